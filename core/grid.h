@@ -1,0 +1,58 @@
+// The self-organizing map: a grid of nodes with 3-D weights, its random initialisation,
+// the training step with its schedules, and the batch the training timer runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/state.h"
+
+struct MapNode {
+    double x, y, z;  // the weight vector; the only part of a node that belongs to the map
+    double sx, sy;   // scratch of the renderer: the node's point in the view plane
+    int32_t code;    // scratch of the renderer: 0 or 1 drawable, -1 cannot be projected
+};
+
+// Node (r, c) is rows[r][c]. All nodes live in one block (rows[0] is its start, row r
+// begins at node r * width); the header with the row table is a second allocation.
+struct MapGrid {
+    int32_t width;   // nodes per row
+    int32_t height;  // number of rows
+    MapNode **rows;  // height row starts into the node block
+};
+
+// Allocates a width x height grid (both >= 1, width * height <= INT32_MAX). Weights are
+// left unset. Returns none when either allocation fails or the size is out of range; then
+// nothing stays allocated. The caller owns the grid and frees it with grid_delete.
+MapGrid *grid_create(int32_t width, int32_t height);
+
+// Frees node block and header. Accepts none.
+void grid_delete(MapGrid *grid);
+
+// Replaces the allocator grid_create uses (none restores malloc), so tests can fail an
+// allocation. The matching free is always free().
+void grid_set_allocator(void *(*allocate)(size_t));
+
+// Random weights: rows from last to first, columns from last to first, three draws per node
+// in the order x, y, z, each random()*(2r) - r.
+void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz);
+
+// One training step for the pattern p: find the nearest node (the first visited wins among
+// equal distances; rows and columns are visited from last to first) and pull the nodes in
+// the disc of the cut-off radius toward p. Never allocates. Defined for every finite radius.
+void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
+                double radius);
+
+// The schedules for step t >= 1, from app.params.
+double learning_rate(int32_t t);
+double neighborhood_radius(int32_t t);
+
+// The Initialize command's core: creates a params.width x params.height grid when there is
+// none (an existing one keeps its own size), randomises it for the current shape and sets
+// app.steps to 0. Returns ErrNoMemory, leaving grid and steps as they were, when the grid
+// cannot be allocated.
+ErrorCode map_initialize();
+
+// One batch of params.patterns_per_redraw training steps on app. Returns false, doing
+// nothing, when app.training is 0 or there is no grid.
+bool training_batch();

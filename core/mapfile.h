@@ -1,0 +1,26 @@
+// The text map file: the shape number, the dimensions, then every node's weights, rows from
+// last to first. These routines work on an already opened C stream; opening, closing and
+// reporting belong to the file commands.
+#pragma once
+
+#include <cstdio>
+
+#include "core/state.h"
+
+struct MapGrid;
+
+// Writes the dimensions and the weights. Returns -1 when the stream's error indicator is
+// set afterwards, else 0.
+int grid_write(const MapGrid *grid, FILE *stream);
+
+// Reads the dimensions and the weights into a new grid. Returns none on any failure (not
+// numbers, too few numbers, dimensions that are not positive or whose node count does not
+// fit a 32-bit count, no memory); then nothing stays allocated. The caller owns the grid.
+MapGrid *grid_read(FILE *stream);
+
+// Writes the shape number and then the grid; the result of grid_write.
+int map_file_write(FILE *stream, PatternShape shape, const MapGrid *grid);
+
+// Reads the shape number (decimal, octal or hexadecimal; must be 0..7) and then the grid.
+// Returns none on failure and leaves *shape unchanged; on success sets *shape.
+MapGrid *map_file_read(FILE *stream, PatternShape *shape);

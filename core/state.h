@@ -1,0 +1,95 @@
+// The program-wide state: the user's settings, the current map, the step counter and the
+// training flag. Platform-free; the shell turns error codes into words.
+#pragma once
+
+#include <cstdint>
+
+struct MapGrid;
+
+// The eight pattern regions. The order is the order of the Grid/Shape list and the number
+// stored in map files. Flat shapes are those below ShapeSphere (see shape_is_spatial).
+enum PatternShape : int32_t {
+    ShapeSquare = 0,
+    ShapeTriangle = 1,
+    ShapeCircle = 2,
+    ShapeSphere = 3,
+    ShapeParabola = 4,
+    ShapeCubic = 5,
+    ShapeCosine = 6,
+    ShapeCube = 7,
+};
+
+constexpr int32_t kShapeCount = 8;
+
+// True for the shapes drawn through the camera and initialised with a z range.
+inline bool shape_is_spatial(int32_t shape) { return shape >= ShapeSphere; }
+
+// Any non-zero value counts as Gaussian.
+enum NeighborhoodType : int32_t {
+    NeighborhoodRectangular = 0,
+    NeighborhoodGaussian = 1,
+};
+
+enum ErrorCode : int32_t {
+    ErrOk = 0,
+    ErrNoMemory = -1,
+    ErrFileOpen = -2,
+    ErrFileRead = -3,
+    ErrFileWrite = -4,
+    ErrInit = -5,
+    ErrNoMap = -6,
+    ErrUnknown = -7,
+};
+
+// The printf format of a code's message ("cannot open file\n%s" takes the path). Codes
+// above 0 or below -7 give the message of ErrUnknown. Never returns null.
+const char *error_message(int32_t code);
+
+struct TrainingParameters {
+    PatternShape shape;          // pattern region
+    int32_t width;               // nodes per grid row
+    int32_t height;              // number of grid rows
+    double weight_range;         // initial weights in [-range, range)
+    double learning_rate;        // eta0
+    double learning_rate_decay;  // (0, 1]: per-step factor; <= 0: power-law exponent
+    int32_t neighborhood;        // NeighborhoodType; non-zero is Gaussian
+    double radius;               // r0, in grid steps
+    double radius_decay;         // as learning_rate_decay
+    int32_t patterns_per_redraw; // training steps per batch
+    double delay;                // seconds between batches
+};
+
+// The start-up values.
+TrainingParameters params_default();
+
+// Applies the accepted-range rules to every field, field by field in declaration order:
+// values outside a field's limits are replaced by the limit. The dialogs call this on OK.
+void params_limit(TrainingParameters *params);
+
+struct AppState {
+    TrainingParameters params;
+    MapGrid *grid;    // owned; none until Initialize, Start Training or Load Map
+    int32_t steps;    // steps since the grid was initialised or loaded; saturates at INT32_MAX
+    int training;     // 1 between Start Training and Stop Training
+};
+
+// The one instance. Starts with params_default(), no grid, 0 steps, not training.
+extern AppState app;
+
+// Replaces the current grid (which is freed) by `grid` (may be none); app takes ownership.
+void app_set_grid(MapGrid *grid);
+
+// Puts app back to its start-up state, freeing the grid. For tests and for a clean exit.
+void app_reset();
+
+// A source of uniform numbers in [0, 1); initialisation and pattern generation take one.
+typedef double (*RandomSource)();
+
+// Seeds the program's generator. The program seeds it once, from the time at start-up.
+void random_seed(uint32_t seed);
+
+// Next integer of the program's generator, 0..32767.
+int random_next();
+
+// random_next() / 32768.0: in [0, 1), the largest value being 32767/32768.
+double random_uniform();

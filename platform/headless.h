@@ -1,0 +1,89 @@
+// Test-side controls of the headless backend: no display, a fake clock, and hooks that play
+// the user for message boxes, dialogs and the file chooser. Only tests include this; the
+// program itself sees nothing but platform/win32.h.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+// Destroys every window, timer, queued message, recorded message box and installed hook,
+// and sets the fake clock back to 0. Call between tests.
+void headless_reset();
+
+// --- Time and the message queue -------------------------------------------------------
+// The layer's steady clock is fake here and starts at 0 ms; it only moves when told to.
+void headless_advance_clock(uint32_t ms);
+uint64_t headless_now_ms();
+
+// Dispatches queued messages, pending paints and due timers, in the layer's order, until
+// nothing waits (WM_QUIT is left for GetMessageA and ends the pumping). Returns the number
+// of messages dispatched.
+int headless_pump();
+
+// Whether PostQuitMessage has been called since the last reset, and with which code.
+bool headless_quit_posted(int *exit_code);
+
+// --- Windows --------------------------------------------------------------------------
+// Resizes the client area as a user would: the surface follows, WM_SIZE is sent and the
+// window invalidated.
+void headless_set_client_size(HWND window, int width, int height);
+std::string headless_window_title(HWND window);
+// Whether a paint is pending.
+bool headless_paint_pending(HWND window);
+// The interval of the window's timer `id` in ms, or -1 when it is not set.
+int headless_timer_interval(HWND window, UINT_PTR id);
+
+// --- Menus ----------------------------------------------------------------------------
+struct HeadlessMenuItem {
+    UINT id;            // 0 for separators and popups
+    std::string text;   // as in the resource, with '&'
+    bool grayed;
+    bool separator;
+    bool popup;
+    int depth;          // 0 for the menu bar's popups, 1 for their items
+};
+// The menu as a flat list in display order.
+std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu);
+
+// --- Message boxes --------------------------------------------------------------------
+struct HeadlessMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+// Every MessageBoxA since the last reset, in order; each returned IDOK at once.
+const std::vector<HeadlessMessageBox> &headless_message_boxes();
+void headless_clear_message_boxes();
+
+// --- Dialogs --------------------------------------------------------------------------
+// DialogBoxParamA builds the dialog from its template, sends WM_INITDIALOG, then calls the
+// handler with the dialog and the template's id. The handler plays the user through the
+// Win32 control calls and the functions below. When the handler returns and the dialog has
+// not ended, DialogBoxParamA sends it WM_CLOSE and returns what the
+// procedure did with that. With no handler installed the dialog is closed the same way.
+typedef std::function<void(HWND dialog, int template_id)> HeadlessDialogHandler;
+void headless_set_dialog_handler(HeadlessDialogHandler handler);
+// A click on the button `id`.
+void headless_dialog_click(HWND dialog, int id);
+// A key as a user presses it in the dialog: VK_RETURN presses the default button,
+// VK_ESCAPE sends IDCANCEL.
+void headless_dialog_key(HWND dialog, int virtual_key);
+// Typing into an edit control replaces its text; an ES_NUMBER field drops non-digits.
+void headless_dialog_type(HWND dialog, int id, const char *text);
+// The entries of a combo box, and whether the dialog has ended (and its result).
+std::vector<std::string> headless_combo_items(HWND dialog, int id);
+bool headless_dialog_ended(HWND dialog, INT_PTR *result);
+
+// --- File chooser ---------------------------------------------------------------------
+// GetOpenFileNameA calls the chooser with its settings; the chooser returns the name the
+// user typed or picked (then the layer applies the default extension and the must-exist
+// flags as the real chooser would), or nothing to cancel. With none installed it cancels.
+typedef std::function<std::optional<std::string>(const OPENFILENAMEA *settings)>
+    HeadlessFileChooser;
+void headless_set_file_chooser(HeadlessFileChooser chooser);

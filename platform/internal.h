@@ -1,0 +1,48 @@
+// Shared between this layer's own files; the program never includes it. Each file owns
+// the records of its Win32 area; this header holds what more than one of them touches.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+// A 32-bit picture, rows top to bottom, each pixel 0x00RRGGBB.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+inline uint32_t pixel_from_colorref(COLORREF c) {
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+inline COLORREF colorref_from_pixel(uint32_t p) {
+    return RGB((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+}
+
+enum WindowKind { WindowTopLevel, WindowDialog };
+
+struct DialogRecord;  // dialog.cpp's
+
+// One window or dialog. window.cpp creates and frees them; a field is written by the file
+// that owns its Win32 area, and read by anyone.
+struct WindowRecord {
+    WindowKind kind = WindowTopLevel;
+    WNDPROC proc = nullptr;       // top-level windows: the class's window procedure
+    HWND owner = nullptr;         // dialogs: the window they are modal to
+    std::string title;
+    int client_width = 0;         // the client area the window currently has
+    int client_height = 0;
+    HMENU menu = nullptr;
+    bool visible = false;
+    bool destroyed = false;       // DestroyWindow ran; the record stays until the layer drops it
+    void *backend = nullptr;      // the backend's own object for this window (an FLTK window)
+    DialogRecord *dialog = nullptr;  // dialogs only; owned by dialog.cpp
+};
+
+// gdi.cpp owns every window's surface: the picture the window shows. It is made on first
+// use at the window's client size and remade when that size changes.
+PixelBuffer *gdi_window_surface(HWND window);
+void gdi_window_surface_release(HWND window);

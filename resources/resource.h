@@ -1,0 +1,53 @@
+/* Resource and command ids shared by vank.rc and the shell. Plain #defines only: the
+   resource compiler (windres, rc, and our own translator) reads this file too. */
+#ifndef VANK_RESOURCE_H
+#define VANK_RESOURCE_H
+
+#define IDR_MAINMENU 256
+
+/* Menu commands */
+#define IDM_LOAD_MAP 512
+#define IDM_SAVE_MAP 513
+#define IDM_QUIT 527
+#define IDM_INITIALIZE 528
+#define IDM_START_TRAINING 529
+#define IDM_STOP_TRAINING 530
+#define IDM_RESET_VIEW 542
+#define IDM_REDRAW 543
+#define IDM_GRID_SHAPE 544
+#define IDM_PARAMETERS 545
+#define IDM_ABOUT 752
+
+/* Dialogs */
+#define IDD_ABOUT 768
+#define IDD_GRID_SHAPE 769
+#define IDD_PARAMETERS 770
+
+/* Grid/Shape controls */
+#define IDC_SHAPE 1024
+#define IDC_WIDTH 1025
+#define IDC_HEIGHT 1026
+
+/* Parameters controls */
+#define IDC_WEIGHT_RANGE 1040
+#define IDC_LEARNING_RATE 1041
+#define IDC_LEARNING_RATE_DECAY 1042
+#define IDC_NEIGHBORHOOD 1043
+#define IDC_RADIUS 1044
+#define IDC_RADIUS_DECAY 1045
+#define IDC_PATTERNS 1046
+#define IDC_DELAY 1047
+
+/* Strings */
+#define IDS_START_TRAINING 1
+#define IDS_STOP_TRAINING 2
+#define IDS_LOAD_MAP 3
+#define IDS_SAVE_MAP 4
+#define IDS_SHAPE_FIRST 5 /* 5..12: the eight shape names in PatternShape order */
+#define IDS_RECTANGULAR 16
+#define IDS_GAUSSIAN 17
+
+/* Bitmaps */
+#define IDB_ABOUT 3841
+
+#endif

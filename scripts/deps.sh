@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a step needs, and only those that are missing.
+# Usage: scripts/deps.sh build|test|windows
+# Package sets are cumulative: test includes build, windows includes nothing else.
+set -euo pipefail
+
+build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev)
+test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+           xvfb xauth xdotool imagemagick x11-utils)
+windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+              wine wine64)
+
+case "${1:-build}" in
+  build)   want=("${build_pkgs[@]}") ;;
+  test)    want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  windows) want=("${windows_pkgs[@]}") ;;
+  *) echo "usage: $0 build|test|windows" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  # dpkg-query reports "install ok installed" only for a package that is fully set up.
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=()
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO=(sudo)
+else
+  echo "vank: these Debian packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "vank: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
