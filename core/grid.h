@@ -53,6 +53,10 @@ double neighborhood_radius(int32_t t);
 // cannot be allocated.
 ErrorCode map_initialize();
 
+// Replaces the source map_initialize and training_batch draw from (none restores
+// random_uniform), so tests can script the weights and patterns they see.
+void map_set_random(RandomSource random);
+
 // One batch of params.patterns_per_redraw training steps on app. Returns false, doing
 // nothing, when app.training is 0 or there is no grid.
 bool training_batch();

@@ -1,0 +1,99 @@
+// The program-wide state record, the settings' start-up values and accepted ranges, the
+// message table and the program's own random generator.
+//
+// `app` is constant-initialised (no constructor runs), so it already holds its start-up
+// values when any other translation unit's static initialisation looks at it.
+
+#include "core/state.h"
+
+#include "core/grid.h"
+
+namespace {
+
+constexpr TrainingParameters kStartup = {
+    ShapeSquare,           // shape
+    10,                    // width
+    10,                    // height
+    0.5,                   // weight_range
+    0.6,                   // learning_rate
+    -0.1,                  // learning_rate_decay
+    NeighborhoodGaussian,  // neighborhood
+    2.5,                   // radius
+    -0.1,                  // radius_decay
+    1,                     // patterns_per_redraw
+    0.05,                  // delay
+};
+
+// Indexed by -code.
+const char *const kMessages[] = {
+    "no error",
+    "not enough memory",
+    "cannot open file\n%s",
+    "read error on file\n%s",
+    "write error on file\n%s",
+    "initialization failed",
+    "no self-organizing map created yet",
+    "unknown error",
+};
+
+// The generator's state. Unsigned, so the multiplication wraps instead of overflowing.
+uint32_t g_random_state = 1;
+
+int32_t clamp_int(int32_t value, int32_t low, int32_t high) {
+    if (value < low) return low;
+    if (value > high) return high;
+    return value;
+}
+
+double clamp_low(double value, double low) { return value < low ? low : value; }
+double clamp_high(double value, double high) { return value > high ? high : value; }
+
+}  // namespace
+
+AppState app = {kStartup, nullptr, 0, 0};
+
+TrainingParameters params_default() { return kStartup; }
+
+void params_limit(TrainingParameters *params) {
+    if (params->shape < 0 || params->shape >= kShapeCount) params->shape = ShapeSquare;
+    params->width = clamp_int(params->width, 1, 100);
+    params->height = clamp_int(params->height, 1, 100);
+    params->weight_range = clamp_high(clamp_low(params->weight_range, 0.0), 100.0);
+    params->learning_rate = clamp_high(clamp_low(params->learning_rate, 1e-12), 10.0);
+    params->learning_rate_decay = clamp_high(params->learning_rate_decay, 1.0);
+    params->neighborhood =
+        params->neighborhood == 0 ? NeighborhoodRectangular : NeighborhoodGaussian;
+    params->radius = clamp_high(clamp_low(params->radius, 0.0), 100.0);
+    params->radius_decay = clamp_high(params->radius_decay, 1.0);
+    params->patterns_per_redraw = clamp_int(params->patterns_per_redraw, 1, 1000);
+    params->delay = clamp_high(clamp_low(params->delay, 0.001), 10.0);
+}
+
+const char *error_message(int32_t code) {
+    if (code > 0 || code < ErrUnknown) code = ErrUnknown;
+    return kMessages[-code];
+}
+
+void app_set_grid(MapGrid *grid) {
+    // Handing back the current grid must not free it under the caller.
+    if (grid == app.grid) return;
+    grid_delete(app.grid);
+    app.grid = grid;
+}
+
+void app_reset() {
+    grid_delete(app.grid);
+    app = AppState{kStartup, nullptr, 0, 0};
+}
+
+// The linear congruential generator the C standard gives as its example of rand(): the
+// same small range (0..32767) on every platform, so random_uniform has the same 32768
+// steps everywhere, which the C library's own rand() does not promise.
+void random_seed(uint32_t seed) { g_random_state = seed; }
+
+int random_next() {
+    g_random_state = g_random_state * 1103515245u + 12345u;
+    return static_cast<int>((g_random_state / 65536u) % 32768u);
+}
+
+double random_uniform() { return random_next() / 32768.0; }
