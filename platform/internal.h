@@ -46,3 +46,26 @@ struct WindowRecord {
 // use at the window's client size and remade when that size changes.
 PixelBuffer *gdi_window_surface(HWND window);
 void gdi_window_surface_release(HWND window);
+
+// --- window.cpp: records and the queue, for the layer's other files -------------------
+// A record for a window that window.cpp does not make itself (dialogs). The caller fills
+// proc with a window procedure (for a dialog, one that forwards to its dialog procedure),
+// so the queue, DispatchMessageA and SendMessageA treat it like any other window, and
+// makes its backend object itself. Returns none when out of memory.
+HWND window_record_create(WindowKind kind, HWND owner);
+// Ends a record made by window_record_create without sending anything: drops its queued
+// messages, timers and pending paint and releases its surface. The caller has already
+// freed its backend object. The record stays, marked destroyed, so a stale handle fails
+// safely instead of touching freed memory.
+void window_record_destroy(HWND window);
+// Whether the handle names a record of this layer that is not destroyed.
+bool window_is_live(HWND window);
+// One turn of a modal loop, without waiting: takes the next message in the layer's order
+// (posted and input messages, then WM_QUIT, then paints, then due timers). False when
+// nothing waits. A modal loop that takes WM_QUIT ends and posts it again with
+// PostQuitMessage, as Win32's do.
+bool window_peek_message(MSG *msg);
+// Waits for the backend's events, at most until the earliest timer is due. Returns false
+// when nothing can ever arrive (headless, with no timer and no idle handler); a loop must
+// then stop instead of spinning.
+bool window_wait_event();
