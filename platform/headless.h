@@ -28,6 +28,13 @@ int headless_pump();
 // Whether PostQuitMessage has been called since the last reset, and with which code.
 bool headless_quit_posted(int *exit_code);
 
+// Plays the user while GetMessageA (or a modal loop) would wait for events: post input,
+// choose menu items, advance the clock. Return false when there is nothing more to do;
+// then the fake clock jumps to the earliest timer, or, with no timer set, GetMessageA
+// returns -1 instead of hanging. Without a handler the same happens at once.
+typedef std::function<bool()> HeadlessIdleHandler;
+void headless_set_idle_handler(HeadlessIdleHandler handler);
+
 // --- Windows --------------------------------------------------------------------------
 // Resizes the client area as a user would: the surface follows, WM_SIZE is sent and the
 // window invalidated.
@@ -37,6 +44,11 @@ std::string headless_window_title(HWND window);
 bool headless_paint_pending(HWND window);
 // The interval of the window's timer `id` in ms, or -1 when it is not set.
 int headless_timer_interval(HWND window, UINT_PTR id);
+// Input as the backend delivers it: queued behind what waits, a mouse move replacing a
+// mouse move still queued for the window (as Win32 coalesces them).
+void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The user presses the frame's close button: WM_CLOSE is queued as input.
+void headless_close_window(HWND window);
 
 // --- Menus ----------------------------------------------------------------------------
 struct HeadlessMenuItem {
@@ -49,6 +61,9 @@ struct HeadlessMenuItem {
 };
 // The menu as a flat list in display order.
 std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu);
+// The user chooses the command `id` from the window's menu: WM_COMMAND(id) is queued as
+// input. False, with nothing queued, when the menu has no such item or it is greyed.
+bool headless_choose_menu(HWND window, UINT id);
 
 // --- Message boxes --------------------------------------------------------------------
 struct HeadlessMessageBox {
