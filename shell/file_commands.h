@@ -1,0 +1,35 @@
+// Load Map and Save Map with their file chooser.
+#pragma once
+
+#include <cstdio>
+
+// The C library calls the file commands make on files, so that a test can fail a write, a
+// close or a rename as a full disk or a vanished folder would.
+struct FileCalls {
+    FILE *(*open)(const char *path, const char *mode);
+    int (*close)(FILE *stream);
+    int (*rename)(const char *from, const char *to);
+    int (*remove)(const char *path);
+};
+
+// Replaces the calls (none restores the C library's fopen, fclose, rename and remove).
+void file_calls_set(const FileCalls *calls);
+
+// Shows the chooser with `title`: for loading the file must exist, for saving its folder.
+// The chooser state lives for the whole run, so it opens with the last chosen name.
+// Returns the chosen path (valid until the next call), or none when the user cancels or
+// the chooser fails.
+const char *choose_file(const char *title, bool for_loading);
+
+// Load Map: chooses a file and replaces the map by the one read from it, setting the shape
+// from the file and the step count to 0 (the width and height settings stay). On a file
+// that cannot be opened or read the user is told, with the path, and map, shape and count
+// stay as they were. Returns 0 on success, -1 otherwise (also when the user cancels).
+int command_load_map();
+
+// Save Map: chooses a file and writes the map with the current shape, overwriting an
+// existing file without asking. The map is written to a temporary file in the same folder
+// that replaces the target only when writing and closing it succeeded, so a failed save
+// ("write error on file" with the path) leaves the previous file as it was and no
+// temporary file behind. With no map it says so and chooses nothing.
+void command_save_map();

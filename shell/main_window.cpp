@@ -1,0 +1,239 @@
+// Start-up, the message loop, exit, and the window procedure.
+//
+// The window procedure only translates: each message becomes one call into the room that
+// decides (view/ for drawing and dragging, core/ for the map, the dialogs and the file
+// commands here), so no geometry and no training logic live in the switch.
+
+#include "shell/main_window.h"
+
+#include <ctime>
+
+#include "core/grid.h"
+#include "core/state.h"
+#include "resources/resource.h"
+#include "shell/dialogs.h"
+#include "shell/errors.h"
+#include "shell/file_commands.h"
+#include "shell/training.h"
+#include "view/camera.h"
+#include "view/drag.h"
+#include "view/render.h"
+
+HINSTANCE shell_instance = nullptr;
+
+namespace {
+
+// Exit code of a start-up that could not make its window.
+constexpr int kStartFailed = 1;
+
+void redraw_later(HWND window) {
+    // The window class has no background brush and the whole picture is repainted, so
+    // erasing first would only flicker.
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void initialize_map() {
+    if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
+}
+
+INT_PTR run_dialog(int id, DLGPROC proc) {
+    return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
+}
+
+LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
+    switch (command) {
+    case IDM_LOAD_MAP:
+        if (command_load_map() == 0) scene_render(nullptr);
+        return 0;
+    case IDM_SAVE_MAP:
+        command_save_map();
+        return 0;
+    case IDM_QUIT:
+        DestroyWindow(window);
+        return 0;
+    case IDM_INITIALIZE:
+        initialize_map();
+        scene_render(nullptr);
+        return 0;
+    case IDM_START_TRAINING:
+        // The menu switches first: when the map cannot be made the item still offers
+        // Stop, which puts everything back.
+        menu_set_training_state(0);
+        if (app.grid == nullptr) initialize_map();
+        if (app.grid != nullptr) {
+            app.training = 1;
+            training_timer_proc(window, WM_TIMER, kTrainingTimer, 0);
+        }
+        return 0;
+    case IDM_STOP_TRAINING:
+        KillTimer(window, kTrainingTimer);
+        menu_set_training_state(1);
+        app.training = 0;
+        return 0;
+    case IDM_RESET_VIEW:
+        camera_reset_view(view.camera);
+        redraw_later(window);
+        return 0;
+    case IDM_REDRAW:
+        redraw_later(window);
+        return 0;
+    case IDM_GRID_SHAPE:
+        if (run_dialog(IDD_GRID_SHAPE, grid_shape_dialog_proc) == 0) redraw_later(window);
+        return 0;
+    case IDM_PARAMETERS:
+        if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) redraw_later(window);
+        return 0;
+    case IDM_ABOUT:
+        run_dialog(IDD_ABOUT, about_dialog_proc);
+        return 0;
+    default:
+        return DefWindowProcA(window, WM_COMMAND, command, lparam);
+    }
+}
+
+// The pointer position of a mouse message: the low and high 16 bits, unsigned.
+int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
+int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
+bool shift_held(WPARAM wparam) { return (wparam & MK_SHIFT) != 0; }
+
+}  // namespace
+
+LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CLOSE:
+    case WM_DESTROY:
+        // Closing ends the loop directly, also while training runs; the timer dies with
+        // the program.
+        PostQuitMessage(0);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (dc == nullptr) return 0;
+        scene_render(dc);
+        EndPaint(window, &paint);
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+    case WM_COMMAND:
+        return on_command(window, wparam, lparam);
+    case WM_LBUTTONDOWN:
+        drag_begin(shift_held(wparam) ? DragTilt : DragTiltTurn, mouse_x(lparam),
+                   mouse_y(lparam));
+        return 0;
+    case WM_MBUTTONDOWN:
+        drag_begin(DragRoll, mouse_x(lparam), mouse_y(lparam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        drag_begin(shift_held(wparam) ? DragTurn : DragMove, mouse_x(lparam),
+                   mouse_y(lparam));
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        drag_end();
+        return 0;
+    case WM_MOUSEMOVE:
+        if (view.drag.mode == DragNone) break;
+        drag_update(mouse_x(lparam), mouse_y(lparam));
+        redraw_later(window);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void menu_set_training_state(int stopped) {
+    HMENU menu = GetMenu(view.window);
+    UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
+    EnableMenuItem(menu, IDM_LOAD_MAP, enable);
+    EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
+
+    // Only the id and the text change; the item keeps its place and state.
+    LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
+                81);
+    MENUITEMINFOA item = {};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_ID | MIIM_TYPE;
+    item.fType = MFT_STRING;
+    item.wID = stopped ? IDM_START_TRAINING : IDM_STOP_TRAINING;
+    item.dwTypeData = shell_text;
+    SetMenuItemInfoA(menu, stopped ? IDM_STOP_TRAINING : IDM_START_TRAINING, FALSE, &item);
+}
+
+int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
+    shell_instance = instance;
+    if (previous == nullptr) {
+        WNDCLASSA window_class = {};
+        window_class.style = CS_HREDRAW | CS_VREDRAW;
+        window_class.lpfnWndProc = main_window_proc;
+        window_class.hInstance = instance;
+        window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        window_class.hbrBackground = nullptr;
+        window_class.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
+        window_class.lpszClassName = kMainWindowClass;
+        if (RegisterClassA(&window_class) == 0) return kStartFailed;
+    }
+
+    random_seed(static_cast<uint32_t>(time(nullptr)));
+
+    // The program cannot draw or be dragged without its camera, so it ends as when the
+    // window cannot be made; the user is told why first.
+    view.camera = camera_create();
+    if (view.camera == nullptr) {
+        show_error(ErrNoMemory);
+        return kStartFailed;
+    }
+    camera_reset_view(view.camera);
+
+    RenderState &render = view.render;
+    render = RenderState{};
+    render.black_pen = (HPEN)GetStockObject(BLACK_PEN);
+    render.grey_pen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    view.drag = DragState{DragNone, 0, 0};
+
+    RECT frame = {0, 0, 319, 319};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    view.window = CreateWindowExA(0, kMainWindowClass, "vank", WS_OVERLAPPEDWINDOW, 30, 30,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, instance, nullptr);
+    if (view.window == nullptr) return kStartFailed;
+
+    render.window_dc = GetDC(view.window);
+    if (render.window_dc == nullptr) show_error(ErrInit);
+    render.memory_dc = CreateCompatibleDC(render.window_dc);
+    if (render.memory_dc == nullptr) show_error(ErrInit);
+
+    ShowWindow(view.window, show);
+    UpdateWindow(view.window);
+    return 0;
+}
+
+int main_window_run() {
+    MSG message = {};
+    BOOL got;
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    // A failing GetMessageA is not a request to quit: do not report it as success.
+    if (got < 0) return 1;
+    return static_cast<int>(message.wParam);
+}
+
+void main_window_finish() {
+    RenderState &render = view.render;
+    if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
+    if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);
+    if (render.bitmap != nullptr) DeleteObject(render.bitmap);
+    if (render.grey_pen != nullptr) DeleteObject(render.grey_pen);
+    render = RenderState{};
+    camera_delete(view.camera);
+    view.camera = nullptr;
+    view.window = nullptr;
+    view.drag = DragState{DragNone, 0, 0};
+    app_set_grid(nullptr);
+    app.training = 0;
+}
