@@ -1,0 +1,46 @@
+# GoogleTest for a cross build. A Linux host's libgtest cannot be linked into Windows
+# programs, so unless the target's sysroot has its own GoogleTest package, it is built here
+# from source with the cross compiler (Debian's package googletest puts the sources in
+# /usr/src/googletest; -DVANK_GTEST_SOURCE_DIR=<dir> names another copy).
+#
+# Either way the targets GTest::gtest, GTest::gtest_main, GTest::gmock and GTest::gmock_main
+# exist afterwards, as after find_package(GTest) on the host.
+
+find_package(GTest QUIET)
+if(GTest_FOUND OR GTEST_FOUND)
+  return()
+endif()
+
+set(VANK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+if(NOT EXISTS ${VANK_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest for the cross build: no sources in ${VANK_GTEST_SOURCE_DIR} "
+                      "(on Debian: apt-get install googletest, or set VANK_GTEST_SOURCE_DIR)")
+endif()
+
+# A static library linked into console test programs; nothing of it is installed.
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_SHARED_LIBS OFF)
+
+# GoogleTest's own sources are not held to the project's warning flags.
+get_directory_property(vank_gtest_saved_options COMPILE_OPTIONS)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+add_subdirectory(${VANK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${vank_gtest_saved_options}")
+
+# GoogleTest's list file names its aliases after the package (GTest::gtest, ...); make sure
+# they exist for older copies that lack them.
+foreach(lib gtest gtest_main gmock gmock_main)
+  if(TARGET ${lib} AND NOT TARGET GTest::${lib})
+    add_library(GTest::${lib} ALIAS ${lib})
+  endif()
+endforeach()
+# The older names that FindGTest still provides.
+if(NOT TARGET GTest::GTest)
+  add_library(GTest::GTest ALIAS gtest)
+endif()
+if(NOT TARGET GTest::Main)
+  add_library(GTest::Main ALIAS gtest_main)
+endif()
+set(GTest_FOUND TRUE)
+set(GTEST_FOUND TRUE)
