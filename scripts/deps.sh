@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, and only those that are missing.
 # Usage: scripts/deps.sh build|test|windows
-# Package sets are cumulative: test includes build, windows includes nothing else.
+# Package sets are cumulative: test includes build; windows is all the Windows cross build
+# and its run under Wine need (scripts/test_windows.sh), without the Linux build's own.
 set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth xdotool imagemagick x11-utils)
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-              wine wine64)
+              wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils)
 
 case "${1:-build}" in
   build)   want=("${build_pkgs[@]}") ;;
