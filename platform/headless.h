@@ -86,14 +86,38 @@ typedef std::function<void(HWND dialog, int template_id)> HeadlessDialogHandler;
 void headless_set_dialog_handler(HeadlessDialogHandler handler);
 // A click on the button `id`.
 void headless_dialog_click(HWND dialog, int id);
-// A key as a user presses it in the dialog: VK_RETURN presses the default button,
-// VK_ESCAPE sends IDCANCEL.
+// A key as a user presses it in the dialog: VK_RETURN presses the default button (a
+// focused button takes it itself), VK_ESCAPE sends IDCANCEL, VK_TAB moves the focus to the
+// next tab stop, and 'A'..'Z' / '0'..'9' are Alt+that key: the '&' mnemonic of a label
+// focuses the tab stop after it, a button's clicks the button.
 void headless_dialog_key(HWND dialog, int virtual_key);
 // Typing into an edit control replaces its text; an ES_NUMBER field drops non-digits.
 void headless_dialog_type(HWND dialog, int id, const char *text);
 // The entries of a combo box, and whether the dialog has ended (and its result).
 std::vector<std::string> headless_combo_items(HWND dialog, int id);
+// Only meaningful while the handler runs: a handle that is no longer an open dialog counts
+// as ended, with *result untouched.
 bool headless_dialog_ended(HWND dialog, INT_PTR *result);
+// The dialog as it would be on screen: its caption, client size and base units in pixels,
+// and each control in template order (which is the Tab order), positions in pixels from
+// the client origin. Empty for a handle that is not an open dialog.
+struct HeadlessControl {
+    int id;
+    std::string class_name;   // "STATIC", "EDIT", "COMBOBOX" or "BUTTON"
+    std::string text;         // edits: the content; lists: the selected entry
+    int x, y, cx, cy;
+    bool tab_stop;
+    bool focused;
+    bool is_default;
+    bool is_bitmap;           // an SS_BITMAP static whose picture was found
+};
+struct HeadlessDialogInfo {
+    std::string caption;
+    int width = 0, height = 0;
+    int base_x = 0, base_y = 0;
+    std::vector<HeadlessControl> controls;
+};
+HeadlessDialogInfo headless_dialog_info(HWND dialog);
 
 // --- File chooser ---------------------------------------------------------------------
 // GetOpenFileNameA calls the chooser with its settings; the chooser returns the name the

@@ -69,3 +69,7 @@ bool window_peek_message(MSG *msg);
 // when nothing can ever arrive (headless, with no timer and no idle handler); a loop must
 // then stop instead of spinning.
 bool window_wait_event();
+
+// backend_headless_dialog.cpp: forgets the test's dialog handler and file chooser, so
+// headless_reset can leave nothing installed.
+void headless_dialog_reset();

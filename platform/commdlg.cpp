@@ -1,0 +1,105 @@
+// GetOpenFileNameA: the rules of the open-file chooser, whichever backend asks the user.
+// The backend only gets a name from the user; the default extension, the must-exist flags
+// and writing the name back into the caller's buffer are decided here, so a headless test
+// sees exactly what a user of the real chooser would get.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/backend_dialog.h"
+
+namespace {
+
+// The filter's "description\0pattern\0" pairs up to the closing empty string.
+std::vector<std::string> filter_pairs(const char *filter) {
+    std::vector<std::string> pairs;
+    if (!filter) return pairs;
+    while (*filter) {
+        pairs.emplace_back(filter);
+        filter += pairs.back().size() + 1;
+    }
+    // A description without its pattern is dropped: the list must come in pairs.
+    if (pairs.size() % 2) pairs.pop_back();
+    return pairs;
+}
+
+size_t base_name_offset(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Win32 appends the default extension to a name typed without one.
+std::string with_default_extension(const std::string &name, const char *extension) {
+    if (!extension) return name;
+    while (*extension == '.') ++extension;
+    if (!*extension) return name;
+    std::string base = name.substr(base_name_offset(name));
+    if (base.empty() || base.find('.') != std::string::npos) return name;
+    return name + "." + extension;
+}
+
+bool is_directory(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why the name cannot be taken, or "" when it can.
+std::string refusal(const std::string &name, DWORD flags) {
+    if (is_directory(name)) return name + "\nThis is a folder; choose a file in it.";
+    if (flags & OFN_FILEMUSTEXIST) {
+        struct stat st;
+        if (stat(name.c_str(), &st) != 0)
+            return name + "\nFile not found.\nCheck the file name and try again.";
+    }
+    if (flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) {
+        size_t base = base_name_offset(name);
+        std::string folder = base == 0 ? "." : name.substr(0, base);
+        if (!is_directory(folder))
+            return name + "\nPath does not exist.\nCheck the path and try again.";
+    }
+    return "";
+}
+
+}  // namespace
+
+BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
+    // The caller's name need not be terminated within the buffer; never read past it.
+    std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    std::vector<std::string> pairs = filter_pairs(ofn->lpstrFilter);
+    DWORD filter_index = ofn->nFilterIndex == 0 ? 1 : ofn->nFilterIndex;
+    if (filter_index > pairs.size() / 2) filter_index = 1;
+
+    std::string name;
+    for (;;) {
+        std::optional<std::string> chosen =
+            commdlg_backend_choose(ofn, initial, pairs, &filter_index);
+        if (!chosen || chosen->empty()) return FALSE;
+        name = with_default_extension(*chosen, ofn->lpstrDefExt);
+        std::string problem = refusal(name, ofn->Flags);
+        if (problem.empty()) break;
+        // The real chooser says why and asks again, with the name still in its field.
+        if (!commdlg_backend_refused(ofn, problem)) return FALSE;
+        initial = name;
+    }
+
+    // A name that does not fit is refused whole: a cut path would name another file. The
+    // caller's buffer keeps its old content.
+    if (name.size() + 1 > ofn->nMaxFile) return FALSE;
+    std::memcpy(ofn->lpstrFile, name.c_str(), name.size() + 1);
+
+    size_t base = base_name_offset(name);
+    size_t dot = name.find_last_of('.');
+    ofn->nFileOffset = WORD(std::min<size_t>(base, 0xFFFF));
+    ofn->nFileExtension =
+        (dot == std::string::npos || dot < base) ? 0 : WORD(std::min<size_t>(dot + 1, 0xFFFF));
+    ofn->nFilterIndex = pairs.empty() ? 0 : filter_index;
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        std::string title = name.substr(base);
+        size_t count = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, title.data(), count);
+        ofn->lpstrFileTitle[count] = '\0';
+    }
+    return TRUE;
+}
