@@ -40,6 +40,11 @@ struct WindowRecord {
     bool destroyed = false;       // DestroyWindow ran; the record stays until the layer drops it
     void *backend = nullptr;      // the backend's own object for this window (an FLTK window)
     DialogRecord *dialog = nullptr;  // dialogs only; owned by dialog.cpp
+    // Modal dialogs open over this window (dialog.cpp counts them). While it is non-zero
+    // the window is disabled as Win32's owner of a modal dialog is: window_input drops the
+    // user's input to it (clicks, keys, menu choices, the close button); posted messages,
+    // paints and timers still arrive.
+    int modal_dialogs = 0;
 };
 
 // gdi.cpp owns every window's surface: the picture the window shows. It is made on first
