@@ -1,14 +1,17 @@
-# GoogleTest for a cross build. A Linux host's libgtest cannot be linked into Windows
-# programs, so unless the target's sysroot has its own GoogleTest package, it is built here
-# from source with the cross compiler (Debian's package googletest puts the sources in
-# /usr/src/googletest; -DVANK_GTEST_SOURCE_DIR=<dir> names another copy).
+# GoogleTest built from source with the project's compiler. A Linux host's libgtest cannot
+# be linked into Windows programs, so a cross build uses the target sysroot's GoogleTest
+# package when it has one and otherwise builds it here (Debian's package googletest puts the
+# sources in /usr/src/googletest). -DVANK_GTEST_SOURCE_DIR=<dir> names another copy and, in
+# any build (e.g. MSVC or MinGW on Windows), makes that copy the one used.
 #
 # Either way the targets GTest::gtest, GTest::gtest_main, GTest::gmock and GTest::gmock_main
-# exist afterwards, as after find_package(GTest) on the host.
+# exist afterwards, as after find_package(GTest).
 
-find_package(GTest QUIET)
-if(GTest_FOUND OR GTEST_FOUND)
-  return()
+if(NOT DEFINED VANK_GTEST_SOURCE_DIR)
+  find_package(GTest QUIET)
+  if(GTest_FOUND OR GTEST_FOUND)
+    return()
+  endif()
 endif()
 
 set(VANK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
@@ -21,6 +24,8 @@ endif()
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_SHARED_LIBS OFF)
+# MSVC: the same C runtime as the programs that link it.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 
 # GoogleTest's own sources are not held to the project's warning flags.
 get_directory_property(vank_gtest_saved_options COMPILE_OPTIONS)
