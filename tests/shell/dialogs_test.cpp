@@ -1,0 +1,283 @@
+// The settings dialogs and the About box, opened from the menu and played through the
+// headless dialog handler.
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "shell/dialogs.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace {
+
+// Opens the dialog of `menu_command` with `play` as the user; returns the dialog's result
+// as the handler saw it (the dialog must have ended), or -2 when it did not end.
+INT_PTR play_dialog(UINT menu_command, std::function<void(HWND)> play) {
+    INT_PTR result = -2;
+    headless_set_dialog_handler([&](HWND dialog, int) {
+        play(dialog);
+        INT_PTR ended = 0;
+        if (headless_dialog_ended(dialog, &ended)) result = ended;
+    });
+    SendMessageA(view.window, WM_COMMAND, menu_command, 0);
+    headless_set_dialog_handler(nullptr);
+    return result;
+}
+
+bool same_params(const TrainingParameters &a, const TrainingParameters &b) {
+    return a.shape == b.shape && a.width == b.width && a.height == b.height &&
+           a.weight_range == b.weight_range && a.learning_rate == b.learning_rate &&
+           a.learning_rate_decay == b.learning_rate_decay &&
+           a.neighborhood == b.neighborhood && a.radius == b.radius &&
+           a.radius_decay == b.radius_decay &&
+           a.patterns_per_redraw == b.patterns_per_redraw && a.delay == b.delay;
+}
+
+std::string field_text(HWND dialog, int id) {
+    char text[256];
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(ShellTest, GridShapeShowsTheSettings) {
+    app.params.shape = ShapeCosine;
+    app.params.width = 12;
+    app.params.height = 34;
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        EXPECT_EQ(headless_combo_items(dialog, IDC_SHAPE),
+                  (std::vector<std::string>{"square", "triangle", "circle", "sphere",
+                                            "parabola", "cubic", "cosine", "cube"}));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_SHAPE, CB_GETCURSEL, 0, 0), ShapeCosine);
+        EXPECT_EQ(field_text(dialog, IDC_WIDTH), "12");
+        EXPECT_EQ(field_text(dialog, IDC_HEIGHT), "34");
+    });
+}
+
+TEST_F(ShellTest, GridShapeLimitsTheSize) {
+    struct Case {
+        const char *typed;
+        int32_t stored;
+    };
+    const Case cases[] = {{"0", 1}, {"250", 100}, {"", 1}, {"37", 37}, {"100", 100}};
+    for (const Case &c : cases) {
+        INT_PTR result = play_dialog(IDM_GRID_SHAPE, [&](HWND dialog) {
+            headless_dialog_type(dialog, IDC_WIDTH, c.typed);
+            headless_dialog_type(dialog, IDC_HEIGHT, c.typed);
+            headless_dialog_click(dialog, IDOK);
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(app.params.width, c.stored) << '"' << c.typed << '"';
+        EXPECT_EQ(app.params.height, c.stored) << '"' << c.typed << '"';
+    }
+}
+
+TEST_F(ShellTest, GridShapeKeepsTheMapForANewShapeAndDropsItForANewSize) {
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    headless_pump();
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_SHAPE, CB_SETCURSEL, ShapeSphere, 0);
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.params.shape, ShapeSphere);
+    EXPECT_EQ(app.grid, grid);
+    EXPECT_TRUE(headless_paint_pending(view.window));
+
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        headless_dialog_type(dialog, IDC_WIDTH, "11");
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.grid, nullptr);
+    command(IDM_INITIALIZE);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.grid->width, 11);
+    EXPECT_EQ(app.grid->height, 10);
+}
+
+TEST_F(ShellTest, GridShapeDropsALoadedMapOfAnotherSizeOnOk) {
+    app_set_grid(grid_create(5, 5));
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) { headless_dialog_click(dialog, IDOK); });
+    EXPECT_EQ(app.grid, nullptr);
+}
+
+TEST_F(ShellTest, EscCancelsTheSettingsDialogsButNotTheAboutBox) {
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    TrainingParameters before = app.params;
+    headless_pump();
+
+    EXPECT_EQ(play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+                  headless_dialog_type(dialog, IDC_WIDTH, "3");
+                  SendDlgItemMessageA(dialog, IDC_SHAPE, CB_SETCURSEL, ShapeCube, 0);
+                  headless_dialog_key(dialog, VK_ESCAPE);
+              }),
+              -1);
+    EXPECT_EQ(play_dialog(IDM_PARAMETERS, [](HWND dialog) {
+                  headless_dialog_type(dialog, IDC_LEARNING_RATE, "0.25");
+                  headless_dialog_type(dialog, IDC_PATTERNS, "17");
+                  headless_dialog_key(dialog, VK_ESCAPE);
+              }),
+              -1);
+    EXPECT_TRUE(same_params(before, app.params));
+    EXPECT_EQ(app.grid, grid);
+    EXPECT_FALSE(headless_paint_pending(view.window));
+
+    bool ended_by_esc = true;
+    EXPECT_EQ(play_dialog(IDM_ABOUT, [&](HWND dialog) {
+                  headless_dialog_key(dialog, VK_ESCAPE);
+                  ended_by_esc = headless_dialog_ended(dialog, nullptr);
+                  headless_dialog_key(dialog, VK_RETURN);
+              }),
+              0);
+    EXPECT_FALSE(ended_by_esc);
+}
+
+TEST_F(ShellTest, ClosingASettingsDialogCancelsIt) {
+    TrainingParameters before = app.params;
+    // The handler returns without pressing anything: the dialog gets WM_CLOSE.
+    play_dialog(IDM_PARAMETERS, [](HWND dialog) {
+        headless_dialog_type(dialog, IDC_DELAY, "3");
+    });
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        headless_dialog_type(dialog, IDC_WIDTH, "3");
+    });
+    EXPECT_TRUE(same_params(before, app.params));
+}
+
+TEST_F(ShellTest, ParametersShowTheSettings) {
+    app.params.learning_rate = 0.1234567;  // seven significant digits
+    app.params.neighborhood = NeighborhoodRectangular;
+    app.params.patterns_per_redraw = 250;
+    play_dialog(IDM_PARAMETERS, [](HWND dialog) {
+        EXPECT_EQ(field_text(dialog, IDC_WEIGHT_RANGE), "0.5");
+        EXPECT_EQ(field_text(dialog, IDC_LEARNING_RATE), "0.123457");
+        EXPECT_EQ(field_text(dialog, IDC_LEARNING_RATE_DECAY), "-0.1");
+        EXPECT_EQ(headless_combo_items(dialog, IDC_NEIGHBORHOOD),
+                  (std::vector<std::string>{"rectangular", "Gaussian"}));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_NEIGHBORHOOD, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(field_text(dialog, IDC_RADIUS), "2.5");
+        EXPECT_EQ(field_text(dialog, IDC_RADIUS_DECAY), "-0.1");
+        EXPECT_EQ(field_text(dialog, IDC_PATTERNS), "250");
+        EXPECT_EQ(field_text(dialog, IDC_DELAY), "0.05");
+        headless_dialog_click(dialog, IDOK);
+    });
+    // OK stores what the field showed.
+    EXPECT_EQ(app.params.learning_rate, 0.123457);
+    EXPECT_EQ(app.params.neighborhood, NeighborhoodRectangular);
+}
+
+TEST_F(ShellTest, ParametersStoreEachFieldWithinItsLimits) {
+    struct Case {
+        int id;
+        const char *typed;
+        double TrainingParameters::*field;
+        double stored;
+    };
+    const Case cases[] = {
+        {IDC_LEARNING_RATE, "abc", &TrainingParameters::learning_rate, 1e-12},
+        {IDC_LEARNING_RATE, "0", &TrainingParameters::learning_rate, 1e-12},
+        {IDC_LEARNING_RATE, "50", &TrainingParameters::learning_rate, 10},
+        {IDC_LEARNING_RATE, "nan", &TrainingParameters::learning_rate, 1e-12},
+        {IDC_DELAY, "0.0001", &TrainingParameters::delay, 0.001},
+        {IDC_DELAY, "inf", &TrainingParameters::delay, 0.001},
+        {IDC_DELAY, "2", &TrainingParameters::delay, 2},
+        {IDC_LEARNING_RATE_DECAY, "-5", &TrainingParameters::learning_rate_decay, -5},
+        {IDC_LEARNING_RATE_DECAY, "-infinity", &TrainingParameters::learning_rate_decay, 0},
+        {IDC_RADIUS_DECAY, "1.5", &TrainingParameters::radius_decay, 1},
+        {IDC_RADIUS, "-3", &TrainingParameters::radius, 0},
+        {IDC_WEIGHT_RANGE, "250", &TrainingParameters::weight_range, 100},
+    };
+    for (const Case &c : cases) {
+        play_dialog(IDM_PARAMETERS, [&](HWND dialog) {
+            headless_dialog_type(dialog, c.id, c.typed);
+            headless_dialog_key(dialog, VK_RETURN);
+        });
+        EXPECT_EQ(app.params.*c.field, c.stored) << c.id << " \"" << c.typed << '"';
+    }
+}
+
+TEST_F(ShellTest, ParametersSetTheNeighborhoodAndTheBatchSize) {
+    struct Case {
+        int selection;  // -1: none
+        const char *patterns;
+        int32_t neighborhood;
+        int32_t stored_patterns;
+    };
+    const Case cases[] = {
+        {0, "5", NeighborhoodRectangular, 5},
+        {1, "0", NeighborhoodGaussian, 1},
+        {-1, "5000", NeighborhoodGaussian, 1000},
+        {0, "", NeighborhoodRectangular, 1},
+    };
+    for (const Case &c : cases) {
+        play_dialog(IDM_PARAMETERS, [&](HWND dialog) {
+            SendDlgItemMessageA(dialog, IDC_NEIGHBORHOOD, CB_SETCURSEL, (WPARAM)c.selection, 0);
+            headless_dialog_type(dialog, IDC_PATTERNS, c.patterns);
+            headless_dialog_click(dialog, IDOK);
+        });
+        EXPECT_EQ(app.params.neighborhood, c.neighborhood) << c.selection;
+        EXPECT_EQ(app.params.patterns_per_redraw, c.stored_patterns) << c.patterns;
+    }
+}
+
+TEST_F(ShellTest, ANewDelayAppliesFromTheNextTimerSetting) {
+    command(IDM_START_TRAINING);
+    ASSERT_EQ(headless_timer_interval(view.window, 1), 50);
+    play_dialog(IDM_PARAMETERS, [](HWND dialog) {
+        headless_dialog_type(dialog, IDC_DELAY, "0.0001");
+        headless_dialog_click(dialog, IDOK);
+    });
+    headless_advance_clock(50);
+    headless_pump();
+    EXPECT_EQ(headless_timer_interval(view.window, 1), 1);
+}
+
+TEST_F(ShellTest, DialogGetRealConvertsLikeStrtodAndRejectsNonFiniteValues) {
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {"2.5", 2.5},
+        {" 2.5x", 2.5},
+        {"\t-0.75", -0.75},
+        {"1e-3", 0.001},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"nan", 0},
+        {"NaN(1)", 0},
+        {"inf", 0},
+        {"-infinity", 0},
+        {"1e999", 0},
+        {"1e-999", 0},
+        // Only the first 63 characters are read: a one and 62 zeros.
+        {"1" + std::string(70, '0'), 1e62},
+        {std::string(62, ' ') + "7" + "5", 7},
+    };
+    play_dialog(IDM_PARAMETERS, [&](HWND dialog) {
+        for (const Case &c : cases) {
+            SetDlgItemTextA(dialog, IDC_RADIUS, c.text.c_str());
+            EXPECT_EQ(dialog_get_real(dialog, IDC_RADIUS), c.value) << '"' << c.text << '"';
+        }
+    });
+}
+
+TEST_F(ShellTest, DialogSetRealWritesSixSignificantDigits) {
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0.5, "0.5"}, {1e-12, "1e-12"}, {1234567, "1.23457e+06"}, {-0.1, "-0.1"}, {100, "100"},
+    };
+    play_dialog(IDM_PARAMETERS, [&](HWND dialog) {
+        for (const Case &c : cases) {
+            dialog_set_real(dialog, IDC_RADIUS, c.value);
+            EXPECT_EQ(field_text(dialog, IDC_RADIUS), c.text);
+        }
+    });
+}

@@ -1,0 +1,305 @@
+// Load Map and Save Map through the menu, with a test-installed file chooser and, for the
+// failures a real disk produces, the file-call seam.
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "core/mapfile.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_text(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_text(const fs::path &path, const std::string &text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// --- file calls that fail as a full disk or a vanished file would -------------------
+bool g_fail_open = false;
+bool g_temporary_on_full_disk = false;
+bool g_fail_close = false;
+bool g_fail_rename = false;
+bool g_rename_refuses_existing = false;
+
+bool is_temporary(const char *path) { return strstr(path, ".tmp") != nullptr; }
+
+FILE *test_open(const char *path, const char *mode) {
+    // Loading opens the chosen file for reading, saving a temporary one for writing.
+    if (g_fail_open && (mode[0] == 'w') == is_temporary(path)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (g_temporary_on_full_disk && mode[0] == 'w' && is_temporary(path))
+        return fopen("/dev/full", "w");
+    return fopen(path, mode);
+}
+
+int test_close(FILE *stream) {
+    int result = fclose(stream);
+    return g_fail_close ? EOF : result;
+}
+
+int test_rename(const char *from, const char *to) {
+    if (g_fail_rename) return -1;
+    // As Windows' C library does.
+    if (g_rename_refuses_existing && fs::exists(to)) return -1;
+    return rename(from, to);
+}
+
+const FileCalls kTestCalls = {test_open, test_close, test_rename, remove};
+
+class FileCommandsTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        char pattern[] = "/tmp/vank_shell_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        g_fail_open = g_temporary_on_full_disk = g_fail_close = g_fail_rename = false;
+        g_rename_refuses_existing = false;
+        file_calls_set(&kTestCalls);
+        headless_set_file_chooser([this](const OPENFILENAMEA *settings) {
+            ++chooser_calls;
+            title = settings->lpstrTitle ? settings->lpstrTitle : "";
+            flags = settings->Flags;
+            shown_name = settings->lpstrFile ? settings->lpstrFile : "";
+            return answer;
+        });
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+        ShellTest::TearDown();
+    }
+
+    // The files in the test folder.
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    void answer_with(const std::string &name) { answer = (dir / name).string(); }
+
+    fs::path dir;
+    std::optional<std::string> answer;
+    int chooser_calls = 0;
+    std::string title;
+    DWORD flags = 0;
+    std::string shown_name;
+};
+
+std::vector<double> weights() {
+    std::vector<double> all;
+    for (int r = 0; r < app.grid->height; ++r)
+        for (int c = 0; c < app.grid->width; ++c) {
+            const MapNode &node = app.grid->rows[r][c];
+            all.insert(all.end(), {node.x, node.y, node.z});
+        }
+    return all;
+}
+
+}  // namespace
+
+TEST_F(FileCommandsTest, TheChooserIsSetUpForEachCommandAndKeepsTheLastName) {
+    command(IDM_INITIALIZE);
+    answer_with("kept.som");
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(title, "Save Map...");
+    EXPECT_EQ(flags, (DWORD)OFN_PATHMUSTEXIST);
+    EXPECT_EQ(shown_name, "");  // empty at start-up
+
+    answer.reset();  // the user cancels
+    EXPECT_EQ(command_load_map(), -1);
+    EXPECT_EQ(title, "Load Map...");
+    EXPECT_EQ(flags, (DWORD)OFN_FILEMUSTEXIST);
+    EXPECT_EQ(shown_name, (dir / "kept.som").string());
+    EXPECT_EQ(take_messages(), "");
+}
+
+TEST_F(FileCommandsTest, ChooserSettings) {
+    OPENFILENAMEA seen = {};
+    headless_set_file_chooser([&](const OPENFILENAMEA *settings) {
+        seen = *settings;
+        return std::optional<std::string>();
+    });
+    EXPECT_EQ(choose_file("Load Map...", true), nullptr);
+    EXPECT_EQ(seen.hwndOwner, view.window);
+    static const char filter[] = "self-organizing maps (*.som)\0*.som\0all files (*.*)\0*.*\0";
+    ASSERT_NE(seen.lpstrFilter, nullptr);
+    EXPECT_EQ(memcmp(seen.lpstrFilter, filter, sizeof filter), 0);
+    EXPECT_EQ(seen.nFilterIndex, 1u);
+    EXPECT_EQ(seen.nMaxFile, 260u);
+    EXPECT_STREQ(seen.lpstrInitialDir, "");
+    EXPECT_STREQ(seen.lpstrDefExt, "som");
+}
+
+TEST_F(FileCommandsTest, SaveAndLoadRestoreTheMap) {
+    app.params.shape = ShapeSphere;
+    command(IDM_START_TRAINING);
+    headless_advance_clock(50);
+    headless_pump();
+    command(IDM_STOP_TRAINING);
+    std::vector<double> saved = weights();
+    answer_with("round.som");
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(files(), std::set<std::string>{"round.som"});
+
+    app.params.shape = ShapeSquare;
+    command(IDM_INITIALIZE);
+    command(IDM_LOAD_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(app.params.shape, ShapeSphere);
+    EXPECT_EQ(app.steps, 0);
+    std::vector<double> loaded = weights();
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_NEAR(loaded[i], saved[i], 6e-7);
+}
+
+TEST_F(FileCommandsTest, ANameWithoutExtensionIsSavedWithSom) {
+    command(IDM_INITIALIZE);
+    answer_with("test");
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(files(), std::set<std::string>{"test.som"});
+}
+
+TEST_F(FileCommandsTest, SavingOverwritesAnExistingFileAndLeavesOtherFilesAlone) {
+    command(IDM_INITIALIZE);
+    write_text(dir / "map.som", "old");
+    write_text(dir / "map.som.tmp", "the user's own");
+    answer_with("map.som");
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(read_text(dir / "map.som").substr(0, 7), "0 10 10");
+    EXPECT_EQ(read_text(dir / "map.som.tmp"), "the user's own");
+    EXPECT_EQ(files(), (std::set<std::string>{"map.som", "map.som.tmp"}));
+}
+
+TEST_F(FileCommandsTest, SavingReplacesAFileAlsoWhereRenameRefusesAnExistingTarget) {
+    g_rename_refuses_existing = true;
+    command(IDM_INITIALIZE);
+    write_text(dir / "map.som", "old");
+    answer_with("map.som");
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(read_text(dir / "map.som").substr(0, 7), "0 10 10");
+    EXPECT_EQ(files(), std::set<std::string>{"map.som"});
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    struct Case {
+        const char *name;
+        bool *fault;
+        int32_t size;  // a large map fills the stream's buffer, so the write itself fails
+    };
+    const Case cases[] = {
+        {"disk full at close", &g_temporary_on_full_disk, 10},
+        {"disk full while writing", &g_temporary_on_full_disk, 100},
+        {"close fails", &g_fail_close, 10},
+        {"rename fails", &g_fail_rename, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.params.width = app.params.height = c.size;
+        app_set_grid(nullptr);
+        command(IDM_INITIALIZE);
+        write_text(dir / "keep.som", "previous map");
+        answer_with("keep.som");
+        *c.fault = true;
+        command(IDM_SAVE_MAP);
+        *c.fault = false;
+        EXPECT_EQ(take_messages(), "vank|write error on file\n" + (dir / "keep.som").string() + "\n");
+        EXPECT_EQ(read_text(dir / "keep.som"), "previous map");
+        EXPECT_EQ(files(), std::set<std::string>{"keep.som"});
+    }
+}
+
+TEST_F(FileCommandsTest, SavingWithNoMapSaysSoWithoutAsking) {
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "vank|no self-organizing map created yet\n");
+    EXPECT_EQ(chooser_calls, 0);
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeOpenedIsNamed) {
+    command(IDM_INITIALIZE);
+    write_text(dir / "gone.som", "3 1 1 0 0 1");
+    answer_with("gone.som");
+    g_fail_open = true;  // the file vanished after it was chosen
+    const MapGrid *grid = app.grid;
+    command(IDM_LOAD_MAP);
+    EXPECT_EQ(take_messages(), "vank|cannot open file\n" + (dir / "gone.som").string() + "\n");
+    EXPECT_EQ(app.grid, grid);
+
+    command(IDM_SAVE_MAP);  // the folder cannot take a new file
+    EXPECT_EQ(take_messages(), "vank|cannot open file\n" + (dir / "gone.som").string() + "\n");
+    EXPECT_EQ(read_text(dir / "gone.som"), "3 1 1 0 0 1");
+}
+
+TEST_F(FileCommandsTest, AFileThatCannotBeReadKeepsMapShapeAndCount) {
+    const char *const bad_files[] = {
+        "9 2 2\n\n 0 0 0\n 0 0 0\n\n 0 0 0\n 0 0 0\n",  // no such shape
+        "3 2 2\n\n 0 0 0\n 0 0 0\n\n 0 0 0\n 0 0\n",    // one number short
+        "three 2 2",
+        "",
+    };
+    command(IDM_START_TRAINING);
+    command(IDM_STOP_TRAINING);
+    const MapGrid *grid = app.grid;
+    std::vector<double> before = weights();
+    for (const char *text : bad_files) {
+        write_text(dir / "bad.som", text);
+        answer_with("bad.som");
+        command(IDM_LOAD_MAP);
+        EXPECT_EQ(take_messages(), "vank|read error on file\n" + (dir / "bad.som").string() + "\n")
+            << text;
+        EXPECT_EQ(app.grid, grid);
+        EXPECT_EQ(weights(), before);
+        EXPECT_EQ(app.params.shape, ShapeSquare);
+        EXPECT_EQ(app.steps, 1);
+    }
+}
+
+TEST_F(FileCommandsTest, ASpatialMapLoadedOverAFlatShapeSwitchesTheShapeAndShowsCountZero) {
+    app.params.patterns_per_redraw = 5;
+    command(IDM_START_TRAINING);
+    command(IDM_STOP_TRAINING);
+    ASSERT_EQ(headless_window_title(view.window), "vank          5");
+
+    write_text(dir / "cosine.som", "6 3 2\n 0 0 0.5 0.1 0 0 0.2 0 0\n 0 0.1 0 0 0.2 0 0 0 0.3\n");
+    answer_with("cosine.som");
+    command(IDM_LOAD_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(app.params.shape, ShapeCosine);
+    EXPECT_EQ(app.params.width, 10);  // the settings keep their size
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.grid->width, 3);
+    EXPECT_EQ(app.grid->height, 2);
+    EXPECT_EQ(app.grid->rows[1][0].z, 0.5);  // the file's first row is the last one
+    EXPECT_EQ(app.steps, 0);
+    EXPECT_EQ(headless_window_title(view.window), "vank          0");
+
+    // Training goes on from step 1 on the loaded map.
+    command(IDM_START_TRAINING);
+    EXPECT_EQ(app.steps, 5);
+    EXPECT_EQ(app.grid->width, 3);
+}
