@@ -1,0 +1,176 @@
+// The constants a resource script takes from <windows.h>. Values are Win32's published
+// ones; the test checks them against platform/win32.h, which the program compiles with.
+// The list holds the style, id and language names that dialog and menu scripts use; a
+// script that needs another one gets "unknown identifier" and can #define it.
+#include <cstring>
+
+#include "platform/rc/rc_script.h"
+
+namespace {
+
+struct BuiltinConstant {
+    const char *name;
+    long long value;
+};
+
+const BuiltinConstant kBuiltins[] = {
+    // Window styles
+    {"WS_OVERLAPPED", 0x00000000LL},
+    {"WS_TILED", 0x00000000LL},
+    {"WS_POPUP", 0x80000000LL},
+    {"WS_CHILD", 0x40000000LL},
+    {"WS_CHILDWINDOW", 0x40000000LL},
+    {"WS_MINIMIZE", 0x20000000LL},
+    {"WS_ICONIC", 0x20000000LL},
+    {"WS_VISIBLE", 0x10000000LL},
+    {"WS_DISABLED", 0x08000000LL},
+    {"WS_CLIPSIBLINGS", 0x04000000LL},
+    {"WS_CLIPCHILDREN", 0x02000000LL},
+    {"WS_MAXIMIZE", 0x01000000LL},
+    {"WS_CAPTION", 0x00C00000LL},
+    {"WS_BORDER", 0x00800000LL},
+    {"WS_DLGFRAME", 0x00400000LL},
+    {"WS_VSCROLL", 0x00200000LL},
+    {"WS_HSCROLL", 0x00100000LL},
+    {"WS_SYSMENU", 0x00080000LL},
+    {"WS_THICKFRAME", 0x00040000LL},
+    {"WS_SIZEBOX", 0x00040000LL},
+    {"WS_GROUP", 0x00020000LL},
+    {"WS_TABSTOP", 0x00010000LL},
+    {"WS_MINIMIZEBOX", 0x00020000LL},
+    {"WS_MAXIMIZEBOX", 0x00010000LL},
+    {"WS_OVERLAPPEDWINDOW", 0x00CF0000LL},
+    {"WS_TILEDWINDOW", 0x00CF0000LL},
+    {"WS_POPUPWINDOW", 0x80880000LL},
+    // Extended window styles
+    {"WS_EX_DLGMODALFRAME", 0x00000001LL},
+    {"WS_EX_NOPARENTNOTIFY", 0x00000004LL},
+    {"WS_EX_TOPMOST", 0x00000008LL},
+    {"WS_EX_ACCEPTFILES", 0x00000010LL},
+    {"WS_EX_TRANSPARENT", 0x00000020LL},
+    {"WS_EX_TOOLWINDOW", 0x00000080LL},
+    {"WS_EX_WINDOWEDGE", 0x00000100LL},
+    {"WS_EX_CLIENTEDGE", 0x00000200LL},
+    {"WS_EX_CONTEXTHELP", 0x00000400LL},
+    {"WS_EX_CONTROLPARENT", 0x00010000LL},
+    {"WS_EX_STATICEDGE", 0x00020000LL},
+    {"WS_EX_APPWINDOW", 0x00040000LL},
+    // Dialog styles
+    {"DS_ABSALIGN", 0x01LL},
+    {"DS_SYSMODAL", 0x02LL},
+    {"DS_LOCALEDIT", 0x20LL},
+    {"DS_SETFONT", 0x40LL},
+    {"DS_MODALFRAME", 0x80LL},
+    {"DS_NOIDLEMSG", 0x100LL},
+    {"DS_SETFOREGROUND", 0x200LL},
+    {"DS_3DLOOK", 0x0004LL},
+    {"DS_FIXEDSYS", 0x0008LL},
+    {"DS_NOFAILCREATE", 0x0010LL},
+    {"DS_CONTROL", 0x0400LL},
+    {"DS_CENTER", 0x0800LL},
+    {"DS_CENTERMOUSE", 0x1000LL},
+    {"DS_CONTEXTHELP", 0x2000LL},
+    {"DS_SHELLFONT", 0x0048LL},
+    // Edit control styles
+    {"ES_LEFT", 0x0000LL},
+    {"ES_CENTER", 0x0001LL},
+    {"ES_RIGHT", 0x0002LL},
+    {"ES_MULTILINE", 0x0004LL},
+    {"ES_UPPERCASE", 0x0008LL},
+    {"ES_LOWERCASE", 0x0010LL},
+    {"ES_PASSWORD", 0x0020LL},
+    {"ES_AUTOVSCROLL", 0x0040LL},
+    {"ES_AUTOHSCROLL", 0x0080LL},
+    {"ES_NOHIDESEL", 0x0100LL},
+    {"ES_OEMCONVERT", 0x0400LL},
+    {"ES_READONLY", 0x0800LL},
+    {"ES_WANTRETURN", 0x1000LL},
+    {"ES_NUMBER", 0x2000LL},
+    // Combo box styles
+    {"CBS_SIMPLE", 0x0001LL},
+    {"CBS_DROPDOWN", 0x0002LL},
+    {"CBS_DROPDOWNLIST", 0x0003LL},
+    {"CBS_OWNERDRAWFIXED", 0x0010LL},
+    {"CBS_OWNERDRAWVARIABLE", 0x0020LL},
+    {"CBS_AUTOHSCROLL", 0x0040LL},
+    {"CBS_OEMCONVERT", 0x0080LL},
+    {"CBS_SORT", 0x0100LL},
+    {"CBS_HASSTRINGS", 0x0200LL},
+    {"CBS_NOINTEGRALHEIGHT", 0x0400LL},
+    {"CBS_DISABLENOSCROLL", 0x0800LL},
+    {"CBS_UPPERCASE", 0x2000LL},
+    {"CBS_LOWERCASE", 0x4000LL},
+    // Static control styles
+    {"SS_LEFT", 0x00000000LL},
+    {"SS_CENTER", 0x00000001LL},
+    {"SS_RIGHT", 0x00000002LL},
+    {"SS_ICON", 0x00000003LL},
+    {"SS_BLACKRECT", 0x00000004LL},
+    {"SS_GRAYRECT", 0x00000005LL},
+    {"SS_WHITERECT", 0x00000006LL},
+    {"SS_BLACKFRAME", 0x00000007LL},
+    {"SS_GRAYFRAME", 0x00000008LL},
+    {"SS_WHITEFRAME", 0x00000009LL},
+    {"SS_SIMPLE", 0x0000000BLL},
+    {"SS_LEFTNOWORDWRAP", 0x0000000CLL},
+    {"SS_BITMAP", 0x0000000ELL},
+    {"SS_ETCHEDHORZ", 0x00000010LL},
+    {"SS_ETCHEDVERT", 0x00000011LL},
+    {"SS_ETCHEDFRAME", 0x00000012LL},
+    {"SS_NOPREFIX", 0x00000080LL},
+    {"SS_NOTIFY", 0x00000100LL},
+    {"SS_CENTERIMAGE", 0x00000200LL},
+    {"SS_RIGHTJUST", 0x00000400LL},
+    {"SS_REALSIZEIMAGE", 0x00000800LL},
+    {"SS_SUNKEN", 0x00001000LL},
+    // Button styles
+    {"BS_PUSHBUTTON", 0x00000000LL},
+    {"BS_DEFPUSHBUTTON", 0x00000001LL},
+    {"BS_CHECKBOX", 0x00000002LL},
+    {"BS_AUTOCHECKBOX", 0x00000003LL},
+    {"BS_RADIOBUTTON", 0x00000004LL},
+    {"BS_3STATE", 0x00000005LL},
+    {"BS_AUTO3STATE", 0x00000006LL},
+    {"BS_GROUPBOX", 0x00000007LL},
+    {"BS_AUTORADIOBUTTON", 0x00000009LL},
+    {"BS_LEFTTEXT", 0x00000020LL},
+    {"BS_LEFT", 0x00000100LL},
+    {"BS_RIGHT", 0x00000200LL},
+    {"BS_CENTER", 0x00000300LL},
+    {"BS_TOP", 0x00000400LL},
+    {"BS_BOTTOM", 0x00000800LL},
+    {"BS_VCENTER", 0x00000C00LL},
+    {"BS_MULTILINE", 0x00002000LL},
+    {"BS_FLAT", 0x00008000LL},
+    // Dialog box command ids
+    {"IDOK", 1},
+    {"IDCANCEL", 2},
+    {"IDABORT", 3},
+    {"IDRETRY", 4},
+    {"IDIGNORE", 5},
+    {"IDYES", 6},
+    {"IDNO", 7},
+    {"IDC_STATIC", -1},
+    // Languages, for LANGUAGE statements
+    {"LANG_NEUTRAL", 0x00},
+    {"LANG_ENGLISH", 0x09},
+    {"SUBLANG_NEUTRAL", 0x00},
+    {"SUBLANG_DEFAULT", 0x01},
+    {"SUBLANG_ENGLISH_US", 0x01},
+};
+
+}  // namespace
+
+bool rc_builtin_constant(const std::string &name, long long *value) {
+    for (const BuiltinConstant &c : kBuiltins) {
+        if (name == c.name) {
+            *value = c.value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lets the translator seed its macro table with every built-in at once.
+int rc_builtin_count() { return int(sizeof kBuiltins / sizeof kBuiltins[0]); }
+const char *rc_builtin_name(int index) { return kBuiltins[index].name; }
