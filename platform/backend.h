@@ -1,0 +1,95 @@
+// The seam between the USER records (window.cpp, menu.cpp) and the backend that shows them.
+// The records are the truth; a backend is told when something it shows has changed, and
+// hands what the user did back as input messages. Exactly one backend is linked:
+// backend_headless.cpp (no display, fake clock) or backend_fltk.cpp (a real window).
+//
+// No window procedure runs inside a backend's own event dispatch: input is queued, and a
+// size change is applied once the backend's wait has returned, so the program only ever
+// runs from GetMessageA/DispatchMessageA or from its own calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/resource_tables.h"
+#include "platform/win32.h"
+
+// --- Menus (menu.cpp) -----------------------------------------------------------------
+struct MenuItemRecord {
+    RcMenuItemKind kind = RcMenuCommand;
+    UINT id = 0;                          // commands only
+    std::string text;                     // with '&' mnemonics, as in the resource
+    bool grayed = false;                  // MF_GRAYED or MF_DISABLED: cannot be chosen
+    std::vector<MenuItemRecord> children;  // popups only
+};
+
+// A menu bar: its popups in display order, and the window showing it (none until
+// attached). A backend rebuilds what it shows from here on backend_menu_changed.
+struct MenuRecord {
+    std::vector<MenuItemRecord> items;
+    HWND window = nullptr;
+};
+
+// The menu built from resource `id` (rc_find_menu), or none when there is no such menu.
+HMENU menu_create(unsigned id);
+// Frees a menu made by menu_create; later calls with the handle fail.
+void menu_free(HMENU menu);
+void menu_attach(HMENU menu, HWND window);
+// Whether the handle names a menu that menu_create made and menu_free has not freed.
+bool menu_is_live(HMENU menu);
+// The first item in display order whose command id is `id`, or none.
+MenuItemRecord *menu_find_command(HMENU menu, UINT id);
+// Frees every menu (headless_reset).
+void menu_reset();
+
+// --- window.cpp, for the backends ------------------------------------------------------
+// The user did something: the message joins the queue behind what waits; a mouse move
+// replaces a mouse move for the same window still waiting at the queue's end.
+void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The user resized the client area: the record takes the size, WM_SIZE is sent and the
+// window invalidated. Nothing happens when the size is unchanged.
+void window_client_resized(HWND window, int width, int height);
+// window_peek_message, with the choice to leave WM_QUIT pending (headless_pump).
+bool window_take_message(MSG *msg, bool take_quit);
+bool window_paint_pending(HWND window);
+// The interval of the window's timer `id` in ms, or -1 when it is not set.
+int window_timer_interval(HWND window, UINT_PTR id);
+// Whether PostQuitMessage ran since the last window_reset, and its code.
+bool window_quit_ever(int *exit_code);
+// Drops every window record, class, timer and queued message without sending anything.
+void window_reset();
+// The handle main() gives WinMain.
+HINSTANCE window_instance();
+// Frame insets of AdjustWindowRect on this host, in pixels. The FLTK backend gives a window
+// exactly its client size and shows the menu bar above it, `menu_bar_height` high.
+constexpr int window_frame_width = 4;
+constexpr int window_caption_height = 22;
+constexpr int window_menu_bar_height = 25;
+
+// --- the backend, for window.cpp and menu.cpp ------------------------------------------
+// The layer's steady clock in microseconds (headless: the fake clock).
+uint64_t backend_now_us();
+// Takes the events that have arrived, without waiting; input becomes queued messages.
+void backend_poll();
+// Waits for events, at most `timeout_us` (-1: until one arrives). Returns false when
+// nothing can ever arrive (headless: no timeout, and no idle handler that did something).
+bool backend_wait(int64_t timeout_us);
+// A top-level window record is complete (title, client size, menu attached): make what
+// shows it, hidden, with its top-left corner at (x, y). False when that fails.
+bool backend_window_create(HWND window, int x, int y);
+void backend_window_destroy(HWND window);
+// The record's visible flag, title or attached menu changed.
+void backend_window_shown(HWND window);
+void backend_window_title_changed(HWND window);
+void backend_menu_changed(HWND window);
+// The program may have drawn into the window's surface; show it when next idle. Called
+// after every message dispatched to the window and at EndPaint, because the program also
+// draws straight into its window DC outside of paints.
+void backend_window_present(HWND window);
+// A modal message box (headless: recorded). Returns IDOK.
+int backend_message_box(HWND owner, const char *text, const char *caption, UINT type);
+// main(): whether the backend can show windows here; when not, *error is the one line to
+// print. `program` is argv[0].
+bool backend_start(const char *program, std::string *error);

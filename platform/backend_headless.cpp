@@ -1,0 +1,168 @@
+// The headless backend: no display, a fake clock that moves only when a test (or a wait
+// with a deadline) moves it, message boxes recorded instead of shown, and the user played
+// by the test through headless.h. Tests thus run the program's real message handling,
+// timers included, without sleeping.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/internal.h"
+
+namespace {
+
+struct HeadlessState {
+    uint64_t now_us = 0;
+    std::vector<HeadlessMessageBox> boxes;
+    HeadlessIdleHandler idle;
+};
+
+HeadlessState &headless() {
+    static HeadlessState s;
+    return s;
+}
+
+void flatten(const std::vector<MenuItemRecord> &items, int depth,
+             std::vector<HeadlessMenuItem> *out) {
+    for (const MenuItemRecord &item : items) {
+        HeadlessMenuItem h;
+        h.id = item.kind == RcMenuCommand ? item.id : 0;
+        h.text = item.text;
+        h.grayed = item.grayed;
+        h.separator = item.kind == RcMenuSeparator;
+        h.popup = item.kind == RcMenuPopup;
+        h.depth = depth;
+        out->push_back(h);
+        if (item.kind == RcMenuPopup) flatten(item.children, depth + 1, out);
+    }
+}
+
+// Whether every popup on the way to the command is enabled, as a user must open each.
+bool reachable(const std::vector<MenuItemRecord> &items, UINT id, bool *found) {
+    for (const MenuItemRecord &item : items) {
+        if (item.kind == RcMenuCommand && item.id == id) {
+            *found = true;
+            return !item.grayed;
+        }
+        if (item.kind == RcMenuPopup) {
+            bool ok = reachable(item.children, id, found);
+            if (*found) return ok && !item.grayed;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// --- the backend ------------------------------------------------------------------------
+
+uint64_t backend_now_us() { return headless().now_us; }
+
+void backend_poll() {}
+
+bool backend_wait(int64_t timeout_us) {
+    HeadlessState &h = headless();
+    if (h.idle) {
+        // Copied: the handler may replace itself.
+        HeadlessIdleHandler idle = h.idle;
+        if (idle()) return true;
+    }
+    if (timeout_us < 0) return false;
+    h.now_us += uint64_t(timeout_us);
+    return true;
+}
+
+bool backend_window_create(HWND window, int x, int y) {
+    (void)window;
+    (void)x;
+    (void)y;
+    return true;
+}
+
+void backend_window_destroy(HWND window) { (void)window; }
+void backend_window_shown(HWND window) { (void)window; }
+void backend_window_title_changed(HWND window) { (void)window; }
+void backend_menu_changed(HWND window) { (void)window; }
+void backend_window_present(HWND window) { (void)window; }
+
+int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
+    headless().boxes.push_back(HeadlessMessageBox{owner, text, caption, type});
+    return IDOK;
+}
+
+bool backend_start(const char *program, std::string *error) {
+    (void)program;
+    (void)error;
+    return true;
+}
+
+// --- headless.h -------------------------------------------------------------------------
+
+void headless_reset() {
+    window_reset();
+    HeadlessState &h = headless();
+    h.now_us = 0;
+    h.boxes.clear();
+    h.idle = nullptr;
+    headless_dialog_reset();
+}
+
+void headless_advance_clock(uint32_t ms) { headless().now_us += uint64_t(ms) * 1000; }
+
+uint64_t headless_now_ms() { return headless().now_us / 1000; }
+
+int headless_pump() {
+    // A procedure that never validates its paint would be handed WM_PAINT forever; stop
+    // after a bound far beyond any test's needs instead of hanging the test run.
+    const int limit = 1000000;
+    int count = 0;
+    MSG msg;
+    while (count < limit && window_take_message(&msg, false)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        count++;
+    }
+    return count;
+}
+
+bool headless_quit_posted(int *exit_code) { return window_quit_ever(exit_code); }
+
+void headless_set_idle_handler(HeadlessIdleHandler handler) { headless().idle = std::move(handler); }
+
+void headless_set_client_size(HWND window, int width, int height) {
+    window_client_resized(window, width, height);
+}
+
+std::string headless_window_title(HWND window) {
+    return window_is_live(window) ? window->title : std::string();
+}
+
+bool headless_paint_pending(HWND window) { return window_paint_pending(window); }
+
+int headless_timer_interval(HWND window, UINT_PTR id) { return window_timer_interval(window, id); }
+
+void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    window_input(window, message, wparam, lparam);
+}
+
+void headless_close_window(HWND window) { window_input(window, WM_CLOSE, 0, 0); }
+
+std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu) {
+    std::vector<HeadlessMenuItem> out;
+    if (menu_is_live(menu)) flatten(menu->items, 0, &out);
+    return out;
+}
+
+bool headless_choose_menu(HWND window, UINT id) {
+    if (!window_is_live(window) || !menu_is_live(window->menu)) return false;
+    bool found = false;
+    if (!reachable(window->menu->items, id, &found)) return false;
+    window_input(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return true;
+}
+
+const std::vector<HeadlessMessageBox> &headless_message_boxes() { return headless().boxes; }
+
+void headless_clear_message_boxes() { headless().boxes.clear(); }

@@ -1,0 +1,616 @@
+// Window classes, windows, the message queue, timers and painting, as plain records.
+//
+// Invariants the whole file keeps:
+// - Every record made since the last reset stays in `windows` until window_reset, live or
+//   destroyed, so a handle the program still holds after DestroyWindow is recognised and
+//   refused rather than followed into freed memory.
+// - The queue holds posted and input messages only. WM_PAINT (a flag per window) and
+//   WM_TIMER (a deadline per timer) are synthesised when nothing is queued, so input and
+//   posted messages always come first and a busy timer never starves mouse drags.
+// - Time is the backend's steady clock in microseconds; timers are deadlines on it, which
+//   lets the headless backend run the same code on a fake clock that never sleeps.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/internal.h"
+#include "platform/win32.h"
+
+struct InstanceRecord {
+    int unused;
+};
+struct IconRecord {
+    int stock_id;
+};
+
+namespace {
+
+struct ClassRecord {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    bool has_menu = false;
+    unsigned menu_id = 0;  // menus are resources addressed by number only
+};
+
+struct WindowSlot {
+    std::unique_ptr<WindowRecord> record;
+    bool paint_pending = false;
+    bool destroying = false;  // DestroyWindow is sending WM_DESTROY
+};
+
+struct TimerRecord {
+    HWND window;
+    UINT_PTR id;
+    UINT interval_ms;
+    uint64_t deadline_us;
+    TIMERPROC proc;
+};
+
+struct UserState {
+    std::vector<ClassRecord> classes;
+    // Creation order, which is also paint order; a deque keeps slots in place while a
+    // window procedure creates more windows.
+    std::deque<WindowSlot> windows;
+    std::deque<MSG> queue;
+    std::vector<TimerRecord> timers;
+    // Every callback ever handed to SetTimer: DispatchMessageA calls the TIMERPROC in a
+    // WM_TIMER's lParam only when it is one of these, so a posted WM_TIMER cannot make the
+    // layer jump to an arbitrary address (Win32 checks the same).
+    std::vector<TIMERPROC> timer_procs;
+    UINT_PTR next_thread_timer_id = 0x7000;
+    bool quit_pending = false;
+    int quit_code = 0;
+    bool quit_ever = false;
+    int quit_ever_code = 0;
+};
+
+UserState &user() {
+    static UserState s;
+    return s;
+}
+
+InstanceRecord the_instance;
+IconRecord stock_application_icon = {32512};
+IconRecord stock_arrow_cursor = {32512};
+
+bool same_name(const std::string &a, const char *b) {
+    // Win32 class names are case-insensitive.
+    size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char x = (unsigned char)a[i], y = (unsigned char)b[i];
+        if (x >= 'A' && x <= 'Z') x = (unsigned char)(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = (unsigned char)(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+ClassRecord *find_class(const char *name) {
+    for (ClassRecord &c : user().classes)
+        if (same_name(c.name, name)) return &c;
+    return nullptr;
+}
+
+WindowSlot *find_slot(HWND window) {
+    if (!window) return nullptr;
+    for (WindowSlot &s : user().windows)
+        if (s.record.get() == window) return &s;
+    return nullptr;
+}
+
+WindowSlot *live_slot(HWND window) {
+    WindowSlot *s = find_slot(window);
+    return s && !s->record->destroyed ? s : nullptr;
+}
+
+uint32_t now_ms() { return uint32_t(backend_now_us() / 1000); }
+
+bool has_frame(DWORD style) {
+    return (style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) != 0;
+}
+
+// The outer-minus-client insets of a window on this host; AdjustWindowRect and
+// CreateWindowExA share them so the program gets back the client size it asked for.
+void frame_insets(DWORD style, bool menu, int *left, int *top, int *right, int *bottom) {
+    int f = has_frame(style) ? window_frame_width : 0;
+    *left = f;
+    *right = f;
+    *bottom = f;
+    *top = f + ((style & WS_CAPTION) == WS_CAPTION ? window_caption_height : 0) +
+           (menu ? window_menu_bar_height : 0);
+}
+
+LRESULT call_proc(WindowSlot *s, UINT message, WPARAM wparam, LPARAM lparam) {
+    WindowRecord *r = s->record.get();
+    if (!r->proc) return 0;
+    return r->proc(r, message, wparam, lparam);
+}
+
+void drop_window_state(HWND window) {
+    UserState &u = user();
+    u.queue.erase(std::remove_if(u.queue.begin(), u.queue.end(),
+                                 [window](const MSG &m) { return m.hwnd == window; }),
+                  u.queue.end());
+    u.timers.erase(std::remove_if(u.timers.begin(), u.timers.end(),
+                                  [window](const TimerRecord &t) { return t.window == window; }),
+                   u.timers.end());
+}
+
+MSG make_msg(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    MSG m;
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wparam;
+    m.lParam = lparam;
+    m.time = now_ms();
+    m.pt.x = 0;
+    m.pt.y = 0;
+    return m;
+}
+
+bool known_timer_proc(TIMERPROC proc) {
+    const std::vector<TIMERPROC> &procs = user().timer_procs;
+    return std::find(procs.begin(), procs.end(), proc) != procs.end();
+}
+
+}  // namespace
+
+// --- records shared with the rest of the layer ------------------------------------------
+
+HWND window_record_create(WindowKind kind, HWND owner) {
+    WindowSlot slot;
+    slot.record.reset(new (std::nothrow) WindowRecord);
+    if (!slot.record) return nullptr;
+    slot.record->kind = kind;
+    slot.record->owner = owner;
+    HWND h = slot.record.get();
+    user().windows.push_back(std::move(slot));
+    return h;
+}
+
+void window_record_destroy(HWND window) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return;
+    WindowRecord *r = s->record.get();
+    drop_window_state(window);
+    s->paint_pending = false;
+    gdi_window_surface_release(window);
+    if (r->kind == WindowTopLevel) {
+        if (r->backend) backend_window_destroy(window);
+        r->backend = nullptr;
+        if (r->menu) menu_free(r->menu);
+        r->menu = nullptr;
+    }
+    r->visible = false;
+    r->destroyed = true;
+}
+
+bool window_is_live(HWND window) { return live_slot(window) != nullptr; }
+
+bool window_take_message(MSG *msg, bool take_quit) {
+    UserState &u = user();
+    if (u.queue.empty()) backend_poll();
+    if (!u.queue.empty()) {
+        *msg = u.queue.front();
+        u.queue.pop_front();
+        return true;
+    }
+    if (u.quit_pending) {
+        if (!take_quit) return false;
+        u.quit_pending = false;
+        *msg = make_msg(nullptr, WM_QUIT, WPARAM(u.quit_code), 0);
+        return true;
+    }
+    for (WindowSlot &s : u.windows) {
+        WindowRecord *r = s.record.get();
+        if (s.paint_pending && r->visible && !r->destroyed) {
+            // Win32 leaves the paint pending until the window validates it (BeginPaint or
+            // DefWindowProcA); a procedure that does neither gets WM_PAINT again.
+            *msg = make_msg(r, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    uint64_t now = backend_now_us();
+    TimerRecord *due = nullptr;
+    for (TimerRecord &t : u.timers)
+        if (t.deadline_us <= now && (!due || t.deadline_us < due->deadline_us)) due = &t;
+    if (due) {
+        // A periodic timer counts its next interval from when it fired, so a late timer
+        // fires once, not in a burst to catch up.
+        due->deadline_us = now + uint64_t(due->interval_ms) * 1000;
+        *msg = make_msg(due->window, WM_TIMER, due->id,
+                        due->proc ? reinterpret_cast<LPARAM>(due->proc) : 0);
+        return true;
+    }
+    return false;
+}
+
+bool window_peek_message(MSG *msg) { return window_take_message(msg, true); }
+
+bool window_wait_event() {
+    UserState &u = user();
+    int64_t timeout = -1;
+    if (!u.timers.empty()) {
+        uint64_t now = backend_now_us();
+        uint64_t first = u.timers.front().deadline_us;
+        for (const TimerRecord &t : u.timers) first = std::min(first, t.deadline_us);
+        timeout = first > now ? int64_t(first - now) : 0;
+    }
+    return backend_wait(timeout);
+}
+
+void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (!window_is_live(window)) return;
+    std::deque<MSG> &q = user().queue;
+    if (message == WM_MOUSEMOVE && !q.empty() && q.back().message == WM_MOUSEMOVE &&
+        q.back().hwnd == window) {
+        q.back() = make_msg(window, message, wparam, lparam);
+        return;
+    }
+    q.push_back(make_msg(window, message, wparam, lparam));
+}
+
+void window_client_resized(HWND window, int width, int height) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    WindowRecord *r = s->record.get();
+    if (r->client_width == width && r->client_height == height) return;
+    r->client_width = width;
+    r->client_height = height;
+    s->paint_pending = true;
+    call_proc(s, WM_SIZE, 0, MAKELPARAM(width, height));
+}
+
+bool window_paint_pending(HWND window) {
+    WindowSlot *s = live_slot(window);
+    return s && s->paint_pending;
+}
+
+int window_timer_interval(HWND window, UINT_PTR id) {
+    for (const TimerRecord &t : user().timers)
+        if (t.window == window && t.id == id) return int(t.interval_ms);
+    return -1;
+}
+
+bool window_quit_ever(int *exit_code) {
+    if (exit_code) *exit_code = user().quit_ever ? user().quit_ever_code : 0;
+    return user().quit_ever;
+}
+
+void window_reset() {
+    UserState &u = user();
+    for (WindowSlot &s : u.windows) {
+        WindowRecord *r = s.record.get();
+        if (r->destroyed) continue;
+        gdi_window_surface_release(r);
+        if (r->kind == WindowTopLevel && r->backend) backend_window_destroy(r);
+        r->backend = nullptr;
+    }
+    u.windows.clear();
+    u.classes.clear();
+    u.queue.clear();
+    u.timers.clear();
+    u.timer_procs.clear();
+    u.next_thread_timer_id = 0x7000;
+    u.quit_pending = false;
+    u.quit_code = 0;
+    u.quit_ever = false;
+    u.quit_ever_code = 0;
+    menu_reset();
+}
+
+HINSTANCE window_instance() { return &the_instance; }
+
+// --- classes and windows ---------------------------------------------------------------
+
+ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
+    if (!wc || !wc->lpfnWndProc || !wc->lpszClassName) return 0;
+    // Atoms as class names are not supported; names only.
+    if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
+    if (find_class(wc->lpszClassName)) return 0;  // as Win32: already registered
+    ClassRecord c;
+    c.name = wc->lpszClassName;
+    c.style = wc->style;
+    c.proc = wc->lpfnWndProc;
+    // Menus come from numbered resources; a named menu is not supported and means none.
+    if (wc->lpszMenuName && IS_INTRESOURCE(wc->lpszMenuName)) {
+        c.has_menu = true;
+        c.menu_id = LOWORD(wc->lpszMenuName);
+    }
+    user().classes.push_back(c);
+    return ATOM(0xC000 + user().classes.size());
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
+    if (!rect) return FALSE;
+    int l, t, r, b;
+    frame_insets(style, menu != FALSE, &l, &t, &r, &b);
+    rect->left -= l;
+    rect->top -= t;
+    rect->right += r;
+    rect->bottom += b;
+    return TRUE;
+}
+
+HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
+    // Child windows, extended styles and creation parameters are not used on this host:
+    // every window is top-level and WM_CREATE carries no CREATESTRUCT.
+    (void)ex_style;
+    (void)parent;
+    (void)instance;
+    (void)param;
+    if (!class_name || IS_INTRESOURCE(class_name)) return nullptr;
+    ClassRecord *c = find_class(class_name);
+    if (!c) return nullptr;
+    if (menu && !menu_is_live(menu)) return nullptr;
+    if (!menu && c->has_menu) menu = menu_create(c->menu_id);
+    if (menu) {
+        // A menu belongs to one window; one already shown elsewhere is refused.
+        for (WindowSlot &s : user().windows)
+            if (s.record->menu == menu && !s.record->destroyed) return nullptr;
+    }
+
+    HWND h = window_record_create(WindowTopLevel, nullptr);
+    if (!h) {
+        if (menu) menu_free(menu);
+        return nullptr;
+    }
+    WindowSlot *s = find_slot(h);
+    WindowRecord *r = h;
+    r->proc = c->proc;
+    r->title = window_name ? window_name : "";
+    int l, t, rt, b;
+    frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
+    r->client_width = std::max(width - l - rt, 0);
+    r->client_height = std::max(height - t - b, 0);
+    r->menu = menu;
+    if (menu) menu_attach(menu, h);
+    if (!backend_window_create(h, x, y)) {
+        window_record_destroy(h);
+        return nullptr;
+    }
+    // A new window has nothing on screen yet: its whole client area needs painting.
+    s->paint_pending = true;
+    if (call_proc(s, WM_CREATE, 0, 0) == -1) {
+        DestroyWindow(h);
+        return nullptr;
+    }
+    s = live_slot(h);  // WM_CREATE may have destroyed it
+    if (!s) return nullptr;
+    call_proc(s, WM_SIZE, 0, MAKELPARAM(r->client_width, r->client_height));
+    s = live_slot(h);
+    if (!s) return nullptr;
+    if (style & WS_VISIBLE) ShowWindow(h, SW_SHOW);
+    return h;
+}
+
+BOOL WINAPI ShowWindow(HWND window, int show) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return FALSE;
+    WindowRecord *r = s->record.get();
+    bool was_visible = r->visible;
+    bool visible = show != SW_HIDE;
+    if (visible != was_visible) {
+        r->visible = visible;
+        if (visible) s->paint_pending = true;
+        if (r->kind == WindowTopLevel) backend_window_shown(window);
+    }
+    return was_visible ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND window) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return FALSE;
+    if (s->paint_pending && s->record->visible) {
+        call_proc(s, WM_PAINT, 0, 0);
+        if (window_is_live(window)) backend_window_present(window);
+    }
+    return TRUE;
+}
+
+BOOL WINAPI DestroyWindow(HWND window) {
+    WindowSlot *s = live_slot(window);
+    if (!s || s->destroying) return FALSE;
+    s->destroying = true;
+    call_proc(s, WM_DESTROY, 0, 0);
+    window_record_destroy(window);
+    return TRUE;
+}
+
+// --- messages ---------------------------------------------------------------------------
+
+BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max) {
+    // Filters are not supported: the program's loops take every message.
+    (void)window;
+    (void)filter_min;
+    (void)filter_max;
+    if (!msg) return -1;
+    for (;;) {
+        if (window_take_message(msg, true)) return msg->message == WM_QUIT ? 0 : 1;
+        if (!window_wait_event()) return -1;
+    }
+}
+
+BOOL WINAPI TranslateMessage(const MSG *msg) {
+    // No key messages reach the program's windows on this host, so there is nothing to
+    // translate into WM_CHAR.
+    (void)msg;
+    return FALSE;
+}
+
+LRESULT WINAPI DispatchMessageA(const MSG *msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        if (!known_timer_proc(proc)) return 0;
+        if (msg->hwnd && !window_is_live(msg->hwnd)) return 0;
+        proc(msg->hwnd, WM_TIMER, msg->wParam, now_ms());
+        if (window_is_live(msg->hwnd)) backend_window_present(msg->hwnd);
+        return 0;
+    }
+    WindowSlot *s = live_slot(msg->hwnd);
+    if (!s) return 0;
+    LRESULT result = call_proc(s, msg->message, msg->wParam, msg->lParam);
+    if (window_is_live(msg->hwnd) && msg->hwnd->kind == WindowTopLevel)
+        backend_window_present(msg->hwnd);
+    return result;
+}
+
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    // A null window posts to the thread: GetMessageA returns it, DispatchMessageA ignores it.
+    if (window && !window_is_live(window)) return FALSE;
+    user().queue.push_back(make_msg(window, message, wparam, lparam));
+    return TRUE;
+}
+
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return 0;
+    return call_proc(s, message, wparam, lparam);
+}
+
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    (void)wparam;
+    (void)lparam;
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_PAINT: {
+        WindowSlot *s = live_slot(window);
+        if (s) s->paint_pending = false;
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void WINAPI PostQuitMessage(int exit_code) {
+    UserState &u = user();
+    u.quit_pending = true;
+    u.quit_code = exit_code;
+    u.quit_ever = true;
+    u.quit_ever_code = exit_code;
+}
+
+// --- painting ---------------------------------------------------------------------------
+
+BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
+    // The whole client area is always invalidated, and never erased: windows here have no
+    // background brush and every paint redraws everything.
+    (void)rect;
+    (void)erase;
+    if (!window) {
+        for (WindowSlot &s : user().windows)
+            if (!s.record->destroyed && s.record->kind == WindowTopLevel) s.paint_pending = true;
+        return TRUE;
+    }
+    WindowSlot *s = live_slot(window);
+    if (!s) return FALSE;
+    s->paint_pending = true;
+    return TRUE;
+}
+
+HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
+    WindowSlot *s = live_slot(window);
+    if (!s || !paint) return nullptr;
+    s->paint_pending = false;
+    std::memset(paint, 0, sizeof *paint);
+    paint->hdc = GetDC(window);
+    paint->fErase = FALSE;
+    paint->rcPaint.right = s->record->client_width;
+    paint->rcPaint.bottom = s->record->client_height;
+    return paint->hdc;
+}
+
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
+    if (!window_is_live(window) || !paint) return FALSE;
+    if (paint->hdc) ReleaseDC(window, paint->hdc);
+    if (window->kind == WindowTopLevel) backend_window_present(window);
+    return TRUE;
+}
+
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
+    WindowSlot *s = live_slot(window);
+    if (!s || !rect) return FALSE;
+    rect->left = 0;
+    rect->top = 0;
+    rect->right = s->record->client_width;
+    rect->bottom = s->record->client_height;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
+    WindowSlot *s = live_slot(window);
+    if (!s) return FALSE;
+    s->record->title = text ? text : "";
+    if (s->record->kind == WindowTopLevel) backend_window_title_changed(window);
+    return TRUE;
+}
+
+// --- timers -----------------------------------------------------------------------------
+
+UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
+    UserState &u = user();
+    if (window && !window_is_live(window)) return 0;
+    // Win32 raises short intervals to 10 ms; here the layer's own clock serves 1 ms timers,
+    // which the program's fastest training relies on. Zero still means "as soon as possible".
+    if (elapse_ms == 0) elapse_ms = 1;
+    if (elapse_ms > 0x7FFFFFFF) elapse_ms = 0x7FFFFFFF;
+    TimerRecord *existing = nullptr;
+    for (TimerRecord &t : u.timers)
+        if (t.window == window && t.id == id) existing = &t;
+    if (!window && !existing) id = u.next_thread_timer_id++;
+    uint64_t deadline = backend_now_us() + uint64_t(elapse_ms) * 1000;
+    if (existing) {
+        existing->interval_ms = elapse_ms;
+        existing->deadline_us = deadline;
+        existing->proc = proc;
+    } else {
+        u.timers.push_back(TimerRecord{window, id, elapse_ms, deadline, proc});
+    }
+    if (proc && !known_timer_proc(proc)) u.timer_procs.push_back(proc);
+    return id ? id : 1;
+}
+
+BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
+    std::vector<TimerRecord> &timers = user().timers;
+    for (size_t i = 0; i < timers.size(); i++) {
+        if (timers[i].window == window && timers[i].id == id) {
+            timers.erase(timers.begin() + long(i));
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// --- message boxes, icons, cursors ------------------------------------------------------
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (owner && !window_is_live(owner)) owner = nullptr;
+    // Win32's default caption when none is given.
+    return backend_message_box(owner, text ? text : "", caption ? caption : "Error", type);
+}
+
+HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name) {
+    // Only the stock icon exists; the program's own icons are not resources here.
+    if (instance || name != IDI_APPLICATION) return nullptr;
+    return &stock_application_icon;
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (instance || name != IDC_ARROW) return nullptr;
+    return &stock_arrow_cursor;
+}

@@ -1,0 +1,718 @@
+// Windows, the queue, timers, paints, menus and message boxes of the platform layer, driven
+// through the Win32 calls on the headless backend.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/resource_tables.h"
+#include "platform/win32.h"
+
+// --- a small resource table of the tests' own ------------------------------------------
+namespace {
+const RcMenuItem file_items[] = {
+    {RcMenuCommand, 512, "&Load Map...", nullptr, 0},
+    {RcMenuSeparator, 0, nullptr, nullptr, 0},
+    {RcMenuCommand, 527, "&Quit", nullptr, 0},
+};
+const RcMenuItem more_items[] = {
+    {RcMenuCommand, 610, "Deep", nullptr, 0},
+};
+const RcMenuItem actions_items[] = {
+    {RcMenuCommand, 529, "&Start Training", nullptr, 0},
+    {RcMenuCommand, 601, "In/Out _x @y", nullptr, 0},
+    {RcMenuPopup, 0, "&More", more_items, 1},
+};
+const RcMenuItem bar_items[] = {
+    {RcMenuPopup, 0, "&File", file_items, 3},
+    {RcMenuPopup, 0, "&Actions", actions_items, 3},
+};
+const RcMenu menus[] = {{300, bar_items, 2}};
+}  // namespace
+
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+
+namespace {
+
+const int test_menu = 300;
+
+struct Logged {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+std::vector<Logged> logged;
+bool validate_paints = true;
+
+LRESULT CALLBACK test_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    logged.push_back({window, message, wparam, lparam});
+    if (message == WM_PAINT && validate_paints) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    if (message == WM_DESTROY) {
+        PostQuitMessage(3);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+std::vector<UINT> logged_messages() {
+    std::vector<UINT> out;
+    for (const Logged &l : logged) out.push_back(l.message);
+    return out;
+}
+
+struct TimerCall {
+    HWND window;
+    UINT message;
+    UINT_PTR id;
+};
+std::vector<TimerCall> timer_calls;
+void CALLBACK test_timer_proc(HWND window, UINT message, UINT_PTR id, DWORD time) {
+    (void)time;
+    timer_calls.push_back({window, message, id});
+}
+int forged_calls = 0;
+void CALLBACK forged_timer_proc(HWND, UINT, UINT_PTR, DWORD) { forged_calls++; }
+
+class UserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless_reset();
+        logged.clear();
+        timer_calls.clear();
+        forged_calls = 0;
+        validate_paints = true;
+        register_class("TestClass", MAKEINTRESOURCEA(test_menu));
+        register_class("PlainClass", nullptr);
+    }
+    void TearDown() override { headless_reset(); }
+
+    static void register_class(const char *name, LPCSTR menu) {
+        WNDCLASSA wc = {};
+        wc.style = CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = test_proc;
+        wc.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.lpszMenuName = menu;
+        wc.lpszClassName = name;
+        ASSERT_NE(RegisterClassA(&wc), 0);
+    }
+
+    // A window with the asked client size, shown, painted once, with the log emptied.
+    static HWND make_window(int width = 320, int height = 200, const char *cls = "TestClass") {
+        RECT r = {0, 0, width, height};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, std::string(cls) == "TestClass");
+        HWND w = CreateWindowExA(0, cls, "title", WS_OVERLAPPEDWINDOW, 30, 30,
+                                 r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                                 nullptr, nullptr);
+        EXPECT_NE(w, nullptr);
+        ShowWindow(w, SW_SHOWDEFAULT);
+        UpdateWindow(w);
+        logged.clear();
+        return w;
+    }
+
+    // Takes the next message if one is ready now. Were nothing ready, GetMessageA would
+    // wait, which headless means moving the clock to the next timer; the idle handler
+    // instead posts a WM_NULL marker, which keeps time still and says "nothing was ready".
+    static bool next(MSG *msg) {
+        bool idle_hit = false;
+        headless_set_idle_handler([&idle_hit] {
+            if (!idle_hit) PostMessageA(nullptr, WM_NULL, 0, 0);
+            idle_hit = true;
+            return true;
+        });
+        BOOL r = GetMessageA(msg, nullptr, 0, 0);
+        headless_set_idle_handler(nullptr);
+        return !idle_hit && r >= 0;
+    }
+
+    // The messages ready now, in order, each dispatched.
+    static std::vector<UINT> drain() {
+        std::vector<UINT> out;
+        MSG msg;
+        while (next(&msg)) {
+            out.push_back(msg.message);
+            if (msg.message == WM_QUIT) break;
+            DispatchMessageA(&msg);
+        }
+        return out;
+    }
+};
+
+// --- windows ---------------------------------------------------------------------------
+
+TEST_F(UserTest, AdjustedOuterSizeGivesTheAskedClientSize) {
+    struct Case {
+        const char *cls;
+        DWORD style;
+        BOOL menu;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"TestClass", WS_OVERLAPPEDWINDOW, TRUE, 319, 319},
+        {"TestClass", WS_OVERLAPPEDWINDOW, TRUE, 1, 1},
+        {"PlainClass", WS_OVERLAPPEDWINDOW, FALSE, 640, 480},
+        {"PlainClass", WS_POPUP, FALSE, 100, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + " " + std::to_string(c.width));
+        RECT r = {0, 0, c.width, c.height};
+        ASSERT_TRUE(AdjustWindowRect(&r, c.style, c.menu));
+        logged.clear();
+        HWND w = CreateWindowExA(0, c.cls, "vank", c.style, 30, 30, r.right - r.left,
+                                 r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(w, &client));
+        EXPECT_EQ(client.left, 0);
+        EXPECT_EQ(client.top, 0);
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE}));
+        EXPECT_EQ(logged[1].lparam, MAKELPARAM(c.width, c.height));
+        EXPECT_EQ(GetMenu(w) != nullptr, c.menu == TRUE);
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(UserTest, CreationFailsForUnknownClassesAndDuplicateRegistrations) {
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                              nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = test_proc;
+    wc.lpszClassName = "testclass";  // class names ignore case
+    EXPECT_EQ(RegisterClassA(&wc), 0);
+    EXPECT_EQ(RegisterClassA(nullptr), 0);
+}
+
+TEST_F(UserTest, ClassNameLooksUpCaseInsensitively) {
+    HWND w = CreateWindowExA(0, "TESTCLASS", "x", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                             nullptr, nullptr, nullptr);
+    EXPECT_NE(w, nullptr);
+}
+
+TEST_F(UserTest, TitleFollowsSetWindowText) {
+    HWND w = make_window();
+    EXPECT_EQ(headless_window_title(w), "title");
+    ASSERT_TRUE(SetWindowTextA(w, "vank          5"));
+    EXPECT_EQ(headless_window_title(w), "vank          5");
+    ASSERT_TRUE(SetWindowTextA(w, nullptr));
+    EXPECT_EQ(headless_window_title(w), "");
+}
+
+TEST_F(UserTest, UserResizeSendsSizeAndInvalidatesOnlyOnChange) {
+    HWND w = make_window(320, 200);
+    headless_set_client_size(w, 500, 400);
+    ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_SIZE}));
+    EXPECT_EQ(logged[0].lparam, MAKELPARAM(500, 400));
+    EXPECT_TRUE(headless_paint_pending(w));
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, 500);
+    EXPECT_EQ(r.bottom, 400);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_PAINT}));
+    logged.clear();
+    headless_set_client_size(w, 500, 400);
+    EXPECT_TRUE(logged.empty());
+    EXPECT_FALSE(headless_paint_pending(w));
+}
+
+TEST_F(UserTest, DestroyedWindowIsForgottenAndRefusesFurtherCalls) {
+    HWND w = make_window();
+    PostMessageA(w, WM_USER, 0, 0);
+    SetTimer(w, 1, 10, nullptr);
+    InvalidateRect(w, nullptr, FALSE);
+    ASSERT_TRUE(DestroyWindow(w));
+    EXPECT_EQ(logged_messages(), (std::vector<UINT>{WM_DESTROY}));
+    EXPECT_EQ(headless_timer_interval(w, 1), -1);
+    EXPECT_FALSE(headless_paint_pending(w));
+    // Only the WM_QUIT that WM_DESTROY posted is left.
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
+
+    RECT r;
+    EXPECT_FALSE(GetClientRect(w, &r));
+    EXPECT_FALSE(PostMessageA(w, WM_USER, 0, 0));
+    EXPECT_FALSE(DestroyWindow(w));
+    EXPECT_FALSE(SetWindowTextA(w, "x"));
+    EXPECT_EQ(GetMenu(w), nullptr);
+    EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 0);
+    EXPECT_EQ(SetTimer(w, 1, 10, nullptr), 0u);
+}
+
+TEST_F(UserTest, CloseButtonReachesDefWindowProcWhichDestroys) {
+    HWND w = make_window();
+    headless_close_window(w);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_CLOSE, WM_QUIT}));
+    EXPECT_EQ(logged_messages(), (std::vector<UINT>{WM_CLOSE, WM_DESTROY}));
+    RECT r;
+    EXPECT_FALSE(GetClientRect(w, &r));
+}
+
+// --- the queue -------------------------------------------------------------------------
+
+TEST_F(UserTest, MessagesComeInTheLayersOrder) {
+    struct Case {
+        const char *name;
+        void (*setup)(HWND w);
+        std::vector<UINT> expected;
+    };
+    const Case cases[] = {
+        {"posted beats a pending paint and a due timer",
+         [](HWND w) {
+             SetTimer(w, 1, 5, nullptr);
+             headless_advance_clock(5);
+             InvalidateRect(w, nullptr, FALSE);
+             PostMessageA(w, WM_USER, 0, 0);
+         },
+         {WM_USER, WM_PAINT, WM_TIMER}},
+        {"input and posted messages keep their order",
+         [](HWND w) {
+             headless_input(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 2));
+             PostMessageA(w, WM_USER, 0, 0);
+             headless_input(w, WM_LBUTTONUP, 0, MAKELPARAM(1, 2));
+         },
+         {WM_LBUTTONDOWN, WM_USER, WM_LBUTTONUP}},
+        {"two invalidations give one paint",
+         [](HWND w) {
+             InvalidateRect(w, nullptr, FALSE);
+             InvalidateRect(w, nullptr, TRUE);
+         },
+         {WM_PAINT}},
+        {"a paint comes before a due timer",
+         [](HWND w) {
+             SetTimer(w, 1, 5, nullptr);
+             headless_advance_clock(6);
+             InvalidateRect(w, nullptr, FALSE);
+         },
+         {WM_PAINT, WM_TIMER}},
+        {"a timer not yet due gives nothing",
+         [](HWND w) {
+             SetTimer(w, 1, 5, nullptr);
+             headless_advance_clock(4);
+         },
+         {}},
+        {"quit comes after posted messages, before paints",
+         [](HWND w) {
+             InvalidateRect(w, nullptr, FALSE);
+             PostMessageA(w, WM_USER, 0, 0);
+             PostQuitMessage(0);
+         },
+         {WM_USER, WM_QUIT}},
+        {"consecutive mouse moves coalesce, others do not",
+         [](HWND w) {
+             headless_input(w, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+             headless_input(w, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+             headless_input(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(2, 2));
+             headless_input(w, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(3, 3));
+         },
+         {WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_MOUSEMOVE}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        headless_reset();
+        register_class("TestClass", MAKEINTRESOURCEA(test_menu));
+        HWND w = make_window();
+        c.setup(w);
+        EXPECT_EQ(drain(), c.expected);
+    }
+}
+
+TEST_F(UserTest, CoalescedMouseMoveKeepsTheLatestPosition) {
+    HWND w = make_window();
+    headless_input(w, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+    headless_input(w, WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(7, 9));
+    drain();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].wparam, WPARAM(MK_SHIFT));
+    EXPECT_EQ(logged[0].lparam, MAKELPARAM(7, 9));
+}
+
+TEST_F(UserTest, QuitEndsGetMessageWithZeroAndItsCode) {
+    HWND w = make_window();
+    (void)w;
+    PostQuitMessage(42);
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.message, UINT(WM_QUIT));
+    EXPECT_EQ(msg.wParam, WPARAM(42));
+    int code = 0;
+    EXPECT_TRUE(headless_quit_posted(&code));
+    EXPECT_EQ(code, 42);
+}
+
+TEST_F(UserTest, GetMessageReturnsMinusOneRatherThanHangWhenNothingCanArrive) {
+    make_window();
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+}
+
+TEST_F(UserTest, IdleHandlerPlaysTheUserWhileGetMessageWaits) {
+    HWND w = make_window();
+    int calls = 0;
+    headless_set_idle_handler([&calls, w] {
+        calls++;
+        if (calls == 1) headless_choose_menu(w, 512);
+        if (calls == 2) headless_close_window(w);
+        return calls <= 2;
+    });
+    std::vector<UINT> seen;
+    MSG msg;
+    BOOL r;
+    while ((r = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+        seen.push_back(msg.message);
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(msg.wParam, WPARAM(3));
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_COMMAND, WM_CLOSE}));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(UserTest, PumpDispatchesEverythingReadyButLeavesQuit) {
+    HWND w = make_window();
+    PostMessageA(w, WM_USER, 1, 0);
+    PostMessageA(w, WM_USER, 2, 0);
+    InvalidateRect(w, nullptr, FALSE);
+    EXPECT_EQ(headless_pump(), 3);
+    EXPECT_EQ(logged_messages(), (std::vector<UINT>{WM_USER, WM_USER, WM_PAINT}));
+    PostQuitMessage(5);
+    PostMessageA(w, WM_USER, 3, 0);
+    EXPECT_EQ(headless_pump(), 1);
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.wParam, WPARAM(5));
+}
+
+TEST_F(UserTest, SendMessageCallsTheProcedureAtOnce) {
+    HWND w = make_window();
+    SendMessageA(w, WM_USER + 1, 5, 6);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, UINT(WM_USER + 1));
+    EXPECT_EQ(logged[0].wparam, WPARAM(5));
+    EXPECT_EQ(logged[0].lparam, LPARAM(6));
+}
+
+// --- paints ----------------------------------------------------------------------------
+
+TEST_F(UserTest, HiddenWindowIsPaintedOnceShownAndUpdateWindowPaintsAtOnce) {
+    HWND w = CreateWindowExA(0, "TestClass", "x", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                             nullptr, nullptr, nullptr);
+    logged.clear();
+    EXPECT_EQ(drain(), std::vector<UINT>{});
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    EXPECT_EQ(logged_messages(), (std::vector<UINT>{WM_PAINT}));
+    EXPECT_FALSE(headless_paint_pending(w));
+    logged.clear();
+    UpdateWindow(w);  // nothing pending: no paint
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(UserTest, BeginPaintGivesTheClientAreaAndValidates) {
+    HWND w = make_window(120, 80);
+    InvalidateRect(w, nullptr, FALSE);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    EXPECT_NE(dc, nullptr);
+    EXPECT_EQ(ps.hdc, dc);
+    EXPECT_EQ(ps.rcPaint.right, 120);
+    EXPECT_EQ(ps.rcPaint.bottom, 80);
+    EXPECT_FALSE(headless_paint_pending(w));
+    EXPECT_TRUE(EndPaint(w, &ps));
+}
+
+TEST_F(UserTest, PaintThatIsNotValidatedComesAgain) {
+    HWND w = make_window();
+    validate_paints = false;
+    // DefWindowProcA validates; a procedure that skips both keeps getting WM_PAINT.
+    InvalidateRect(w, nullptr, FALSE);
+    MSG msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_PAINT));
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_PAINT));
+    DefWindowProcA(w, WM_PAINT, 0, 0);
+    EXPECT_FALSE(next(&msg));
+}
+
+// --- timers ----------------------------------------------------------------------------
+
+TEST_F(UserTest, TimerFiresWhenDueAndRestartsWhenSetAgain) {
+    // Each step moves the clock, optionally re-sets or kills timer 1, then reports whether
+    // WM_TIMER was ready.
+    struct Step {
+        uint32_t advance;
+        int set_ms;  // > 0: SetTimer(w, 1, set_ms), -1: KillTimer, 0: nothing
+        bool fires;
+    };
+    const Step steps[] = {
+        {99, 0, false},   // set at 0 with 100 ms
+        {1, 0, true},     // 100: due; next at 200
+        {60, 50, false},  // 160: set again with 50: due at 210, not 200
+        {45, 0, false},   // 205
+        {5, 0, true},     // 210
+        {49, 0, false},   // 259
+        {1, -1, false},   // 260: killed just as it came due
+        {1000, 0, false},
+    };
+    HWND w = make_window();
+    ASSERT_EQ(SetTimer(w, 1, 100, nullptr), 1u);
+    EXPECT_EQ(headless_timer_interval(w, 1), 100);
+    int index = 0;
+    for (const Step &s : steps) {
+        SCOPED_TRACE("step " + std::to_string(index++));
+        headless_advance_clock(s.advance);
+        if (s.set_ms > 0) SetTimer(w, 1, UINT(s.set_ms), nullptr);
+        if (s.set_ms < 0) {
+            EXPECT_TRUE(KillTimer(w, 1));
+        }
+        std::vector<UINT> got = drain();
+        EXPECT_EQ(got, s.fires ? std::vector<UINT>{WM_TIMER} : std::vector<UINT>{});
+    }
+    EXPECT_EQ(headless_timer_interval(w, 1), -1);
+    EXPECT_FALSE(KillTimer(w, 1));
+}
+
+TEST_F(UserTest, LateTimerFiresOnceNotInABurst) {
+    HWND w = make_window();
+    SetTimer(w, 1, 10, nullptr);
+    headless_advance_clock(95);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_TIMER}));
+    headless_advance_clock(9);
+    EXPECT_EQ(drain(), std::vector<UINT>{});
+    headless_advance_clock(1);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_TIMER}));
+}
+
+TEST_F(UserTest, EarliestDueTimerFiresFirst) {
+    HWND w = make_window();
+    SetTimer(w, 1, 30, nullptr);
+    SetTimer(w, 2, 20, nullptr);
+    headless_advance_clock(40);
+    MSG msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.wParam, WPARAM(2));
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.wParam, WPARAM(1));
+}
+
+TEST_F(UserTest, WaitingForATimerMovesTheFakeClockToItsDeadline) {
+    HWND w = make_window();
+    SetTimer(w, 1, 250, test_timer_proc);
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+    EXPECT_EQ(msg.message, UINT(WM_TIMER));
+    EXPECT_EQ(headless_now_ms(), 250u);
+}
+
+TEST_F(UserTest, TimerProcIsCalledWithItsIdAndRegisteredProcsOnly) {
+    HWND w = make_window();
+    SetTimer(w, 7, 1, test_timer_proc);
+    headless_advance_clock(1);
+    MSG msg;
+    ASSERT_TRUE(next(&msg));
+    ASSERT_EQ(msg.message, UINT(WM_TIMER));
+    EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(test_timer_proc));
+    DispatchMessageA(&msg);
+    ASSERT_EQ(timer_calls.size(), 1u);
+    EXPECT_EQ(timer_calls[0].window, w);
+    EXPECT_EQ(timer_calls[0].message, UINT(WM_TIMER));
+    EXPECT_EQ(timer_calls[0].id, UINT_PTR(7));
+    EXPECT_TRUE(logged.empty());  // the callback, not the window procedure
+
+    // A WM_TIMER posted with an arbitrary address is not followed.
+    PostMessageA(w, WM_TIMER, 9, reinterpret_cast<LPARAM>(forged_timer_proc));
+    ASSERT_TRUE(next(&msg));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(forged_calls, 0);
+}
+
+TEST_F(UserTest, TimerWithoutProcGoesToTheWindowProcedure) {
+    HWND w = make_window();
+    SetTimer(w, 4, 1, nullptr);
+    headless_advance_clock(1);
+    drain();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, UINT(WM_TIMER));
+    EXPECT_EQ(logged[0].wparam, WPARAM(4));
+}
+
+TEST_F(UserTest, TimerProcThatSetsItselfAgainRunsOncePerInterval) {
+    // The training timer's pattern: the callback re-arms the same id.
+    static HWND window;
+    static int runs;
+    window = make_window();
+    runs = 0;
+    struct Rearm {
+        static void CALLBACK proc(HWND w, UINT, UINT_PTR id, DWORD) {
+            runs++;
+            SetTimer(w, id, 3, proc);
+        }
+    };
+    SetTimer(window, 1, 3, Rearm::proc);
+    for (int i = 0; i < 10; i++) {
+        headless_advance_clock(1);
+        headless_pump();
+    }
+    EXPECT_EQ(runs, 3);
+}
+
+// --- menus -----------------------------------------------------------------------------
+
+std::vector<std::string> describe(HMENU menu) {
+    std::vector<std::string> out;
+    for (const HeadlessMenuItem &i : headless_menu_items(menu)) {
+        std::string s = std::string(size_t(i.depth) * 2, ' ');
+        if (i.separator) s += "---";
+        else if (i.popup) s += "[" + i.text + "]";
+        else s += std::to_string(i.id) + " " + i.text;
+        if (i.grayed) s += " (grey)";
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(UserTest, MenuIsBuiltFromTheClassMenuResource) {
+    HWND w = make_window();
+    const std::vector<std::string> expected = {
+        "[&File]",
+        "  512 &Load Map...",
+        "  ---",
+        "  527 &Quit",
+        "[&Actions]",
+        "  529 &Start Training",
+        "  601 In/Out _x @y",
+        "  [&More]",
+        "    610 Deep",
+    };
+    EXPECT_EQ(describe(GetMenu(w)), expected);
+}
+
+TEST_F(UserTest, ClassWithAnUnknownMenuGetsNone) {
+    register_class("NoMenuClass", MAKEINTRESOURCEA(999));
+    HWND w = make_window(100, 100, "NoMenuClass");
+    EXPECT_EQ(GetMenu(w), nullptr);
+}
+
+TEST_F(UserTest, EnableMenuItemGreysAndReportsThePreviousState) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    EXPECT_EQ(EnableMenuItem(m, 512, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(EnableMenuItem(m, 610, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(describe(m)[1], "  512 &Load Map... (grey)");
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey)");
+    EXPECT_FALSE(headless_choose_menu(w, 512));
+    EXPECT_EQ(EnableMenuItem(m, 512, MF_BYCOMMAND | MF_ENABLED), BOOL(MF_GRAYED));
+    EXPECT_EQ(describe(m)[1], "  512 &Load Map...");
+    EXPECT_EQ(EnableMenuItem(m, 9999, MF_BYCOMMAND | MF_GRAYED), -1);
+    EXPECT_EQ(EnableMenuItem(nullptr, 512, MF_GRAYED), -1);
+}
+
+TEST_F(UserTest, ChoosingAnItemPostsItsCommand) {
+    HWND w = make_window();
+    EXPECT_TRUE(headless_choose_menu(w, 610));
+    EXPECT_FALSE(headless_choose_menu(w, 9999));
+    drain();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].message, UINT(WM_COMMAND));
+    EXPECT_EQ(logged[0].wparam, WPARAM(610));
+    EXPECT_EQ(logged[0].lparam, 0);
+}
+
+TEST_F(UserTest, SetMenuItemInfoChangesIdAndTextByTheCurrentId) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    char stop[] = "S&top Training";
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING;
+    info.wID = 530;
+    info.dwTypeData = stop;
+    ASSERT_TRUE(SetMenuItemInfoA(m, 529, FALSE, &info));
+    stop[0] = 'X';  // the menu keeps its own copy
+    EXPECT_EQ(describe(m)[5], "  530 S&top Training");
+
+    // The old id no longer names the item.
+    EXPECT_FALSE(SetMenuItemInfoA(m, 529, FALSE, &info));
+    EXPECT_EQ(EnableMenuItem(m, 529, MF_GRAYED), -1);
+    EXPECT_FALSE(headless_choose_menu(w, 529));
+    EXPECT_TRUE(headless_choose_menu(w, 530));
+
+    // And back, with the older MIIM_TYPE spelling of a text change.
+    char start[] = "&Start Training";
+    info.fMask = MIIM_ID | MIIM_TYPE;
+    info.fType = MFT_STRING;
+    info.wID = 529;
+    info.dwTypeData = start;
+    ASSERT_TRUE(SetMenuItemInfoA(m, 530, FALSE, &info));
+    EXPECT_EQ(describe(m)[5], "  529 &Start Training");
+}
+
+TEST_F(UserTest, RefusedSetMenuItemInfoChangesNothing) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    const std::vector<std::string> before = describe(m);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING;
+    info.wID = 777;
+    info.dwTypeData = nullptr;  // a text change without a text
+    EXPECT_FALSE(SetMenuItemInfoA(m, 529, FALSE, &info));
+    info.cbSize = 0;
+    EXPECT_FALSE(SetMenuItemInfoA(m, 529, FALSE, &info));
+    EXPECT_FALSE(SetMenuItemInfoA(m, 529, FALSE, nullptr));
+    EXPECT_EQ(describe(m), before);
+}
+
+// --- message boxes and stock handles ---------------------------------------------------
+
+TEST_F(UserTest, MessageBoxesAreRecordedAndAnsweredOk) {
+    HWND w = make_window();
+    EXPECT_EQ(MessageBoxA(w, "not enough memory", "vank", MB_ICONERROR), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
+    const std::vector<HeadlessMessageBox> &boxes = headless_message_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].owner, w);
+    EXPECT_EQ(boxes[0].text, "not enough memory");
+    EXPECT_EQ(boxes[0].caption, "vank");
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONERROR));
+    EXPECT_EQ(boxes[1].text, "");
+    EXPECT_EQ(boxes[1].caption, "Error");
+    headless_clear_message_boxes();
+    EXPECT_TRUE(headless_message_boxes().empty());
+}
+
+TEST_F(UserTest, StockIconAndCursorExist) {
+    EXPECT_NE(LoadIconA(nullptr, IDI_APPLICATION), nullptr);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), nullptr);
+    EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(5)), nullptr);
+}
+
+TEST_F(UserTest, ResetForgetsWindowsTimersQueueAndClasses) {
+    HWND w = make_window();
+    SetTimer(w, 1, 5, nullptr);
+    PostMessageA(w, WM_USER, 0, 0);
+    PostQuitMessage(1);
+    MessageBoxA(w, "x", "y", MB_OK);
+    headless_advance_clock(100);
+    headless_reset();
+    EXPECT_EQ(headless_now_ms(), 0u);
+    EXPECT_TRUE(headless_message_boxes().empty());
+    EXPECT_FALSE(headless_quit_posted(nullptr));
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
+    register_class("TestClass", MAKEINTRESOURCEA(test_menu));
+}
+
+}  // namespace
