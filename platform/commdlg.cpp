@@ -46,7 +46,6 @@ bool is_directory(const std::string &path) {
 
 // Why the name cannot be taken, or "" when it can.
 std::string refusal(const std::string &name, DWORD flags) {
-    if (is_directory(name)) return name + "\nThis is a folder; choose a file in it.";
     if (flags & OFN_FILEMUSTEXIST) {
         struct stat st;
         if (stat(name.c_str(), &st) != 0)
@@ -76,8 +75,12 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
         std::optional<std::string> chosen =
             commdlg_backend_choose(ofn, initial, pairs, &filter_index);
         if (!chosen || chosen->empty()) return FALSE;
+        // A folder's name, as typed, is never a file to open or write (the extension
+        // would otherwise turn it into another name).
         name = with_default_extension(*chosen, ofn->lpstrDefExt);
-        std::string problem = refusal(name, ofn->Flags);
+        std::string problem = is_directory(*chosen) || is_directory(name)
+                                  ? *chosen + "\nThis is a folder; choose a file in it."
+                                  : refusal(name, ofn->Flags);
         if (problem.empty()) break;
         // The real chooser says why and asks again, with the name still in its field.
         if (!commdlg_backend_refused(ofn, problem)) return FALSE;

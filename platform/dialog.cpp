@@ -343,8 +343,12 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGP
     d->focus = first_tab_stop(d);
     send_to_proc(d, WM_INITDIALOG, 0, init_param);
     if (!d->ended) {
+        // The owner is disabled while the dialog is open, as Win32 does for a modal one.
+        bool block_owner = owner && window_is_live(owner);
+        if (block_owner) ++owner->modal_dialogs;
         w->visible = true;
         dialog_backend_run(d);
+        if (block_owner && window_is_live(owner)) --owner->modal_dialogs;
     }
     w->visible = false;
     INT_PTR result = d->ended ? d->result : -1;
