@@ -298,7 +298,9 @@ TEST_F(ShellTest, MouseDragsChangeTheCameraByButtonAndShift) {
                      !same(now.up, reset.up);
         EXPECT_EQ(frame, c.frame_changes);
         EXPECT_EQ(!same(now.forward, reset.forward), c.forward_changes);
-        if (!std::isnan(c.eye_height)) EXPECT_NEAR(now.position[2], c.eye_height, 1e-12);
+        if (!std::isnan(c.eye_height)) {
+            EXPECT_NEAR(now.position[2], c.eye_height, 1e-12);
+        }
         for (UINT up : ups) {
             SendMessageA(view.window, up, 0, MAKELPARAM(0, 0));
             EXPECT_EQ(view.drag.mode, DragNone);
