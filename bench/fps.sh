@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Redrawn batches per second of the real program under Xvfb: a 100 x 100 map, one pattern
+# per batch, a delay of 1 ms, all set through the dialogs as a user would. The rate is
+# read from the step count in the title over ten seconds, first with the mouse at rest,
+# then while the view is dragged, and finally how long a drag takes to show.
+# Usage: bench/fps.sh [path to vank]   (default: build-bench/bin/vank, then build/bin/vank)
+# Goal: at least 500 batches per second, also while dragging.
+here=$(cd "$(dirname "$0")/.." && pwd)
+VANK=${1:-}
+if [ -z "$VANK" ]; then
+    for candidate in "$here/build-bench/bin/vank" "$here/build/bin/vank"; do
+        [ -x "$candidate" ] && { VANK=$candidate; break; }
+    done
+fi
+[ -n "$VANK" ] && [ -x "$VANK" ] || { echo "fps.sh: no vank built (try ./run.sh or ./test.sh first)" >&2; exit 2; }
+OUT=${TMPDIR:-/tmp}
+. "$here/tests/e2e/lib.sh"
+
+now() { date +%s.%N; }
+
+# rate SECONDS: batches per second over the next SECONDS, from the title's count.
+rate() {
+    local s0 t0 s1 t1
+    s0=$(steps); t0=$(now)
+    sleep "$1"
+    s1=$(steps); t1=$(now)
+    echo "$s0 $s1 $t0 $t1" | awk '{ printf "%.0f", ($2 - $1) / ($4 - $3) }'
+}
+
+start_x
+start_vank bench
+echo "fps: $VANK on $DISPLAY"
+
+keys alt+s g
+find_window '^Grid/Shape\.\.\.$' >/dev/null || fail "no Grid/Shape... dialog"
+dialog_field w 100
+dialog_field h 100
+keys Return
+wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+focus_main
+keys alt+s p
+find_window '^Parameters\.\.\.$' >/dev/null || fail "no Parameters... dialog"
+dialog_field p 1
+dialog_field d 0.001
+keys Return
+wait_for 10 "the Parameters... dialog to close" window_gone '^Parameters\.\.\.$'
+focus_main
+
+keys alt+a s
+wait_for 10 "training to start" steps_at_least 1
+sleep 1
+idle=$(rate 10)
+echo "fps: 100 x 100 square, 1 pattern per batch, 1 ms delay: $idle batches/s"
+
+# Dragging all the time: a right drag (move along the view) back and forth.
+xdotool mousemove --window "$WID" 160 100 mousedown 3
+(
+    end=$((SECONDS + 11))
+    y=100
+    while [ "$SECONDS" -lt "$end" ]; do
+        y=$(( y >= 250 ? 100 : y + 5 ))
+        xdotool mousemove --window "$WID" 160 "$y"
+        sleep 0.01
+    done
+) &
+dragger=$!
+sleep 0.5
+dragging=$(rate 10)
+wait "$dragger" 2>/dev/null || true
+xdotool mouseup 3
+echo "fps: the same while dragging: $dragging batches/s"
+
+# How long a drag takes to show, with training running: a spatial map, one drag step,
+# then screenshots until the picture differs from the one before the step.
+keys alt+a t
+sleep 0.3
+keys alt+s g
+find_window '^Grid/Shape\.\.\.$' >/dev/null || fail "no Grid/Shape... dialog"
+keys alt+s Down Down Down Return Return
+wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+focus_main
+keys alt+a s
+sleep 1
+keys alt+a t
+sleep 0.3
+client_shot "$WORK/still.png"
+xdotool mousemove --window "$WID" 100 100 mousedown 1 mousemove --window "$WID" 180 140
+t0=$(now)
+deadline=$((SECONDS + 5))
+until client_shot "$WORK/moved.png" && [ "$(pixels_differing "$WORK/still.png" "$WORK/moved.png")" -gt 100 ]; do
+    [ "$SECONDS" -lt "$deadline" ] || break
+done
+t1=$(now)
+xdotool mouseup 1
+echo "fps: a drag showed after $(echo "$t0 $t1" | awk '{ printf "%.0f", ($2 - $1) * 1000 }') ms (including one screenshot, about 20-40 ms)"
+
+verdict=ok
+[ "$idle" -ge 500 ] && [ "$dragging" -ge 500 ] || verdict="below the goal of 500"
+echo "fps: $verdict"

@@ -1,0 +1,136 @@
+# Shared by the end-to-end scripts: a private X server, the real program, and waits that
+# poll with a deadline instead of sleeping. Source it after setting VANK (the program) and
+# OUT (a folder for screenshots and logs); every failure ends the script non-zero.
+
+set -euo pipefail
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/vank-e2e.XXXXXX")
+XVFB_PID=
+VANK_PID=
+WID=
+
+e2e_cleanup() {
+    local status=$?
+    if [ -n "$VANK_PID" ] && kill -0 "$VANK_PID" 2>/dev/null; then kill "$VANK_PID" 2>/dev/null || true; fi
+    if [ -n "$XVFB_PID" ] && kill -0 "$XVFB_PID" 2>/dev/null; then kill "$XVFB_PID" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
+    rm -rf "$WORK"
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+
+log() { echo "e2e: $*"; }
+
+fail() {
+    echo "e2e FAILED: $*" >&2
+    for f in "$WORK"/vank*.err; do
+        [ -s "$f" ] && { echo "--- $f" >&2; tail -n 30 "$f" >&2; }
+    done
+    exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: polls COMMAND every 50 ms until it succeeds.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "timed out after ${seconds}s waiting for $what"
+        sleep 0.05
+    done
+}
+
+# A server of our own on a display number it picks itself, so parallel runs never collide.
+start_x() {
+    mkdir -p "$OUT"
+    local fifo="$WORK/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>"$WORK/xvfb.err" &
+    XVFB_PID=$!
+    wait_for 10 "Xvfb to report its display" test -s "$fifo"
+    export DISPLAY=":$(head -n1 "$fifo")"
+    wait_for 10 "the X server on $DISPLAY" xdpyinfo >/dev/null 2>&1
+    log "X server on $DISPLAY"
+}
+
+# The program with a fresh HOME (FLTK keeps its preferences there) in the folder $WORK.
+# Sets VANK_PID and WID (the main window).
+start_vank() {
+    local run=$1
+    mkdir -p "$WORK/home"
+    (cd "$WORK" && HOME="$WORK/home" exec "$VANK") >"$WORK/vank-$run.out" 2>"$WORK/vank-$run.err" &
+    VANK_PID=$!
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank' | head -n1) ||
+        fail "no window titled vank within 20 s"
+    [ -n "$WID" ] || fail "no window titled vank"
+    focus_main
+}
+
+focus_main() { xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"; }
+
+# Keys as the user types them into the focused window, with a pause between them so that
+# a menu has opened before its item's key arrives.
+keys() { xdotool key --clearmodifiers --delay 120 "$@"; }
+
+# Finds a visible window whose title matches the regular expression; prints its id.
+find_window() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" | head -n1
+}
+
+window_gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+title() { xdotool getwindowname "$WID"; }
+
+# The step count shown in the title ("vank" followed by the count), or 0 before any.
+steps() {
+    local t
+    t=$(title)
+    case "$t" in
+        vank) echo 0 ;;
+        vank\ *) echo "${t#vank}" | tr -d ' ' ;;
+        *) fail "unexpected title \"$t\"" ;;
+    esac
+}
+
+steps_at_least() { [ "$(steps)" -ge "$1" ]; }
+
+# Saves the main window (client area and menu bar) as a picture.
+shot() { import -window "$WID" "$1"; }
+
+# The number of pure black pixels in a picture.
+black_pixels() {
+    convert "$1" -fill white +opaque black -fill black -opaque black \
+        -format '%[fx:round(w*h*(1-mean))]' info:
+}
+
+# The number of pixels in which two pictures differ.
+pixels_differing() {
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# Waits (at most 20 s) for the program to end and prints its exit code.
+exit_code_of_vank() {
+    local watchdog code=0
+    (sleep 20; kill "$VANK_PID" 2>/dev/null) &
+    watchdog=$!
+    wait "$VANK_PID" || code=$?
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    VANK_PID=
+    echo "$code"
+}
+
+# FLTK shows the menu bar above the client area, inside the same X window.
+MENU_BAR_HEIGHT=25
+
+# Saves the client area of the main window (below the menu bar) as a picture.
+client_shot() {
+    import -window "$WID" "$WORK/window.png"
+    convert "$WORK/window.png" -crop "+0+$MENU_BAR_HEIGHT" +repage "$1"
+}
+
+# Types into the field that the label with mnemonic LETTER names in the open dialog,
+# replacing what it held.
+dialog_field() {
+    keys "alt+$1" ctrl+a
+    xdotool type --delay 30 "$2"
+}

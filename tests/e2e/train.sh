@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, driven through its menu and dialogs as a user would:
+# choose a spatial shape and the parameters, train, look at the net, turn it with the
+# mouse, save the map through the file chooser, quit; then load the map in a fresh run.
+# Usage: train.sh <vank> <output folder>; the main screenshot is <output>/screenshot.png.
+VANK=$1
+OUT=$2
+. "$(dirname "$0")/lib.sh"
+
+start_x
+start_vank first
+[ "$(title)" = vank ] || fail "title \"$(title)\" at start-up, expected \"vank\""
+client_shot "$WORK/start.png"
+[ "$(black_pixels "$WORK/start.png")" -eq 0 ] || fail "black pixels before there is a map"
+log "started: title \"vank\", an empty picture"
+
+# Settings > Grid/Shape...: the cosine surface on a 20 x 20 map.
+keys alt+s g
+dialog=$(find_window '^Grid/Shape\.\.\.$') || fail "no Grid/Shape... dialog"
+keys alt+s Down Down Down Down Down Down Return
+dialog_field w 20
+dialog_field h 20
+keys Return
+wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+focus_main
+
+# Settings > Parameters...: 20 patterns per redraw, 1 ms between batches.
+keys alt+s p
+dialog=$(find_window '^Parameters\.\.\.$') || fail "no Parameters... dialog"
+dialog_field p 20
+dialog_field d 0.001
+keys Return
+wait_for 10 "the Parameters... dialog to close" window_gone '^Parameters\.\.\.$'
+focus_main
+
+# Actions > Start Training.
+keys alt+a s
+wait_for 10 "the title to count steps" steps_at_least 1
+first=$(steps)
+wait_for 60 "a few thousand steps" steps_at_least 3000
+second=$(steps)
+[ "$second" -gt "$first" ] || fail "the step count does not grow ($first, then $second)"
+[ $((second % 20)) -eq 0 ] || fail "step count $second is not a multiple of the 20 patterns per redraw"
+log "training: $first, then $second steps (20 per batch)"
+
+shot "$OUT/screenshot.png"
+client_shot "$WORK/training.png"
+net=$(black_pixels "$WORK/training.png")
+[ "$net" -gt 200 ] || fail "only $net black pixels while training: no net drawn"
+log "the net is drawn: $net black pixels"
+
+# Actions > Stop Training; the count stands still afterwards.
+keys alt+a t
+stopped_at() { local a; a=$(steps); sleep 0.2; [ "$(steps)" = "$a" ]; }
+wait_for 10 "training to stop" stopped_at
+stopped=$(steps)
+
+# A left drag turns and tilts the view of the spatial map.
+client_shot "$WORK/before-drag.png"
+xdotool mousemove --window "$WID" 160 180 mousedown 1
+xdotool mousemove --window "$WID" 200 200
+xdotool mousemove --window "$WID" 240 230 mouseup 1
+changed() {
+    client_shot "$WORK/after-drag.png"
+    [ "$(pixels_differing "$WORK/before-drag.png" "$WORK/after-drag.png")" -gt 500 ]
+}
+wait_for 10 "the picture to change after a drag" changed
+[ "$(steps)" = "$stopped" ] || fail "steps changed after Stop Training"
+log "a drag turned the view"
+
+# File > Save Map... through the real chooser; the name gets the default extension.
+keys alt+f s
+find_window '^Save Map\.\.\.$' >/dev/null || fail "no Save Map... chooser"
+keys ctrl+a
+xdotool type --delay 20 "$WORK/e2e-map"
+keys Return
+wait_for 10 "the chooser to close" window_gone '^Save Map\.\.\.$'
+wait_for 10 "the map file" test -s "$WORK/e2e-map.som"
+read -r shape width height <"$WORK/e2e-map.som"
+[ "$shape $width $height" = "6 20 20" ] || fail "the saved map begins \"$shape $width $height\""
+log "saved $WORK/e2e-map.som"
+
+# File > Quit.
+focus_main
+keys alt+f q
+code=$(exit_code_of_vank)
+[ "$code" -eq 0 ] || fail "Quit ended the program with exit code $code"
+log "Quit: exit code 0"
+
+# A fresh run loads the map: the cosine net appears without any training.
+start_vank second
+keys alt+f l
+find_window '^Load Map\.\.\.$' >/dev/null || fail "no Load Map... chooser"
+keys ctrl+a
+xdotool type --delay 20 "$WORK/e2e-map.som"
+keys Return
+wait_for 10 "the chooser to close" window_gone '^Load Map\.\.\.$'
+loaded() { client_shot "$WORK/loaded.png"; [ "$(black_pixels "$WORK/loaded.png")" -gt 200 ]; }
+wait_for 10 "the loaded net to be drawn" loaded
+[ "$(title)" = vank ] || fail "title \"$(title)\" after loading, expected the count 0 (\"vank\")"
+log "loaded the map in a fresh run"
+
+focus_main
+keys alt+f q
+code=$(exit_code_of_vank)
+[ "$code" -eq 0 ] || fail "Quit ended the second run with exit code $code"
+log "ok"
