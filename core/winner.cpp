@@ -44,73 +44,116 @@ int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, d
 
 namespace {
 
-// Four nodes per round, branch-free. Lane j keeps the smallest distance it has seen and
-// the first (highest) index that reached it; nodes arrive in descending index order, so a
-// strict "<" per lane keeps the highest index among equal distances, as the scalar scan
-// does. The lanes are merged at the end by the same rule, then the up to three lowest
-// nodes go through the scalar scan, which they would reach last anyway.
+// Four nodes per group, compared with the best distance so far in every lane.
 //
-// A node is 48 bytes, so x, y and z of four nodes are gathered with 128-bit loads of
-// (x, y) and (z, sx) pairs and two unpacks; sx is loaded but never used.
+// A group first computes the partial sums dx^2 + dy^2 of its four nodes; when none of them
+// is below the best (the usual case once a near node has been seen) no node of the group
+// can win and its z components are never loaded. Otherwise the full distances follow, and
+// the rare group holding a closer node is resolved lane by lane. A NaN partial sum or
+// distance compares false, so it is skipped here as it is never chosen there.
+//
+// Only the index decides among equal distances, so the block may be read in either
+// direction: descending with "<" keeps the first of equal ones, ascending with "<=" keeps
+// the last, and both end on the highest index. Alternating the direction from call to call
+// starts each scan on the nodes the previous one touched last, which are still in the
+// cache; a 100 x 100 grid is nearly the size of a core's second-level cache.
+//
+// A node is 48 bytes: x and y of four nodes come from 128-bit loads of (x, y) pairs and two
+// unpacks, z from (z, sx) pairs and one unpack; sx is loaded but never used.
+__attribute__((target("avx2"), always_inline)) inline int group_distances(
+    const MapNode *n, __m256d px, __m256d py, __m256d pz, __m256d vbest, int predicate,
+    double lane[4]) {
+    const __m256d xy02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[0].x)),
+                                              _mm_loadu_pd(&n[2].x), 1);
+    const __m256d xy13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[1].x)),
+                                              _mm_loadu_pd(&n[3].x), 1);
+    const __m256d dx = _mm256_sub_pd(_mm256_unpacklo_pd(xy02, xy13), px);
+    const __m256d dy = _mm256_sub_pd(_mm256_unpackhi_pd(xy02, xy13), py);
+    const __m256d dxy = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    // The partial sum gets the same test as the distance: the z term only adds.
+    const __m256d partial = predicate == _CMP_LT_OQ ? _mm256_cmp_pd(dxy, vbest, _CMP_LT_OQ)
+                                                    : _mm256_cmp_pd(dxy, vbest, _CMP_LE_OQ);
+    if (_mm256_movemask_pd(partial) == 0) return 0;
+    const __m256d zs02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[0].z)),
+                                              _mm_loadu_pd(&n[2].z), 1);
+    const __m256d zs13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[1].z)),
+                                              _mm_loadu_pd(&n[3].z), 1);
+    const __m256d dz = _mm256_sub_pd(_mm256_unpacklo_pd(zs02, zs13), pz);
+    const __m256d d = _mm256_add_pd(dxy, _mm256_mul_pd(dz, dz));
+    const __m256d hit = predicate == _CMP_LT_OQ ? _mm256_cmp_pd(d, vbest, _CMP_LT_OQ)
+                                                : _mm256_cmp_pd(d, vbest, _CMP_LE_OQ);
+    const int mask = _mm256_movemask_pd(hit);
+    if (mask) _mm256_storeu_pd(lane, d);
+    return mask;
+}
+
+double node_distance(const MapNode &node, double px, double py, double pz) {
+    const double dx = node.x - px;
+    const double dy = node.y - py;
+    const double dz = node.z - pz;
+    return (dx * dx + dy * dy) + dz * dz;
+}
+
 __attribute__((target("avx2"))) int32_t winner_search_avx2(const MapNode *nodes,
                                                            int32_t count, double px,
-                                                           double py, double pz) {
+                                                           double py, double pz,
+                                                           bool ascending) {
     const __m256d vpx = _mm256_set1_pd(px);
     const __m256d vpy = _mm256_set1_pd(py);
     const __m256d vpz = _mm256_set1_pd(pz);
-    const __m256d four = _mm256_set1_pd(4.0);
-    __m256d best = _mm256_set1_pd(DBL_MAX);
-    __m256d best_index = _mm256_set1_pd(-1.0);
-    int32_t i = count;
-    __m256d index = _mm256_set_pd(i - 1.0, i - 2.0, i - 3.0, i - 4.0);
-    while (i >= 4) {
-        i -= 4;
-        const MapNode *n = nodes + i;
-        const __m256d xy02 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(&n[0].x)), _mm_loadu_pd(&n[2].x), 1);
-        const __m256d xy13 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(&n[1].x)), _mm_loadu_pd(&n[3].x), 1);
-        const __m256d zs02 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(&n[0].z)), _mm_loadu_pd(&n[2].z), 1);
-        const __m256d zs13 = _mm256_insertf128_pd(
-            _mm256_castpd128_pd256(_mm_loadu_pd(&n[1].z)), _mm_loadu_pd(&n[3].z), 1);
-        const __m256d dx = _mm256_sub_pd(_mm256_unpacklo_pd(xy02, xy13), vpx);
-        const __m256d dy = _mm256_sub_pd(_mm256_unpackhi_pd(xy02, xy13), vpy);
-        const __m256d dz = _mm256_sub_pd(_mm256_unpacklo_pd(zs02, zs13), vpz);
-        const __m256d d = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
-                                        _mm256_mul_pd(dz, dz));
-        // Ordered and quiet: a NaN distance never wins, as with the scalar "<".
-        const __m256d closer = _mm256_cmp_pd(d, best, _CMP_LT_OQ);
-        best = _mm256_blendv_pd(best, d, closer);
-        best_index = _mm256_blendv_pd(best_index, index, closer);
-        index = _mm256_sub_pd(index, four);
-    }
-
-    alignas(32) double lane_best[4];
-    alignas(32) double lane_index[4];
-    _mm256_store_pd(lane_best, best);
-    _mm256_store_pd(lane_index, best_index);
-    double overall = DBL_MAX;
+    double best = DBL_MAX;
     int32_t winner = 0;
-    for (int lane = 0; lane < 4; ++lane) {
-        if (lane_index[lane] < 0.0) continue;  // this lane saw no distance below DBL_MAX
-        const int32_t candidate = static_cast<int32_t>(lane_index[lane]);
-        if (lane_best[lane] < overall || (lane_best[lane] == overall && candidate > winner)) {
-            overall = lane_best[lane];
-            winner = candidate;
+    double lane[4];
+
+    if (!ascending) {
+        __m256d vbest = _mm256_set1_pd(best);
+        int32_t i = count;
+        for (; i >= 4; ) {
+            i -= 4;
+            if (!group_distances(nodes + i, vpx, vpy, vpz, vbest, _CMP_LT_OQ, lane)) continue;
+            for (int j = 3; j >= 0; --j) {
+                if (lane[j] < best) {
+                    best = lane[j];
+                    winner = i + j;
+                }
+            }
+            vbest = _mm256_set1_pd(best);
         }
+        for (--i; i >= 0; --i) {
+            const double d = node_distance(nodes[i], px, py, pz);
+            if (d < best) {
+                best = d;
+                winner = i;
+            }
+        }
+        return winner;
     }
 
-    for (--i; i >= 0; --i) {
-        const MapNode &node = nodes[i];
-        const double dx = node.x - px;
-        const double dy = node.y - py;
-        const double dz = node.z - pz;
-        const double d = (dx * dx + dy * dy) + dz * dz;
-        if (d < overall) {
-            overall = d;
+    // Ascending: "<=" keeps the last of equal distances; the flag keeps a distance of
+    // exactly DBL_MAX from winning, as "<" does in the other direction.
+    bool found = false;
+    int32_t i = 0;
+    const int32_t head = count % 4;
+    for (; i < head; ++i) {
+        const double d = node_distance(nodes[i], px, py, pz);
+        if (d < best || (found && d == best)) {
+            best = d;
             winner = i;
+            found = true;
         }
+    }
+    __m256d vbest = _mm256_set1_pd(best);
+    for (; i < count; i += 4) {
+        const int predicate = found ? _CMP_LE_OQ : _CMP_LT_OQ;
+        if (!group_distances(nodes + i, vpx, vpy, vpz, vbest, predicate, lane)) continue;
+        for (int j = 0; j < 4; ++j) {
+            if (lane[j] < best || (found && lane[j] == best)) {
+                best = lane[j];
+                winner = i + j;
+                found = true;
+            }
+        }
+        vbest = _mm256_set1_pd(best);
     }
     return winner;
 }
@@ -123,7 +166,11 @@ bool cpu_has_avx2() {
 }  // namespace
 
 int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py, double pz) {
-    if (cpu_has_avx2()) return winner_search_avx2(nodes, count, px, py, pz);
+    static bool ascending = false;
+    if (cpu_has_avx2()) {
+        ascending = !ascending;
+        return winner_search_avx2(nodes, count, px, py, pz, ascending);
+    }
     return winner_search_portable(nodes, count, px, py, pz);
 }
 

@@ -16,5 +16,7 @@ int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py,
 int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, double py,
                                double pz);
 
+// The vector path alternates its reading direction from call to call (for the cache); two
+// consecutive calls exercise both.
 // True when winner_search uses a vector path on this machine.
 bool winner_search_vectorized();

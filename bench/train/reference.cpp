@@ -1,0 +1,69 @@
+// A deliberately plain training step; see reference.h.
+
+#include "reference.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "core/grid.h"
+#include "core/pattern.h"
+
+void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
+                     bool gaussian, double radius) {
+    double best = DBL_MAX;
+    int32_t win_row = 0;
+    int32_t win_col = 0;
+    for (int32_t r = grid->height - 1; r >= 0; --r) {
+        for (int32_t c = grid->width - 1; c >= 0; --c) {
+            const MapNode &n = grid->rows[r][c];
+            const double d =
+                (n.x - px) * (n.x - px) + (n.y - py) * (n.y - py) + (n.z - pz) * (n.z - pz);
+            if (d < best) {
+                best = d;
+                win_row = r;
+                win_col = c;
+            }
+        }
+    }
+
+    // Same cut-off rules as the engine: a NaN or negative reach is 0, a huge one 2^31.
+    const double e = gaussian ? 3 * radius : radius;
+    int64_t m = 0;
+    if (e >= 2147483648.0) {
+        m = 2147483648LL;
+    } else if (e > 0) {
+        m = static_cast<int64_t>(e);
+    }
+    const int64_t r_lo = win_row - m < 0 ? 0 : win_row - m;
+    const int64_t r_hi = win_row + m >= grid->height ? grid->height - 1 : win_row + m;
+    const int64_t c_lo = win_col - m < 0 ? 0 : win_col - m;
+    const int64_t c_hi = win_col + m >= grid->width ? grid->width - 1 : win_col + m;
+    for (int64_t r = r_lo; r <= r_hi; ++r) {
+        for (int64_t c = c_lo; c <= c_hi; ++c) {
+            const int64_t d = (c - win_col) * (c - win_col) + (r - win_row) * (r - win_row);
+            if (d > m * m) continue;
+            MapNode &n = grid->rows[r][c];
+            double k = rate;
+            if (gaussian) {
+                const double denominator = 2 * (radius * radius);
+                const double h = denominator == 0 ? (d == 0 ? 1.0 : 0.0)
+                                                  : std::exp(-static_cast<double>(d) / denominator);
+                k = rate * h;
+            }
+            n.x = n.x + k * (px - n.x);
+            n.y = n.y + k * (py - n.y);
+            n.z = n.z + k * (pz - n.z);
+        }
+    }
+}
+
+void reference_batch(int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        double px, py, pz;
+        pattern_generate(app.params.shape, random_uniform, &px, &py, &pz);
+        if (app.steps < INT32_MAX) ++app.steps;
+        const int32_t t = app.steps;
+        reference_train(app.grid, px, py, pz, learning_rate(t), app.params.neighborhood != 0,
+                        neighborhood_radius(t));
+    }
+}

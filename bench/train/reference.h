@@ -1,0 +1,17 @@
+// The yardstick for the training benchmark: a training step written as plainly as possible
+// (a scalar winner scan over every node in the visiting order, then the update with one
+// Gaussian factor per node). The engine must leave the same weights bit for bit; the
+// benchmark and the core tests both check it.
+#pragma once
+
+#include <cstdint>
+
+struct MapGrid;
+
+// One training step, with the same results as grid_train.
+void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
+                     bool gaussian, double radius);
+
+// training_batch with reference_train in place of grid_train: n steps on app, patterns from
+// random_uniform, the step counter and the schedules as in the engine.
+void reference_batch(int32_t n);

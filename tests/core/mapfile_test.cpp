@@ -1,0 +1,216 @@
+// The map file: exact bytes written, round trips, and the reader on a table of good and bad
+// texts.
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/mapfile.h"
+#include "support.h"
+
+namespace {
+
+using MapFileTest = EngineTest;
+
+// Reads `text` as a map file. Returns the grid (or none); *shape is set only on success.
+MapGrid *read_text(const std::string &text, PatternShape *shape) {
+    FILE *f = stream_with(text);
+    if (!f) return nullptr;
+    MapGrid *grid = map_file_read(f, shape);
+    std::fclose(f);
+    return grid;
+}
+
+std::string repeat(const std::string &s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST_F(MapFileTest, WritesTheExactLayoutWithRowsDescending) {
+    MapGrid *grid = grid_create(2, 2);
+    grid->rows[0][0] = MapNode{0.5, -0.25, 1, 0, 0, 0};
+    grid->rows[0][1] = MapNode{-1, 0.0000004, 0.1234567, 0, 0, 0};
+    grid->rows[1][0] = MapNode{1000.5, -1000.25, 0, 0, 0, 0};
+    grid->rows[1][1] = MapNode{12.125, -0.0000006, 99.999, 0, 0, 0};
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(map_file_write(f, ShapeSphere, grid), 0);
+    EXPECT_EQ(stream_contents(f),
+              "3 2 2\n"
+              "\n"
+              "1000.500000 -1000.250000  0.000000\n"
+              "12.125000 -0.000001 99.999000\n"
+              "\n"
+              " 0.500000 -0.250000  1.000000\n"
+              "-1.000000  0.000000  0.123457\n");
+    std::fclose(f);
+    grid_delete(grid);
+}
+
+TEST_F(MapFileTest, RoundTripRestoresEveryNodeRoundedToMicros) {
+    MapGrid *grid = grid_create(7, 4);
+    random_seed(5);
+    grid_randomize(grid, random_uniform, 3, 2, 1000);
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(map_file_write(f, ShapeCube, grid), 0);
+    std::rewind(f);
+    PatternShape shape = ShapeSquare;
+    MapGrid *back = map_file_read(f, &shape);
+    std::fclose(f);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(shape, ShapeCube);
+    ASSERT_EQ(back->width, 7);
+    ASSERT_EQ(back->height, 4);
+    auto rounded = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", v);
+        return std::strtod(text, nullptr);
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 7; ++c) {
+            const MapNode &a = grid->rows[r][c];
+            const MapNode &b = back->rows[r][c];
+            EXPECT_EQ(b.x, rounded(a.x)) << r << "," << c;
+            EXPECT_EQ(b.y, rounded(a.y)) << r << "," << c;
+            EXPECT_EQ(b.z, rounded(a.z)) << r << "," << c;
+        }
+    grid_delete(grid);
+    grid_delete(back);
+}
+
+TEST_F(MapFileTest, WriteReportsAStreamError) {
+    // A stream opened for reading only: every write fails and sets the error indicator.
+    const char *path = "vank_core_tests_readonly.som";
+    FILE *f = std::fopen(path, "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = std::fopen(path, "r");
+    ASSERT_NE(f, nullptr);
+    MapGrid *grid = grid_filled(2, 1, 0, 0, 0);
+    EXPECT_EQ(map_file_write(f, ShapeSquare, grid), -1);
+    std::fclose(f);
+    std::remove(path);
+    grid_delete(grid);
+}
+
+struct ReadCase {
+    const char *what;
+    std::string text;
+    bool ok;
+    PatternShape shape;
+    int32_t width, height;
+};
+
+const std::string k150x3 = "0 150 3\n" + repeat("0.1 0.2 0.3\n", 450);
+
+const ReadCase kReadCases[] = {
+    {"written layout", "1 1 2\n\n 0.100000  0.200000  0.300000\n\n 0.400000  0.500000  0.600000\n",
+     true, ShapeTriangle, 1, 2},
+    {"hexadecimal header", "0x3 1 1 1 2 3", true, ShapeSphere, 1, 1},
+    {"octal header", "07 1 1 1 2 3", true, ShapeCube, 1, 1},
+    {"signed header", "+5 1 1 1 2 3", true, ShapeCubic, 1, 1},
+    {"all on one line", "2 2 2 1 2 3 4 5 6 7 8 9 10 11 12", true, ShapeCircle, 2, 2},
+    {"any white space", " \t\r\n4\n\n2\v1\f 1 2 3\n\n\n4 5 6", true, ShapeParabola, 2, 1},
+    {"content after the last weight is ignored", "6 1 1 1 2 3 garbage", true, ShapeCosine, 1, 1},
+    {"weight of 1000.5", "0 1 1 1000.5 -1000.5 0", true, ShapeSquare, 1, 1},
+    {"150 x 3 is accepted", k150x3, true, ShapeSquare, 150, 3},
+    // "0x" without a digit is the 0 read so far, as with the C library's "%i".
+    {"header 0x then blank", "0x 1 1 1 2 3", true, ShapeSquare, 1, 1},
+    {"header 8", "8 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header -1", "-1 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header octal 010 is 8", "010 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header 9", "9 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"empty file", "", false, ShapeSquare, 0, 0},
+    {"blank file", " \n\n\t", false, ShapeSquare, 0, 0},
+    {"header not a number", "abc 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header only a sign", "- 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header 3abc: the width fails", "3abc 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header 0x7g: the width fails", "0x7g 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header 2^32 + 3 does not wrap to 3", "4294967299 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"header 0x100000003 does not wrap to 3", "0x100000003 1 1 1 2 3", false, ShapeSquare, 0,
+     0},
+    {"no dimensions", "3", false, ShapeSquare, 0, 0},
+    {"one dimension", "3 5", false, ShapeSquare, 0, 0},
+    {"dimension not a number", "3 x 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"hexadecimal dimension is not decimal", "3 0x1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"width 0", "0 0 5", false, ShapeSquare, 0, 0},
+    {"height 0", "0 5 0", false, ShapeSquare, 0, 0},
+    {"negative width", "0 -2 3 1 2 3", false, ShapeSquare, 0, 0},
+    {"negative height", "0 2 -3 1 2 3", false, ShapeSquare, 0, 0},
+    {"node count 2^32 overflows", "0 65536 65536 1 2 3", false, ShapeSquare, 0, 0},
+    {"node count just above 2^31 - 1", "0 46341 46341 1 2 3", false, ShapeSquare, 0, 0},
+    {"width 2^32 + 3 does not wrap to 3", "0 4294967299 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"height 2^32 + 1 does not wrap to 1", "0 1 4294967297 1 2 3", false, ShapeSquare, 0, 0},
+    {"width far beyond 64 bits", "0 99999999999999999999999999 1 1 2 3", false, ShapeSquare, 0,
+     0},
+    {"one number missing", "2 2 2 1 2 3 4 5 6 7 8 9 10 11", false, ShapeSquare, 0, 0},
+    {"no weights", "0 1 1", false, ShapeSquare, 0, 0},
+    {"weight not a number", "0 1 1 1 x 3", false, ShapeSquare, 0, 0},
+    {"150 x 3 one node short", "0 150 3\n" + repeat("0.1 0.2 0.3\n", 449), false, ShapeSquare,
+     0, 0},
+};
+
+TEST_F(MapFileTest, ReaderAcceptsGoodTextsAndRejectsTheRest) {
+    for (const ReadCase &c : kReadCases) {
+        PatternShape shape = PatternShape(-5);  // must stay unless the read succeeds
+        MapGrid *grid = read_text(c.text, &shape);
+        if (!c.ok) {
+            EXPECT_EQ(grid, nullptr) << c.what;
+            EXPECT_EQ(shape, PatternShape(-5)) << c.what;
+            grid_delete(grid);
+            continue;
+        }
+        ASSERT_NE(grid, nullptr) << c.what;
+        EXPECT_EQ(shape, c.shape) << c.what;
+        EXPECT_EQ(grid->width, c.width) << c.what;
+        EXPECT_EQ(grid->height, c.height) << c.what;
+        grid_delete(grid);
+    }
+}
+
+TEST_F(MapFileTest, ReaderFillsRowsFromTheLastDown) {
+    PatternShape shape;
+    MapGrid *grid = read_text("2 2 2 1 2 3 4 5 6 7 8 9 10 11 12", &shape);
+    ASSERT_NE(grid, nullptr);
+    const double expected[4][3] = {{7, 8, 9}, {10, 11, 12}, {1, 2, 3}, {4, 5, 6}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(grid->rows[0][i].x, expected[i][0]) << i;
+        EXPECT_EQ(grid->rows[0][i].y, expected[i][1]) << i;
+        EXPECT_EQ(grid->rows[0][i].z, expected[i][2]) << i;
+    }
+    grid_delete(grid);
+
+    grid = read_text("0 1 1 1000.5 -1000.5 0", &shape);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows[0][0].x, 1000.5);
+    EXPECT_EQ(grid->rows[0][0].y, -1000.5);
+    grid_delete(grid);
+}
+
+TEST_F(MapFileTest, BadDimensionsFailBeforeAnythingIsAllocated) {
+    for (const char *text : {"0 0 5", "0 -2 3", "0 65536 65536", "0 46341 46341 1 2 3",
+                             "0 4294967299 1 1 2 3"}) {
+        FailingAllocator::arm(0);
+        PatternShape shape;
+        EXPECT_EQ(read_text(text, &shape), nullptr) << text;
+        EXPECT_EQ(FailingAllocator::calls, 0) << text;
+    }
+}
+
+TEST_F(MapFileTest, ShortFilesAndFailedAllocationsLeaveNothingAllocated) {
+    const std::string short_file = "0 3 3 " + repeat("1 2 3 ", 8) + "1 2";
+    for (int fail_at : {0, 1, 2}) {
+        FailingAllocator::arm(fail_at);
+        const std::string &text = fail_at == 0 ? short_file : k150x3;
+        FILE *f = stream_with(text);
+        ASSERT_NE(f, nullptr);
+        const long long before = heap_in_use();
+        PatternShape shape;
+        EXPECT_EQ(map_file_read(f, &shape), nullptr) << fail_at;
+        EXPECT_EQ(heap_in_use(), before) << fail_at;
+        std::fclose(f);
+    }
+}
+
+}  // namespace

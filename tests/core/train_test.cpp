@@ -1,0 +1,281 @@
+// One training step: the winner and its ties, the cut-off disc and both profiles, radii at
+// the edges of the number range, and the fast winner search against the plain one.
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "core/winner.h"
+#include "reference.h"
+#include "support.h"
+
+namespace {
+
+using TrainTest = EngineTest;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+// Which nodes moved away from their start (1, 1, 1), as rows of '#' and '.', top row first.
+std::string moved_map(const MapGrid *grid) {
+    std::string map;
+    for (int r = grid->height - 1; r >= 0; --r) {
+        for (int c = 0; c < grid->width; ++c) {
+            const MapNode &n = grid->rows[r][c];
+            map += (n.x == 1 && n.y == 1 && n.z == 1) ? '.' : '#';
+        }
+        map += '\n';
+    }
+    return map;
+}
+
+TEST_F(TrainTest, EqualDistancesGoToTheHigherRowThenTheHigherColumn) {
+    const struct {
+        const char *what;
+        int near[2][2];  // (row, column) of the two nodes at equal distance
+        int winner[2];
+    } cases[] = {
+        {"higher row wins", {{1, 2}, {2, 0}}, {2, 0}},
+        {"same row: higher column wins", {{1, 0}, {1, 3}}, {1, 3}},
+        {"row decides before column", {{0, 3}, {3, 0}}, {3, 0}},
+    };
+    for (const auto &c : cases) {
+        MapGrid *grid = grid_filled(4, 4, 1, 1, 1);
+        for (const auto &rc : c.near) grid->rows[rc[0]][rc[1]] = MapNode{0, 0, 0.5, 0, 0, 0};
+        // A pattern at the same distance from both; rate 1 moves the winner onto it.
+        grid_train(grid, 0, 0, 0, 1.0, false, 0.5);
+        const MapNode &w = grid->rows[c.winner[0]][c.winner[1]];
+        EXPECT_EQ(w.z, 0.0) << c.what;
+        int moved = 0;
+        for (int i = 0; i < 16; ++i) moved += grid->rows[0][i].z == 0.0;
+        EXPECT_EQ(moved, 1) << c.what;
+        grid_delete(grid);
+    }
+}
+
+TEST_F(TrainTest, AllEqualNodesGiveTheLastNodeAndNoFiniteDistanceGivesTheFirst) {
+    MapGrid *grid = grid_filled(5, 3, 0.25, 0.25, 0.25);
+    grid_train(grid, 0, 0, 0, 1.0, false, 0);
+    EXPECT_EQ(grid->rows[2][4].x, 0.0);
+    EXPECT_EQ(grid->rows[0][0].x, 0.25);
+    grid_delete(grid);
+
+    // Distances that overflow or are NaN never win; the search then settles on (0, 0).
+    grid = grid_filled(5, 3, 1e200, 0, 0);
+    grid->rows[1][1].x = kNaN;
+    grid_train(grid, 0, 0, 0, 0.5, false, 0);
+    EXPECT_EQ(grid->rows[0][0].x, 0.5e200);
+    EXPECT_EQ(grid->rows[2][4].x, 1e200);
+    grid_delete(grid);
+}
+
+TEST_F(TrainTest, RectangularRadiusBelowOneMovesOnlyTheWinnerByTheFullRate) {
+    MapGrid *grid = grid_filled(5, 5, 1, 1, 1);
+    grid->rows[2][2] = MapNode{0.5, 0.5, 0.5, 0, 0, 0};
+    grid_train(grid, 0, 0, 0, 0.25, false, 0.9);
+    EXPECT_EQ(grid->rows[2][2].x, 0.5 + 0.25 * (0 - 0.5));
+    grid->rows[2][2] = MapNode{1, 1, 1, 0, 0, 0};
+    EXPECT_EQ(moved_map(grid), ".....\n.....\n.....\n.....\n.....\n");
+    grid_delete(grid);
+}
+
+TEST_F(TrainTest, GaussianRadiusPointFourMovesTheCrossOnly) {
+    MapGrid *grid = grid_filled(5, 5, 1, 1, 1);
+    grid->rows[2][2] = MapNode{0.5, 0.5, 0.5, 0, 0, 0};
+    const double rate = 0.5;
+    grid_train(grid, 0, 0, 0, rate, true, 0.4);
+    EXPECT_EQ(grid->rows[2][2].y, 0.5 + rate * (0 - 0.5));
+    const double edge = 1 + rate * std::exp(-1 / (2 * 0.4 * 0.4)) * (0 - 1);
+    for (const auto &rc : {std::pair{1, 2}, std::pair{3, 2}, std::pair{2, 1}, std::pair{2, 3}})
+        EXPECT_NEAR(grid->rows[rc.first][rc.second].x, edge, 1e-15);
+    EXPECT_EQ(moved_map(grid), ".....\n..#..\n.###.\n..#..\n.....\n");
+    grid_delete(grid);
+}
+
+TEST_F(TrainTest, CutOffIsADiscClippedToTheGrid) {
+    const struct {
+        const char *what;
+        int width, height, row, col;
+        bool gaussian;
+        double radius;
+        const char *moved;
+    } cases[] = {
+        {"corner winner, m = 3", 6, 5, 0, 0, false, 3.5,
+         "......\n#.....\n###...\n###...\n####..\n"},
+        {"Gaussian m = 3 (radius 1.1) at the top right", 6, 5, 4, 5, true, 1.1,
+         "..####\n...###\n...###\n.....#\n......\n"},
+        {"radius 1: edge neighbours", 3, 3, 1, 1, false, 1.0, ".#.\n###\n.#.\n"},
+        {"grid smaller than the disc", 2, 2, 1, 0, false, 3.0, "##\n##\n"},
+        {"one row", 7, 1, 0, 3, false, 2.0, ".#####.\n"},
+    };
+    for (const auto &c : cases) {
+        MapGrid *grid = grid_filled(c.width, c.height, 1, 1, 1);
+        grid->rows[c.row][c.col] = MapNode{0.5, 1, 1, 0, 0, 0};
+        grid_train(grid, 0, 1, 1, 0.5, c.gaussian, c.radius);
+        EXPECT_EQ(moved_map(grid), c.moved) << c.what;
+        grid_delete(grid);
+    }
+}
+
+// The reach is not clipped to the grid's size: on 10 x 10 a Gaussian radius of 10 gives
+// m = 30, so the far corner (D = 162 < 900) is pulled too.
+TEST_F(TrainTest, LargeRadiusReachesTheFarCorner) {
+    MapGrid *grid = grid_filled(10, 10, 1, 1, 1);
+    grid->rows[0][0] = MapNode{0.5, 1, 1, 0, 0, 0};
+    grid_train(grid, 0, 1, 1, 0.5, true, 10);
+    const double h = std::exp(-162.0 / (2 * (10.0 * 10.0)));
+    EXPECT_EQ(grid->rows[9][9].x, 1 + (0.5 * h) * (0 - 1));
+    grid_delete(grid);
+}
+
+TEST_F(TrainTest, RadiiBeyondTheIntegerRangeStayDefined) {
+    for (bool gaussian : {false, true}) {
+        for (double radius : {1e10, 1e300, DBL_MAX, kInf}) {
+            MapGrid *grid = grid_filled(4, 3, 1, 1, 1);
+            grid->rows[1][1] = MapNode{0.5, 1, 1, 0, 0, 0};
+            grid_train(grid, 0, 1, 1, 0.5, gaussian, radius);
+            // Every node is inside the disc; with a huge radius the profile is flat.
+            EXPECT_EQ(moved_map(grid), "####\n####\n####\n") << radius << " " << gaussian;
+            EXPECT_EQ(grid->rows[2][3].x, 0.5) << radius << " " << gaussian;
+            grid_delete(grid);
+        }
+    }
+}
+
+TEST_F(TrainTest, ZeroOrUnderflowingGaussianRadiusMovesOnlyTheWinnerByTheRate) {
+    for (double radius : {0.0, -0.0, 1e-170, 1e-300, 5e-324}) {
+        MapGrid *grid = grid_filled(3, 3, 1, 1, 1);
+        grid->rows[1][1] = MapNode{0.5, 0.5, 0.5, 0, 0, 0};
+        grid_train(grid, 0, 0, 0, 0.75, true, radius);
+        EXPECT_EQ(grid->rows[1][1].x, 0.5 + 0.75 * (0 - 0.5)) << radius;
+        EXPECT_EQ(grid->rows[1][1].z, 0.5 + 0.75 * (0 - 0.5)) << radius;
+        grid->rows[1][1] = MapNode{1, 1, 1, 0, 0, 0};
+        EXPECT_EQ(moved_map(grid), "...\n...\n...\n") << radius;
+        grid_delete(grid);
+    }
+}
+
+TEST_F(TrainTest, NaNOrNegativeReachMovesOnlyTheWinner) {
+    const struct {
+        bool gaussian;
+        double radius;
+    } cases[] = {{false, kNaN}, {false, -3.0}, {false, -kInf}, {true, -2.0}, {true, -kInf}};
+    for (const auto &c : cases) {
+        MapGrid *grid = grid_filled(3, 3, 1, 1, 1);
+        grid->rows[1][1] = MapNode{0.5, 0.5, 0.5, 0, 0, 0};
+        grid_train(grid, 0, 0, 0, 0.5, c.gaussian, c.radius);
+        EXPECT_NE(grid->rows[1][1].x, 0.5) << c.radius;
+        grid->rows[1][1] = MapNode{1, 1, 1, 0, 0, 0};
+        EXPECT_EQ(moved_map(grid), "...\n...\n...\n") << c.radius << " " << c.gaussian;
+        grid_delete(grid);
+    }
+    // A NaN Gaussian radius makes the factor NaN; it stays confined to the winner.
+    MapGrid *grid = grid_filled(3, 3, 1, 1, 1);
+    grid->rows[1][1] = MapNode{0.5, 0.5, 0.5, 0, 0, 0};
+    grid_train(grid, 0, 0, 0, 0.5, true, kNaN);
+    grid->rows[1][1] = MapNode{1, 1, 1, 0, 0, 0};
+    EXPECT_EQ(moved_map(grid), "...\n...\n...\n");
+    grid_delete(grid);
+}
+
+// The fast winner search against the plain scan on data full of ties, NaNs and
+// overflowing distances, for sizes around the vector width.
+TEST_F(TrainTest, FastWinnerSearchAgreesWithThePlainScan) {
+    random_seed(2024);
+    const double levels[] = {-1, -0.5, 0, 0.5, 1, kNaN, 1e200};
+    for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 31, 33, 100, 1001}) {
+        std::vector<MapNode> nodes(count);
+        for (int trial = 0; trial < 60; ++trial) {
+            for (MapNode &n : nodes) {
+                // Mostly few distinct values so that equal distances are common.
+                const int spread = trial % 3 == 0 ? 7 : 5;
+                n.x = levels[random_next() % spread];
+                n.y = levels[random_next() % spread];
+                n.z = trial % 2 ? levels[random_next() % 5] : random_uniform();
+                n.sx = kNaN;  // renderer scratch must not take part
+                n.sy = kNaN;
+                n.code = -1;
+            }
+            const double px = levels[random_next() % 5], py = levels[random_next() % 5];
+            const double pz = random_uniform() < 0.5 ? 0.0 : 0.5;
+            const int32_t expected = winner_search_portable(nodes.data(), count, px, py, pz);
+            // Consecutive calls read in both directions.
+            EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
+            EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
+        }
+    }
+}
+
+TEST_F(TrainTest, PlainScanPicksTheHighestIndexOfTheSmallestDistance) {
+    const struct {
+        std::vector<double> x;  // y = z = 0, pattern at the origin
+        int32_t winner;
+    } cases[] = {
+        {{3, 1, 2, 1, 5}, 3},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, 8},
+        {{0, 1, 1, 1, 1, 1, 1, 1, 1}, 0},
+        {{kNaN, kNaN, kNaN, kNaN, kNaN}, 0},
+        {{kNaN, 1e300, 2, kNaN, 1e300, kInf}, 2},
+        {{-1, 1, -1, 1, -1, 1, -1, 1, -1, 1, -1}, 10},
+    };
+    for (const auto &c : cases) {
+        std::vector<MapNode> nodes;
+        for (double x : c.x) nodes.push_back(MapNode{x, 0, 0, 0, 0, 0});
+        const int32_t count = static_cast<int32_t>(nodes.size());
+        EXPECT_EQ(winner_search_portable(nodes.data(), count, 0, 0, 0), c.winner);
+        EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
+        EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
+    }
+}
+
+bool same_weights(const MapGrid *a, const MapGrid *b) {
+    const int32_t count = a->width * a->height;
+    for (int32_t i = 0; i < count; ++i) {
+        const MapNode &p = a->rows[0][i];
+        const MapNode &q = b->rows[0][i];
+        if (std::memcmp(&p.x, &q.x, sizeof(double)) || std::memcmp(&p.y, &q.y, sizeof(double)) ||
+            std::memcmp(&p.z, &q.z, sizeof(double)))
+            return false;
+    }
+    return true;
+}
+
+// The engine's batch against the plain reference step: 10,000 steps from the same seed must
+// leave the same weights bit for bit, at the start-up parameters and with a large radius.
+TEST_F(TrainTest, EngineMatchesThePlainReferenceBitForBit) {
+    const struct {
+        PatternShape shape;
+        int32_t neighborhood;
+        double radius;
+    } cases[] = {{ShapeSquare, NeighborhoodGaussian, 2.5},
+                 {ShapeSquare, NeighborhoodGaussian, 10},
+                 {ShapeSphere, NeighborhoodRectangular, 4},
+                 {ShapeCosine, NeighborhoodGaussian, 0.3}};
+    for (const auto &c : cases) {
+        auto start = [&]() {
+            app_reset();
+            app.params.width = 23;
+            app.params.height = 17;
+            app.params.shape = c.shape;
+            app.params.neighborhood = c.neighborhood;
+            app.params.radius = c.radius;
+            app.params.patterns_per_redraw = 1000;
+            random_seed(31337);
+            ASSERT_EQ(map_initialize(), ErrOk);
+            app.training = 1;
+        };
+        start();
+        for (int i = 0; i < 10; ++i) training_batch();
+        MapGrid *engine = app.grid;
+        app.grid = nullptr;
+        start();
+        reference_batch(10000);
+        EXPECT_EQ(app.steps, 10000);
+        EXPECT_TRUE(same_weights(engine, app.grid)) << c.shape << " radius " << c.radius;
+        grid_delete(engine);
+    }
+}
+
+}  // namespace
