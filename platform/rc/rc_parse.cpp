@@ -503,6 +503,7 @@ struct Parser {
     const std::vector<Token> &toks;
     size_t pos = 0;
     Token end_token;
+    int nesting = 0;  // of parentheses and unary operators, so no input exhausts the stack
 
     Parser(Translator &t, const std::vector<Token> &list, const Token &end)
         : tr(t), toks(list), end_token(end) {}
@@ -540,6 +541,13 @@ struct Parser {
     // expr := and ('|' and)*; and := sum ('&' sum)*; sum := unary (('+'|'-') unary)*
     bool primary(long long *v) {
         const Token &t = peek();
+        if (nesting >= 256) return tr.fail(t, "expression nested too deeply");
+        ++nesting;
+        bool ok = primary_inner(t, v);
+        --nesting;
+        return ok;
+    }
+    bool primary_inner(const Token &t, long long *v) {
         if (t.kind == TokNumber) {
             *v = t.value;
             next();
@@ -725,8 +733,7 @@ struct ScriptBuilder {
                 if (!p.string_token(&item.text, "the popup's text") || !no_menu_options() ||
                     !p.begin_block(&inner, "the popup") || !menu_items(&item.children, inner))
                     return false;
-            } else if (t.kind == TokIdent && !Parser::is_statement_word(t) &&
-                       !tr.macros.count(t.text)) {
+            } else if (t.kind == TokIdent && !Parser::is_statement_word(t)) {
                 return tr.fail(t, "unknown statement '" + t.text + "' in a menu");
             } else {
                 return tr.fail(t, "expected MENUITEM, POPUP or END in a menu, found " + describe(t));
@@ -768,7 +775,7 @@ struct ScriptBuilder {
                 p.next();
                 return true;
             }
-            if (t.kind == TokIdent && !tr.macros.count(t.text) && !Parser::is_statement_word(t))
+            if (t.kind == TokIdent && !Parser::is_statement_word(t))
                 return tr.fail(t, "unknown identifier '" + t.text + "'");
             long long id;
             RcScriptString s;
