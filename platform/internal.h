@@ -51,6 +51,9 @@ struct WindowRecord {
 // use at the window's client size and remade when that size changes.
 PixelBuffer *gdi_window_surface(HWND window);
 void gdi_window_surface_release(HWND window);
+// Refuses CreateCompatibleBitmap for pictures of more than `max_pixels` pixels, so tests
+// can fail a bitmap without exhausting memory; a negative value restores the default limit.
+void gdi_set_bitmap_limit(int64_t max_pixels);
 
 // --- window.cpp: records and the queue, for the layer's other files -------------------
 // A record for a window that window.cpp does not make itself (dialogs). The caller fills

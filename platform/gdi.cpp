@@ -1,0 +1,539 @@
+// The GDI subset in software. Every drawing goes into a PixelBuffer: a memory DC draws into
+// the bitmap selected into it, a window DC into the window's surface, which this file owns
+// and keeps at the window's client size. Pens and brushes are a colour; all pens are solid
+// and one pixel wide.
+//
+// Handles are checked against the sets of live records before use, so a stale or foreign
+// handle makes a call fail instead of touching freed memory. An object selected into a DC
+// cannot be deleted (as in Win32), so a DC never points at a freed object, and a window DC
+// forgets its window when the window's surface is released.
+//
+// Lines are clipped analytically: the range of steps that falls inside the target is
+// solved for before stepping, so a line whose ends lie a billion pixels away costs no more
+// than its visible part, and the pixels inside are exactly those of the unclipped line.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/internal.h"
+#include "platform/win32.h"
+
+enum GdiObjectKind { GdiBitmap, GdiPen, GdiBrush };
+
+struct GdiObjectRecord {
+    GdiObjectKind kind;
+    bool stock;            // never freed; may be selected into any number of DCs
+    uint32_t pixel;        // pens and brushes: the colour, 0x00RRGGBB
+    PixelBuffer picture;   // bitmaps
+    int selected;          // how many DCs hold it (not counted for stock objects)
+};
+
+enum DcKind { DcMemory, DcWindow };
+
+struct DcRecord {
+    DcKind kind;
+    HWND window;              // window DCs; none once the window's surface is released
+    GdiObjectRecord *bitmap;  // memory DCs: the selected bitmap (the default one at first)
+    GdiObjectRecord *pen;
+    GdiObjectRecord *brush;
+    int x, y;                 // current point
+};
+
+namespace {
+
+// Pictures above this many pixels are refused rather than attempted: an allocation of that
+// size would more likely take the machine's memory than succeed usefully.
+constexpr int64_t kDefaultPixelLimit = int64_t(1) << 28;
+
+struct Surface {
+    PixelBuffer picture;
+    int wanted_width = 0;  // the client size the picture was made for (it stays 0 x 0 when
+    int wanted_height = 0; // that size could not be allocated)
+};
+
+struct GdiState {
+    std::unordered_set<GdiObjectRecord *> objects;
+    std::unordered_set<DcRecord *> dcs;
+    std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces;
+    DcRecord *last_dc = nullptr;  // the last DC found valid; redraws hit the same one
+    int64_t bitmap_limit = kDefaultPixelLimit;
+    GdiObjectRecord white_brush{GdiBrush, true, 0x00FFFFFFu, {}, 0};
+    GdiObjectRecord black_pen{GdiPen, true, 0, {}, 0};
+    // Win32 gives a fresh memory DC a 1 x 1 monochrome bitmap; drawing into it is clipped
+    // to that one pixel.
+    GdiObjectRecord default_bitmap{GdiBitmap, true, 0, {1, 1, std::vector<uint32_t>(1, 0)}, 0};
+};
+
+GdiState &gdi() {
+    static GdiState state;
+    return state;
+}
+
+// Fills `picture` with width x height pixels of `fill`; false (picture left empty) when
+// the size is out of range or the memory cannot be had.
+bool picture_allocate(PixelBuffer *picture, int width, int height, int64_t limit,
+                      uint32_t fill) {
+    picture->width = 0;
+    picture->height = 0;
+    picture->pixels.clear();
+    if (width <= 0 || height <= 0) return false;
+    int64_t count = int64_t(width) * int64_t(height);
+    if (count > limit) return false;
+    // std::vector reports exhausted memory only by throwing; this is the one place where
+    // that can happen, and it becomes an ordinary failure here.
+    try {
+        picture->pixels.assign(static_cast<size_t>(count), fill);
+    } catch (const std::bad_alloc &) {
+        picture->pixels = std::vector<uint32_t>();
+        return false;
+    }
+    picture->width = width;
+    picture->height = height;
+    return true;
+}
+
+DcRecord *dc_check(HDC dc) {
+    GdiState &g = gdi();
+    if (!dc) return nullptr;
+    if (dc == g.last_dc) return dc;
+    if (!g.dcs.count(dc)) return nullptr;
+    g.last_dc = dc;
+    return dc;
+}
+
+GdiObjectRecord *object_check(HGDIOBJ object) {
+    GdiState &g = gdi();
+    if (!object) return nullptr;
+    if (object == &g.white_brush || object == &g.black_pen || object == &g.default_bitmap)
+        return object;
+    return g.objects.count(object) ? object : nullptr;
+}
+
+void object_hold(GdiObjectRecord *object) {
+    if (!object->stock) ++object->selected;
+}
+
+void object_drop(GdiObjectRecord *object) {
+    if (!object->stock) --object->selected;
+}
+
+// The picture a DC draws into, or none (a window DC whose window is gone).
+PixelBuffer *dc_picture(DcRecord *dc) {
+    if (dc->kind == DcMemory) return &dc->bitmap->picture;
+    if (!dc->window) return nullptr;
+    return gdi_window_surface(dc->window);
+}
+
+DcRecord *dc_make(DcKind kind, HWND window) {
+    GdiState &g = gdi();
+    DcRecord *dc = new (std::nothrow) DcRecord{kind, window, &g.default_bitmap, &g.black_pen,
+                                               &g.white_brush, 0, 0};
+    if (!dc) return nullptr;
+    g.dcs.insert(dc);
+    return dc;
+}
+
+void dc_free(DcRecord *dc) {
+    GdiState &g = gdi();
+    object_drop(dc->bitmap);
+    object_drop(dc->pen);
+    object_drop(dc->brush);
+    g.dcs.erase(dc);
+    if (g.last_dc == dc) g.last_dc = nullptr;
+    delete dc;
+}
+
+// --- Lines ------------------------------------------------------------------------------
+//
+// A line from (x0, y0) to (x1, y1) draws n = max(|dx|, |dy|) pixels: step i = 0 .. n - 1
+// advances the major coordinate by i and the minor one by q(i) = i*m/n rounded to the
+// nearest integer, halves toward the start (m being the minor extent). In integers:
+// q(i) = floor((2*i*m + n - 1) / (2*n)). The end point, i = n, is not drawn. The bounds
+// below are solved in 128-bit integers because coordinates and their differences fill 32
+// bits and their products do not fit in 64.
+
+typedef __int128 Wide;
+
+Wide floor_div(Wide a, Wide d) {  // d > 0
+    return a >= 0 ? a / d : -((-a + d - 1) / d);
+}
+
+Wide ceil_div(Wide a, Wide d) { return -floor_div(-a, d); }
+
+void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
+    if (picture->width <= 0 || picture->height <= 0) return;
+    int64_t dx = int64_t(x1) - x0;
+    int64_t dy = int64_t(y1) - y0;
+    int64_t adx = dx < 0 ? -dx : dx;
+    int64_t ady = dy < 0 ? -dy : dy;
+    if (adx == 0 && ady == 0) return;
+
+    bool x_major = adx >= ady;
+    int64_t n = x_major ? adx : ady;
+    int64_t m = x_major ? ady : adx;
+    int64_t u0 = x_major ? x0 : y0;  // major coordinate of the start
+    int64_t v0 = x_major ? y0 : x0;  // minor coordinate of the start
+    int su = (x_major ? dx : dy) < 0 ? -1 : 1;
+    int sv = (x_major ? dy : dx) < 0 ? -1 : 1;
+    int64_t u_max = (x_major ? picture->width : picture->height) - 1;
+    int64_t v_max = (x_major ? picture->height : picture->width) - 1;
+
+    // Steps whose major coordinate lies inside.
+    Wide lo = 0, hi = n - 1;
+    if (su > 0) {
+        lo = std::max<Wide>(lo, -u0);
+        hi = std::min<Wide>(hi, u_max - u0);
+    } else {
+        lo = std::max<Wide>(lo, u0 - u_max);
+        hi = std::min<Wide>(hi, u0);
+    }
+    if (lo > hi) return;
+
+    // Steps whose minor coordinate lies inside: q(i) in [a, b].
+    Wide a = sv > 0 ? -v0 : v0 - v_max;
+    Wide b = sv > 0 ? v_max - v0 : v0;
+    if (m == 0) {
+        if (a > 0 || b < 0) return;  // q(i) is 0 throughout
+    } else {
+        Wide n2 = Wide(2) * n, m2 = Wide(2) * m;
+        lo = std::max(lo, ceil_div(n2 * a - n + 1, m2));
+        hi = std::min(hi, floor_div(n2 * (b + 1) - n, m2));
+    }
+    if (lo > hi) return;
+
+    int64_t first = static_cast<int64_t>(lo);
+    int64_t count = static_cast<int64_t>(hi - lo) + 1;
+    Wide numerator = Wide(2) * first * m + n - 1;
+    int64_t q = static_cast<int64_t>(numerator / (Wide(2) * n));
+    int64_t rest = static_cast<int64_t>(numerator % (Wide(2) * n));
+    int64_t u = u0 + su * first;
+    int64_t v = v0 + sv * q;
+    int64_t px = x_major ? u : v;
+    int64_t py = x_major ? v : u;
+
+    const int64_t width = picture->width;
+    uint32_t *p = picture->pixels.data() + py * width + px;
+    const int64_t major_step = x_major ? su : su * width;
+    const int64_t minor_step = x_major ? sv * width : sv;
+    const int64_t two_m = 2 * m, two_n = 2 * n;
+    for (int64_t i = 0; i < count; ++i) {
+        *p = colour;
+        p += major_step;
+        rest += two_m;
+        if (rest >= two_n) {
+            rest -= two_n;
+            p += minor_step;
+        }
+    }
+}
+
+// --- Ellipses ---------------------------------------------------------------------------
+//
+// A pixel belongs to the ellipse inscribed in [left, right) x [top, bottom) when its centre
+// lies inside or on the ellipse; the outline is the pixels of that set with a left, right,
+// upper or lower neighbour outside it, which makes a closed, one pixel thin curve.
+
+struct Span {
+    int64_t first, last;  // empty when first > last
+};
+
+// Absurd sizes would overflow the exact arithmetic; they are not drawn.
+constexpr int64_t kEllipseMax = int64_t(1) << 30;
+
+Wide isqrt(Wide s) {
+    if (s <= 0) return 0;
+    Wide k = static_cast<Wide>(std::sqrt(static_cast<double>(s)));
+    while (k > 0 && k * k > s) --k;
+    while ((k + 1) * (k + 1) <= s) ++k;
+    return k;
+}
+
+Span ellipse_span(int64_t left, int64_t top, int64_t w, int64_t h, int64_t y) {
+    Span none{1, 0};
+    if (y < top || y >= top + h) return none;
+    // Doubled coordinates relative to the centre: X2 = 2x + 1 - (2*left + w).
+    Wide y2 = Wide(2) * y + 1 - (Wide(2) * top + h);
+    Wide ww = Wide(w) * w, hh = Wide(h) * h;
+    Wide s = ww * (hh - y2 * y2) / hh;  // X2^2 may not exceed this
+    if (s < 0) return none;
+    Wide k = isqrt(s);
+    Wide centre = Wide(2) * left + w - 1;  // 2x = centre + X2
+    Wide first = ceil_div(centre - k, 2);
+    Wide last = floor_div(centre + k, 2);
+    return Span{static_cast<int64_t>(first), static_cast<int64_t>(last)};
+}
+
+void fill_span(PixelBuffer *picture, int64_t y, int64_t first, int64_t last, uint32_t colour) {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, picture->width - 1);
+    if (first > last) return;
+    uint32_t *row = picture->pixels.data() + y * picture->width;
+    std::fill(row + first, row + last + 1, colour);
+}
+
+void draw_ellipse(PixelBuffer *picture, int64_t left, int64_t top, int64_t right,
+                  int64_t bottom, uint32_t outline, uint32_t interior) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    int64_t w = right - left, h = bottom - top;
+    if (w <= 0 || h <= 0 || w > kEllipseMax || h > kEllipseMax) return;
+    int64_t y_first = std::max<int64_t>(top, 0);
+    int64_t y_last = std::min<int64_t>(bottom, picture->height) - 1;
+    if (y_first > y_last) return;
+    Span above = ellipse_span(left, top, w, h, y_first - 1);
+    Span here = ellipse_span(left, top, w, h, y_first);
+    for (int64_t y = y_first; y <= y_last; ++y) {
+        Span below = ellipse_span(left, top, w, h, y + 1);
+        if (here.first <= here.last) {
+            int64_t in_first = std::max({here.first + 1, above.first, below.first});
+            int64_t in_last = std::min({here.last - 1, above.last, below.last});
+            if (above.first > above.last || below.first > below.last || in_first > in_last) {
+                fill_span(picture, y, here.first, here.last, outline);
+            } else {
+                fill_span(picture, y, here.first, in_first - 1, outline);
+                fill_span(picture, y, in_first, in_last, interior);
+                fill_span(picture, y, in_last + 1, here.last, outline);
+            }
+        }
+        above = here;
+        here = below;
+    }
+}
+
+}  // namespace
+
+// --- Window surfaces --------------------------------------------------------------------
+
+PixelBuffer *gdi_window_surface(HWND window) {
+    if (!window) return nullptr;
+    std::unique_ptr<Surface> &slot = gdi().surfaces[window];
+    if (!slot) {
+        slot.reset(new (std::nothrow) Surface());
+        if (!slot) {
+            gdi().surfaces.erase(window);
+            return nullptr;
+        }
+    }
+    int w = std::max(0, window->client_width);
+    int h = std::max(0, window->client_height);
+    Surface &s = *slot;
+    if (s.wanted_width != w || s.wanted_height != h) {
+        // A new size shows white until the program paints it; the part both sizes share
+        // keeps what was there, as a window does while it is being resized.
+        PixelBuffer fresh;
+        picture_allocate(&fresh, w, h, kDefaultPixelLimit, 0x00FFFFFFu);
+        int copy_w = std::min(fresh.width, s.picture.width);
+        int copy_h = std::min(fresh.height, s.picture.height);
+        for (int y = 0; y < copy_h; ++y)
+            std::memcpy(fresh.pixels.data() + size_t(y) * fresh.width,
+                        s.picture.pixels.data() + size_t(y) * s.picture.width,
+                        size_t(copy_w) * sizeof(uint32_t));
+        s.picture = std::move(fresh);
+        s.wanted_width = w;
+        s.wanted_height = h;
+    }
+    return &s.picture;
+}
+
+void gdi_window_surface_release(HWND window) {
+    GdiState &g = gdi();
+    g.surfaces.erase(window);
+    for (DcRecord *dc : g.dcs)
+        if (dc->kind == DcWindow && dc->window == window) dc->window = nullptr;
+}
+
+void gdi_set_bitmap_limit(int64_t max_pixels) {
+    gdi().bitmap_limit = max_pixels < 0 ? kDefaultPixelLimit : max_pixels;
+}
+
+// --- Device contexts --------------------------------------------------------------------
+
+HDC WINAPI GetDC(HWND window) {
+    // There is no screen to draw on, so a DC needs a window.
+    if (!window || window->destroyed) return nullptr;
+    return dc_make(DcWindow, window);
+}
+
+int WINAPI ReleaseDC(HWND window, HDC dc) {
+    DcRecord *d = dc_check(dc);
+    if (!d || d->kind != DcWindow || (d->window && d->window != window)) return 0;
+    dc_free(d);
+    return 1;
+}
+
+HDC WINAPI CreateCompatibleDC(HDC dc) {
+    if (dc && !dc_check(dc)) return nullptr;
+    return dc_make(DcMemory, nullptr);
+}
+
+BOOL WINAPI DeleteDC(HDC dc) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return FALSE;
+    dc_free(d);
+    return TRUE;
+}
+
+// --- Objects ----------------------------------------------------------------------------
+
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (dc && !dc_check(dc)) return nullptr;
+    GdiObjectRecord *bitmap = new (std::nothrow) GdiObjectRecord{GdiBitmap, false, 0, {}, 0};
+    if (!bitmap) return nullptr;
+    if (!picture_allocate(&bitmap->picture, width, height, gdi().bitmap_limit, 0)) {
+        delete bitmap;
+        return nullptr;
+    }
+    gdi().objects.insert(bitmap);
+    return bitmap;
+}
+
+HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
+    // Only solid pens one pixel wide are drawn; other styles and widths fall back to that.
+    (void)style;
+    (void)width;
+    GdiObjectRecord *pen =
+        new (std::nothrow) GdiObjectRecord{GdiPen, false, pixel_from_colorref(color), {}, 0};
+    if (!pen) return nullptr;
+    gdi().objects.insert(pen);
+    return pen;
+}
+
+HGDIOBJ WINAPI GetStockObject(int which) {
+    GdiState &g = gdi();
+    switch (which) {
+    case WHITE_BRUSH:
+        return &g.white_brush;
+    case BLACK_PEN:
+        return &g.black_pen;
+    default:
+        return nullptr;
+    }
+}
+
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+    DcRecord *d = dc_check(dc);
+    GdiObjectRecord *o = object_check(object);
+    if (!d || !o) return nullptr;
+    GdiObjectRecord **slot = nullptr;
+    switch (o->kind) {
+    case GdiBitmap:
+        if (d->kind != DcMemory) return nullptr;
+        if (d->bitmap == o) return o;
+        if (!o->stock && o->selected > 0) return nullptr;  // one DC per bitmap
+        slot = &d->bitmap;
+        break;
+    case GdiPen:
+        slot = &d->pen;
+        break;
+    case GdiBrush:
+        slot = &d->brush;
+        break;
+    }
+    GdiObjectRecord *previous = *slot;
+    object_drop(previous);
+    object_hold(o);
+    *slot = o;
+    return previous;
+}
+
+BOOL WINAPI DeleteObject(HGDIOBJ object) {
+    GdiObjectRecord *o = object_check(object);
+    if (!o) return FALSE;
+    if (o->stock) return TRUE;
+    if (o->selected > 0) return FALSE;
+    gdi().objects.erase(o);
+    delete o;
+    return TRUE;
+}
+
+// --- Drawing ----------------------------------------------------------------------------
+
+int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
+    DcRecord *d = dc_check(dc);
+    GdiObjectRecord *b = object_check(brush);
+    if (!d || !rect || !b || b->kind != GdiBrush) return 0;
+    PixelBuffer *picture = dc_picture(d);
+    if (!picture) return 0;
+    int64_t left = std::max<int64_t>(rect->left, 0);
+    int64_t top = std::max<int64_t>(rect->top, 0);
+    int64_t right = std::min<int64_t>(rect->right, picture->width);
+    int64_t bottom = std::min<int64_t>(rect->bottom, picture->height);
+    for (int64_t y = top; y < bottom && left < right; ++y) {
+        uint32_t *row = picture->pixels.data() + y * picture->width;
+        std::fill(row + left, row + right, b->pixel);
+    }
+    return 1;
+}
+
+BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return FALSE;
+    if (previous) {
+        previous->x = d->x;
+        previous->y = d->y;
+    }
+    d->x = x;
+    d->y = y;
+    return TRUE;
+}
+
+BOOL WINAPI LineTo(HDC dc, int x, int y) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return FALSE;
+    PixelBuffer *picture = dc_picture(d);
+    if (picture) draw_line(picture, d->x, d->y, x, y, d->pen->pixel);
+    d->x = x;
+    d->y = y;
+    return TRUE;
+}
+
+BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return FALSE;
+    PixelBuffer *picture = dc_picture(d);
+    if (picture) draw_ellipse(picture, left, top, right, bottom, d->pen->pixel, d->brush->pixel);
+    return TRUE;
+}
+
+BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,
+                   DWORD rop) {
+    if (rop != SRCCOPY) return FALSE;  // the only raster operation supported
+    DcRecord *d = dc_check(dest);
+    DcRecord *s = dc_check(src);
+    if (!d || !s) return FALSE;
+    PixelBuffer *to = dc_picture(d);
+    PixelBuffer *from = dc_picture(s);
+    if (!to || !from) return TRUE;
+    // Offsets (ox, oy) of the block that land inside both pictures.
+    int64_t ox0 = std::max<int64_t>({0, -int64_t(x), -int64_t(src_x)});
+    int64_t oy0 = std::max<int64_t>({0, -int64_t(y), -int64_t(src_y)});
+    int64_t ox1 = std::min<int64_t>({width, int64_t(to->width) - x, int64_t(from->width) - src_x});
+    int64_t oy1 =
+        std::min<int64_t>({height, int64_t(to->height) - y, int64_t(from->height) - src_y});
+    if (ox0 >= ox1 || oy0 >= oy1) return TRUE;
+    size_t bytes = size_t(ox1 - ox0) * sizeof(uint32_t);
+    // Within one picture the rows are copied in the order that reads each before it is
+    // overwritten; memmove handles the overlap inside a row.
+    bool upward = to == from && y > src_y;
+    for (int64_t i = 0; i < oy1 - oy0; ++i) {
+        int64_t oy = upward ? oy1 - 1 - i : oy0 + i;
+        uint32_t *dst_row = to->pixels.data() + (y + oy) * to->width + (x + ox0);
+        const uint32_t *src_row = from->pixels.data() + (src_y + oy) * from->width + (src_x + ox0);
+        std::memmove(dst_row, src_row, bytes);
+    }
+    return TRUE;
+}
+
+COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return CLR_INVALID;
+    PixelBuffer *picture = dc_picture(d);
+    if (!picture || x < 0 || y < 0 || x >= picture->width || y >= picture->height)
+        return CLR_INVALID;
+    return colorref_from_pixel(picture->pixels[size_t(y) * picture->width + x]);
+}

@@ -1,0 +1,346 @@
+// The software GDI, checked pixel by pixel: small golden pictures for the rasteriser's
+// rules, a comparison of clipped against unclipped lines, and the object and DC rules the
+// renderer relies on.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/win32.h"
+
+namespace {
+
+const COLORREF kGrey = RGB(192, 192, 192);
+
+// A memory DC with its own bitmap; the bitmap starts black.
+struct Canvas {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ original = nullptr;
+    int width, height;
+
+    Canvas(int w, int h) : width(w), height(h) {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, w, h);
+        original = SelectObject(dc, bitmap);
+    }
+    ~Canvas() {
+        SelectObject(dc, original);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    void clear_white() {
+        RECT all = {0, 0, width, height};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    }
+};
+
+// '.' white, '#' black, 'o' grey, '?' anything else; rows joined by '|'.
+std::string picture_of(HDC dc, int width, int height) {
+    std::string s;
+    for (int y = 0; y < height; ++y) {
+        if (y) s += '|';
+        for (int x = 0; x < width; ++x) {
+            COLORREF c = GetPixel(dc, x, y);
+            s += c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? '#' : c == kGrey ? 'o' : '?';
+        }
+    }
+    return s;
+}
+
+std::string rows(std::initializer_list<const char *> lines) {
+    std::string s;
+    for (const char *line : lines) {
+        if (!s.empty()) s += '|';
+        s += line;
+    }
+    return s;
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+struct PictureCase {
+    const char *name;
+    std::function<void(HDC)> draw;  // into an 8 x 5 white picture, black pen
+    std::string expected;
+};
+
+TEST(GdiRaster, GoldenPictures) {
+    const std::vector<PictureCase> cases = {
+        {"horizontal, end pixel excluded", [](HDC dc) { line(dc, 1, 1, 5, 1); },
+         rows({"........", ".####...", "........", "........", "........"})},
+        {"horizontal leftward", [](HDC dc) { line(dc, 5, 2, 1, 2); },
+         rows({"........", "........", "..####..", "........", "........"})},
+        {"vertical", [](HDC dc) { line(dc, 2, 0, 2, 4); },
+         rows({"..#.....", "..#.....", "..#.....", "..#.....", "........"})},
+        {"diagonal", [](HDC dc) { line(dc, 0, 0, 4, 4); },
+         rows({"#.......", ".#......", "..#.....", "...#....", "........"})},
+        {"shallow, halves toward the start", [](HDC dc) { line(dc, 0, 0, 4, 2); },
+         rows({"##......", "..##....", "........", "........", "........"})},
+        {"steep", [](HDC dc) { line(dc, 1, 0, 3, 4); },
+         rows({".#......", ".#......", "..#.....", "..#.....", "........"})},
+        {"steep upward to the left", [](HDC dc) { line(dc, 6, 4, 4, 0); },
+         rows({"........", ".....#..", ".....#..", "......#.", "......#."})},
+        {"a single step draws one pixel", [](HDC dc) { line(dc, 3, 3, 4, 3); },
+         rows({"........", "........", "........", "...#....", "........"})},
+        {"zero length draws nothing", [](HDC dc) { line(dc, 3, 3, 3, 3); },
+         rows({"........", "........", "........", "........", "........"})},
+        {"the current point moves to the end",
+         [](HDC dc) {
+             MoveToEx(dc, 0, 0, nullptr);
+             LineTo(dc, 3, 0);
+             LineTo(dc, 3, 3);
+             LineTo(dc, 6, 3);
+         },
+         rows({"####....", "...#....", "...#....", "...###..", "........"})},
+        {"clipped at the right edge", [](HDC dc) { line(dc, 5, 1, 12, 1); },
+         rows({"........", ".....###", "........", "........", "........"})},
+        {"clipped at the left edge", [](HDC dc) { line(dc, -3, 2, 3, 2); },
+         rows({"........", "........", "###.....", "........", "........"})},
+        {"clipped at the top and bottom", [](HDC dc) { line(dc, 6, -2, 6, 9); },
+         rows({"......#.", "......#.", "......#.", "......#.", "......#."})},
+        {"diagonal entering at the top left corner", [](HDC dc) { line(dc, -3, -3, 3, 3); },
+         rows({"#.......", ".#......", "..#.....", "........", "........"})},
+        {"diagonal leaving at the bottom", [](HDC dc) { line(dc, 4, 2, 9, 7); },
+         rows({"........", "........", "....#...", ".....#..", "......#."})},
+        {"a line from a billion pixels away",
+         [](HDC dc) { line(dc, -1000000000, 2, 1000000000, 2); },
+         rows({"........", "........", "########", "........", "........"})},
+        {"a steep line between far points keeps its exact pixels",
+         [](HDC dc) { line(dc, -1000000000, -2000000000, 1000000000, 2000000000); },
+         rows({"#.......", "#.......", ".#......", ".#......", "..#....."})},
+        {"a line passing outside draws nothing", [](HDC dc) { line(dc, -5, 3, 3, -5); },
+         rows({"........", "........", "........", "........", "........"})},
+    };
+    for (const PictureCase &c : cases) {
+        Canvas canvas(8, 5);
+        canvas.clear_white();
+        c.draw(canvas.dc);
+        EXPECT_EQ(picture_of(canvas.dc, 8, 5), c.expected) << c.name;
+    }
+}
+
+TEST(GdiRaster, FillRectLeavesOutTheRightAndBottomEdges) {
+    Canvas canvas(6, 4);  // black
+    RECT r = {1, 1, 4, 3};
+    EXPECT_NE(FillRect(canvas.dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH)), 0);
+    EXPECT_EQ(picture_of(canvas.dc, 6, 4), rows({"######", "#...##", "#...##", "######"}));
+}
+
+TEST(GdiRaster, FillRectIsClipped) {
+    Canvas canvas(4, 3);  // black
+    RECT r = {-5, -5, 2, 100};
+    EXPECT_NE(FillRect(canvas.dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH)), 0);
+    EXPECT_EQ(picture_of(canvas.dc, 4, 3), rows({"..##", "..##", "..##"}));
+    RECT empty = {3, 1, 1, 2};  // right before left fills nothing
+    FillRect(canvas.dc, &empty, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    EXPECT_EQ(picture_of(canvas.dc, 4, 3), rows({"..##", "..##", "..##"}));
+}
+
+TEST(GdiRaster, EllipseOutlineWithPenInteriorWithBrush) {
+    Canvas canvas(8, 6);  // black background shows the extent
+    HPEN grey = CreatePen(PS_SOLID, 1, kGrey);
+    HGDIOBJ old = SelectObject(canvas.dc, grey);
+    EXPECT_TRUE(Ellipse(canvas.dc, 0, 0, 7, 5));
+    EXPECT_EQ(picture_of(canvas.dc, 8, 6),
+              rows({"#ooooo##", "o.....o#", "o.....o#", "o.....o#", "#ooooo##", "########"}));
+    SelectObject(canvas.dc, old);
+    DeleteObject(grey);
+}
+
+TEST(GdiRaster, EllipseIsClippedAndSymmetric) {
+    // The same circle drawn whole into a large picture and partly outside a small one.
+    Canvas whole(40, 40), part(12, 9);
+    HPEN grey = CreatePen(PS_SOLID, 1, kGrey);
+    SelectObject(whole.dc, grey);
+    SelectObject(part.dc, grey);
+    Ellipse(whole.dc, 10, 10, 31, 31);
+    Ellipse(part.dc, -4, -6, 17, 15);  // the whole one moved by (-14, -16)
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(GetPixel(part.dc, x, y), GetPixel(whole.dc, x + 14, y + 16)) << x << "," << y;
+    for (int y = 10; y < 31; ++y)
+        for (int x = 10; x < 31; ++x) {
+            ASSERT_EQ(GetPixel(whole.dc, x, y), GetPixel(whole.dc, 40 - x, y)) << x << "," << y;
+            ASSERT_EQ(GetPixel(whole.dc, x, y), GetPixel(whole.dc, y, x)) << x << "," << y;
+        }
+    // Nothing outside the rectangle, its right and bottom edges excluded.
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(GetPixel(whole.dc, 31, i), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(whole.dc, i, 31), RGB(0, 0, 0));
+    }
+    EXPECT_EQ(GetPixel(whole.dc, 10, 20), kGrey) << "the pen's outline on the left";
+    EXPECT_EQ(GetPixel(whole.dc, 20, 10), kGrey) << "and at the top";
+    EXPECT_EQ(GetPixel(whole.dc, 20, 20), RGB(255, 255, 255)) << "the brush inside";
+    EXPECT_EQ(GetPixel(whole.dc, 10, 10), RGB(0, 0, 0)) << "the corner stays outside";
+    SelectObject(whole.dc, GetStockObject(BLACK_PEN));
+    SelectObject(part.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(grey);
+}
+
+// Every line, clipped to a small picture, sets exactly the pixels the same line sets in a
+// picture large enough to hold it whole.
+TEST(GdiRaster, ClippedLinesMatchUnclippedOnes) {
+    const int kOffset = 40;
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> coordinate(-40, 50);
+    for (int n = 0; n < 3000; ++n) {
+        int x0 = coordinate(random), y0 = coordinate(random);
+        int x1 = coordinate(random), y1 = coordinate(random);
+        Canvas small(9, 7), large(100, 100);
+        line(small.dc, x0, y0, x1, y1);
+        line(large.dc, x0 + kOffset, y0 + kOffset, x1 + kOffset, y1 + kOffset);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_EQ(GetPixel(small.dc, x, y), GetPixel(large.dc, x + kOffset, y + kOffset))
+                    << "line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at " << x
+                    << "," << y;
+    }
+}
+
+TEST(GdiRaster, BitBltCopiesTheOverlapOnly) {
+    Canvas source(3, 3);
+    source.clear_white();
+    line(source.dc, 0, 0, 3, 3);  // black diagonal
+    Canvas dest(8, 5);
+    dest.clear_white();
+    EXPECT_TRUE(BitBlt(dest.dc, 6, 3, 3, 3, source.dc, 0, 0, SRCCOPY));    // cut at right, bottom
+    EXPECT_TRUE(BitBlt(dest.dc, -1, -1, 3, 3, source.dc, 0, 0, SRCCOPY));  // cut at left, top
+    EXPECT_TRUE(BitBlt(dest.dc, 3, 0, 3, 3, source.dc, 1, -1, SRCCOPY));   // source cut
+    EXPECT_EQ(picture_of(dest.dc, 8, 5),
+              rows({"#.......", ".#......", "...#....", "......#.", ".......#"}));
+    EXPECT_FALSE(BitBlt(dest.dc, 0, 0, 3, 3, source.dc, 0, 0, 0x00EE0086 /* SRCPAINT */));
+}
+
+TEST(GdiRaster, BitBltWithinOnePictureReadsBeforeWriting) {
+    Canvas canvas(4, 4);
+    canvas.clear_white();
+    line(canvas.dc, 0, 0, 0, 4);  // black left column
+    line(canvas.dc, 0, 0, 4, 0);  // black top row
+    EXPECT_TRUE(BitBlt(canvas.dc, 1, 1, 3, 3, canvas.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(picture_of(canvas.dc, 4, 4), rows({"####", "####", "##..", "##.."}));
+}
+
+TEST(GdiObjects, BitmapSizesThatCannotBeMade) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 0, 5), nullptr);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 5, -1), nullptr);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 100000, 100000), nullptr);  // 40 GB
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 2147483647, 2147483647), nullptr);
+    gdi_set_bitmap_limit(100);
+    EXPECT_EQ(CreateCompatibleBitmap(dc, 11, 10), nullptr);
+    HBITMAP fits = CreateCompatibleBitmap(dc, 10, 10);
+    EXPECT_NE(fits, nullptr);
+    gdi_set_bitmap_limit(-1);
+    EXPECT_TRUE(DeleteObject(fits));
+    DeleteDC(dc);
+}
+
+TEST(GdiObjects, SelectionDeletionAndStockObjects) {
+    HDC a = CreateCompatibleDC(nullptr);
+    HDC b = CreateCompatibleDC(a);
+    HBITMAP bitmap = CreateCompatibleBitmap(a, 4, 4);
+    HPEN pen = CreatePen(PS_SOLID, 1, kGrey);
+    HGDIOBJ black = GetStockObject(BLACK_PEN);
+    HGDIOBJ white = GetStockObject(WHITE_BRUSH);
+    ASSERT_NE(black, nullptr);
+    ASSERT_NE(white, nullptr);
+
+    EXPECT_EQ(SelectObject(a, pen), black) << "a new DC has the black pen";
+    EXPECT_EQ(SelectObject(a, black), pen);
+    EXPECT_EQ(SelectObject(a, white), white) << "and the white brush";
+    HGDIOBJ original = SelectObject(a, bitmap);
+    EXPECT_NE(original, nullptr);
+    EXPECT_EQ(SelectObject(b, bitmap), nullptr) << "a bitmap is in one DC at a time";
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a selected bitmap stays";
+    EXPECT_EQ(SelectObject(a, original), bitmap);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a deleted handle is no longer valid";
+    EXPECT_EQ(SelectObject(a, bitmap), nullptr);
+
+    EXPECT_TRUE(DeleteObject(black)) << "stock objects may be deleted";
+    EXPECT_EQ(GetStockObject(BLACK_PEN), black) << "and are never freed";
+    EXPECT_EQ(SelectObject(b, black), black);
+    EXPECT_TRUE(DeleteObject(pen));
+
+    // A fresh memory DC draws into its 1 x 1 default bitmap: clipped, never out of bounds.
+    line(b, -10, 0, 10, 0);
+    EXPECT_EQ(GetPixel(b, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(b, 1, 0), CLR_INVALID);
+    EXPECT_TRUE(DeleteDC(a));
+    EXPECT_TRUE(DeleteDC(b));
+    EXPECT_FALSE(DeleteDC(a));
+    EXPECT_FALSE(LineTo(a, 1, 1)) << "a deleted DC fails";
+    EXPECT_EQ(GetPixel(a, 0, 0), CLR_INVALID);
+    EXPECT_EQ(GetStockObject(12345), nullptr);
+}
+
+TEST(GdiObjects, GetPixelOutsideIsInvalid) {
+    Canvas canvas(3, 2);
+    EXPECT_EQ(GetPixel(canvas.dc, 2, 1), RGB(0, 0, 0));
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {3, 0}, {0, 2}})
+        EXPECT_EQ(GetPixel(canvas.dc, x, y), CLR_INVALID) << x << "," << y;
+}
+
+TEST(GdiWindow, WindowDcDrawsIntoTheSurfaceThatFollowsTheClientSize) {
+    WindowRecord window;
+    window.client_width = 4;
+    window.client_height = 3;
+    HDC dc = GetDC(&window);
+    ASSERT_NE(dc, nullptr);
+    PixelBuffer *surface = gdi_window_surface(&window);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width, 4);
+    EXPECT_EQ(surface->height, 3);
+    line(dc, 0, 1, 4, 1);
+    EXPECT_EQ(picture_of(dc, 4, 3), rows({"....", "####", "...."}));
+    EXPECT_EQ(surface->pixels[4], 0u);
+
+    // A new size: the shared part keeps its pixels, the rest is white.
+    window.client_width = 6;
+    window.client_height = 2;
+    EXPECT_EQ(picture_of(dc, 6, 2), rows({"......", "####.."}));
+    surface = gdi_window_surface(&window);
+    EXPECT_EQ(surface->width, 6);
+    EXPECT_EQ(surface->height, 2);
+    EXPECT_EQ(surface->pixels.size(), 12u);
+
+    // Copying a memory picture to the window.
+    Canvas canvas(2, 2);
+    EXPECT_TRUE(BitBlt(dc, 4, 0, 2, 2, canvas.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(picture_of(dc, 6, 2), rows({"....##", "######"}));
+
+    // The window's surface goes: the DC draws nothing and can still be released.
+    gdi_window_surface_release(&window);
+    EXPECT_TRUE(LineTo(dc, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(&window, dc), 1);
+    EXPECT_EQ(ReleaseDC(&window, dc), 0);
+
+    window.destroyed = true;
+    EXPECT_EQ(GetDC(&window), nullptr);
+    EXPECT_EQ(GetDC(nullptr), nullptr);
+    gdi_window_surface_release(&window);
+}
+
+TEST(GdiWindow, ZeroSizedClientAreaHasAnEmptySurface) {
+    WindowRecord window;
+    HDC dc = GetDC(&window);
+    ASSERT_NE(dc, nullptr);
+    RECT all = {0, 0, 10, 10};
+    EXPECT_NE(FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH)), 0);
+    line(dc, -5, -5, 5, 5);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_EQ(gdi_window_surface(&window)->pixels.size(), 0u);
+    ReleaseDC(&window, dc);
+    gdi_window_surface_release(&window);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// A redraw paints the whole picture into an off-screen bitmap one pixel larger than the
+// client area and copies it to the window in one operation, so the window never shows a
+// half-drawn net. When no bitmap can be had the same picture is drawn straight into the
+// window DC instead (it flickers, but it shows); every redraw tries again to get one.
+//
+// The pattern square [-1, 1]^2 covers 95.2 % of the picture: flat maps are stretched to
+// the window, spatial maps keep equal scales so a sphere stays round.
+#include "view/render.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/grid.h"
+#include "core/state.h"
+#include "view/camera.h"
+#include "view/draw.h"
+
+namespace {
+
+constexpr double kPictureScale = 0.476;
+
+// Pixel offsets from the picture's centre are kept within this bound: far beyond any
+// window, yet centre plus offset still fits an int with room to spare.
+constexpr double kOffsetLimit = 536870912.0;  // 2^29
+
+// The bitmap the memory DC had before ours was first selected into it; it is put back
+// whenever ours must be deleted, since a bitmap selected into a DC cannot be deleted.
+HBITMAP original_bitmap = nullptr;
+
+void bitmap_drop(RenderState &r) {
+    if (!r.bitmap) return;
+    if (r.memory_dc && original_bitmap) SelectObject(r.memory_dc, original_bitmap);
+    DeleteObject(r.bitmap);
+    r.bitmap = nullptr;
+}
+
+// Makes the bitmap match W x H (keeping it when it already does); returns the DC to draw
+// into: the memory DC with the bitmap selected, or the window DC when none can be made.
+HDC target_prepare(RenderState &r, int w, int h) {
+    if (r.bitmap && r.bitmap_width == w && r.bitmap_height == h) return r.memory_dc;
+    r.bitmap_width = w;
+    r.bitmap_height = h;
+    HBITMAP fresh = r.memory_dc ? CreateCompatibleBitmap(r.window_dc, w, h) : nullptr;
+    if (!fresh) {
+        bitmap_drop(r);
+        return r.window_dc;
+    }
+    HGDIOBJ previous = SelectObject(r.memory_dc, fresh);
+    if (!previous) {
+        DeleteObject(fresh);
+        bitmap_drop(r);
+        return r.window_dc;
+    }
+    if (r.bitmap) {
+        DeleteObject(r.bitmap);  // just deselected by the line above
+    } else if (!original_bitmap) {
+        original_bitmap = previous;
+    }
+    r.bitmap = fresh;
+    return r.memory_dc;
+}
+
+int pixel(double v) { return static_cast<int>(v); }
+
+void outline_draw(const RenderState &r, int32_t shape) {
+    int left = pixel(r.cx - r.xs);
+    int right = pixel(r.cx + r.xs);
+    int bottom = pixel(r.cy + r.ys);
+    int top = pixel(r.cy - r.ys);
+    int middle = pixel(r.cx);
+    HDC dc = r.target;
+    switch (shape) {
+    case ShapeSquare:
+        MoveToEx(dc, left, bottom, nullptr);
+        LineTo(dc, right, bottom);
+        LineTo(dc, right, top);
+        LineTo(dc, left, top);
+        LineTo(dc, left, bottom);
+        break;
+    case ShapeTriangle:
+        MoveToEx(dc, left, bottom, nullptr);
+        LineTo(dc, right, bottom);
+        LineTo(dc, middle, top);
+        LineTo(dc, left, bottom);
+        break;
+    case ShapeCircle:
+        Ellipse(dc, left, top, right, bottom);
+        break;
+    default:
+        break;
+    }
+}
+
+void title_update() {
+    RenderState &r = view.render;
+    if (app.steps == r.last_steps) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %10ld", "vank", static_cast<long>(app.steps));
+    SetWindowTextA(view.window, text);
+    r.last_steps = app.steps;
+}
+
+}  // namespace
+
+void scene_render(HDC paint_dc) {
+    RenderState &r = view.render;
+    RECT client = {0, 0, 0, 0};
+    if (!GetClientRect(view.window, &client)) return;
+    // The picture is one pixel larger than the client area; only W - 1 by H - 1 of it is
+    // copied, so the outline's right and bottom edges, which LineTo would leave out, land
+    // on the last visible pixel.
+    int w = client.right - client.left + 1;
+    int h = client.bottom - client.top + 1;
+
+    r.target = target_prepare(r, w, h);
+    r.cx = w * 0.5;
+    r.cy = h * 0.5;
+    r.xs = (w - 1) * kPictureScale;
+    r.ys = (h - 1) * kPictureScale;
+
+    RECT all = {0, 0, w - 1, h - 1};
+    FillRect(r.target, &all, r.white_brush);
+    SelectObject(r.target, r.grey_pen);
+    outline_draw(r, app.params.shape);
+
+    // Without a camera a spatial map cannot be seen; drawing its x and y flat would show
+    // something the user did not ask for.
+    bool spatial = shape_is_spatial(app.params.shape);
+    if (app.grid && (!spatial || view.camera)) {
+        SelectObject(r.target, r.black_pen);
+        grid_draw(app.grid, spatial ? view.camera : nullptr, plot_point);
+    }
+
+    if (r.target && r.target == r.memory_dc)
+        BitBlt(paint_dc ? paint_dc : r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0,
+               SRCCOPY);
+    title_update();
+}
+
+void plot_point(double sx, double sy, int index) {
+    const RenderState &r = view.render;
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return;  // grid_draw never plots these
+    double s = shape_is_spatial(app.params.shape) ? r.xs : r.ys;
+    double ox = sx * r.xs;
+    double oy = sy * s;
+    double x, y;
+    if (std::fabs(ox) <= kOffsetLimit && std::fabs(oy) <= kOffsetLimit) {
+        x = sx * r.xs + r.cx;
+        y = r.cy - sy * s;
+    } else {
+        // Far outside the window (or overflowing to infinity): shorten the offset from the
+        // centre, both coordinates by one factor, so the line still heads the same way.
+        double f = std::fmax(std::fabs(sx), std::fabs(sy));
+        double ux = sx / f * r.xs;
+        double uy = sy / f * s;
+        double g = kOffsetLimit / std::fmax(std::fabs(ux), std::fabs(uy));
+        x = r.cx + ux * g;
+        y = r.cy - uy * g;
+    }
+    int px = static_cast<int>(x);
+    int py = static_cast<int>(y);
+    if (index == 0)
+        MoveToEx(r.target, px, py, nullptr);
+    else
+        LineTo(r.target, px, py);
+}
