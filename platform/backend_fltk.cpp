@@ -1,0 +1,462 @@
+// The FLTK backend: each top-level window is an Fl_Window holding a menu bar and a canvas
+// that shows the window's surface, FLTK events become queued input messages, and waiting
+// for events is Fl::wait with the earliest timer's deadline.
+//
+// FLTK calls back into this file only from inside Fl::wait. Those handlers queue input and
+// note size changes; they never call a window procedure, so the program never runs inside
+// FLTK's event dispatch (and a window procedure may safely open dialogs, which wait too).
+// The canvas copies the surface only when it has been told that the program may have
+// drawn (backend_window_present) or when the display needs it back (expose).
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Item.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/internal.h"
+#include "platform/win32.h"
+
+namespace {
+
+class Canvas : public Fl_Widget {
+public:
+    HWND window = nullptr;
+    LPARAM last_position = -1;  // of the last mouse message queued, -1 for none yet
+    Canvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    void draw() override;
+    int handle(int event) override;
+    void mouse(UINT message, WPARAM keys, LPARAM position);
+};
+
+class HostWindow : public Fl_Window {
+public:
+    HWND window = nullptr;
+    Fl_Menu_Bar *bar = nullptr;
+    Canvas *canvas = nullptr;
+    bool resized = false;
+    // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
+    // the labels live in a deque, whose elements never move.
+    std::vector<Fl_Menu_Item> items;
+    std::deque<std::string> labels;
+
+    HostWindow(int x, int y, int w, int h) : Fl_Window(x, y, w, h) {}
+    void resize(int x, int y, int w, int h) override {
+        Fl_Window::resize(x, y, w, h);
+        resized = true;
+    }
+};
+
+std::vector<HostWindow *> &hosts() {
+    static std::vector<HostWindow *> list;
+    return list;
+}
+
+bool started = false;
+
+void ensure_started() {
+    if (started) return;
+    fl_open_display();
+    // The canvas shows 24-bit pictures; a TrueColor visual keeps them exact.
+    Fl::visual(FL_RGB);
+    started = true;
+}
+
+HostWindow *host_of(HWND window) {
+    if (!window_is_live(window) || window->kind != WindowTopLevel) return nullptr;
+    return static_cast<HostWindow *>(window->backend);
+}
+
+// Size changes reach the records only here, after Fl::wait has returned, so WM_SIZE is
+// sent from the layer's loop and not from inside FLTK's event handling.
+void apply_resizes() {
+    std::vector<HostWindow *> list = hosts();  // a procedure may create or destroy windows
+    for (HostWindow *h : list) {
+        if (std::find(hosts().begin(), hosts().end(), h) == hosts().end()) continue;
+        if (!h->resized || !h->window) continue;
+        h->resized = false;
+        window_client_resized(h->window, h->canvas->w(), h->canvas->h());
+    }
+}
+
+// --- the canvas ------------------------------------------------------------------------
+
+void convert_line(void *data, int x, int y, int w, uchar *out) {
+    const PixelBuffer *s = static_cast<const PixelBuffer *>(data);
+    const uint32_t *in = s->pixels.data() + size_t(y) * size_t(s->width) + size_t(x);
+    for (int i = 0; i < w; i++) {
+        uint32_t p = in[i];
+        out[0] = uchar(p >> 16);
+        out[1] = uchar(p >> 8);
+        out[2] = uchar(p);
+        out += 3;
+    }
+}
+
+void Canvas::draw() {
+    const PixelBuffer *s = window_is_live(window) ? gdi_window_surface(window) : nullptr;
+    int sw = 0, sh = 0;
+    if (s && s->pixels.size() >= size_t(s->width) * size_t(s->height)) {
+        sw = std::min(s->width, w());
+        sh = std::min(s->height, h());
+    }
+    if (sw > 0 && sh > 0)
+        fl_draw_image(convert_line, const_cast<PixelBuffer *>(s), x(), y(), sw, sh, 3);
+    // Whatever the surface does not cover (a size change not yet painted) shows white,
+    // the colour a new surface starts with.
+    fl_color(FL_WHITE);
+    if (sw < w()) fl_rectf(x() + sw, y(), w() - sw, h());
+    if (sh < h()) fl_rectf(x(), y() + sh, sw, h() - sh);
+}
+
+WPARAM key_state(int pressed_button, int released_button) {
+    int state = Fl::event_state();
+    WPARAM keys = 0;
+    if (state & FL_SHIFT) keys |= MK_SHIFT;
+    if (state & FL_CTRL) keys |= MK_CONTROL;
+    bool left = (state & FL_BUTTON1) != 0, middle = (state & FL_BUTTON2) != 0,
+         right = (state & FL_BUTTON3) != 0;
+    // Win32 counts the button of a down message as held and that of an up message as not.
+    if (pressed_button == FL_LEFT_MOUSE) left = true;
+    if (pressed_button == FL_MIDDLE_MOUSE) middle = true;
+    if (pressed_button == FL_RIGHT_MOUSE) right = true;
+    if (released_button == FL_LEFT_MOUSE) left = false;
+    if (released_button == FL_MIDDLE_MOUSE) middle = false;
+    if (released_button == FL_RIGHT_MOUSE) right = false;
+    if (left) keys |= MK_LBUTTON;
+    if (middle) keys |= MK_MBUTTON;
+    if (right) keys |= MK_RBUTTON;
+    return keys;
+}
+
+// Win32 reports a move before a button message whenever the pointer has moved, and a move
+// only when it has. FLTK merges pointer motion and hands it over after the button events
+// that came in the same batch (a fast drag's last motion would arrive after the release);
+// making the move explicit here keeps the program's drags exact.
+void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
+    if (message == WM_MOUSEMOVE) {
+        if (position == last_position) return;
+    } else if (position != last_position) {
+        WPARAM before = keys;
+        if (message == WM_LBUTTONDOWN) before &= ~WPARAM(MK_LBUTTON);
+        if (message == WM_MBUTTONDOWN) before &= ~WPARAM(MK_MBUTTON);
+        if (message == WM_RBUTTONDOWN) before &= ~WPARAM(MK_RBUTTON);
+        if (message == WM_LBUTTONUP) before |= MK_LBUTTON;
+        if (message == WM_MBUTTONUP) before |= MK_MBUTTON;
+        if (message == WM_RBUTTONUP) before |= MK_RBUTTON;
+        window_input(window, WM_MOUSEMOVE, before, position);
+    }
+    last_position = position;
+    window_input(window, message, keys, position);
+}
+
+int Canvas::handle(int event) {
+    int cx = Fl::event_x() - x(), cy = Fl::event_y() - y();
+    // The program's window does not capture the mouse: what happens outside the client
+    // area is not its business, although FLTK keeps reporting a drag that left it.
+    bool inside = cx >= 0 && cy >= 0 && cx < w() && cy < h();
+    LPARAM pos = MAKELPARAM(cx, cy);
+    int button = Fl::event_button();
+    switch (event) {
+    case FL_ENTER:
+    case FL_LEAVE:
+        return 1;  // taking FL_ENTER is what makes FLTK report FL_MOVE
+    case FL_PUSH: {
+        UINT message = button == FL_LEFT_MOUSE     ? WM_LBUTTONDOWN
+                       : button == FL_MIDDLE_MOUSE ? WM_MBUTTONDOWN
+                       : button == FL_RIGHT_MOUSE  ? WM_RBUTTONDOWN
+                                                   : 0;
+        if (message && inside) mouse(message, key_state(button, 0), pos);
+        return 1;
+    }
+    case FL_RELEASE: {
+        UINT message = button == FL_LEFT_MOUSE     ? WM_LBUTTONUP
+                       : button == FL_MIDDLE_MOUSE ? WM_MBUTTONUP
+                       : button == FL_RIGHT_MOUSE  ? WM_RBUTTONUP
+                                                   : 0;
+        if (message && inside) mouse(message, key_state(0, button), pos);
+        return 1;
+    }
+    case FL_MOVE:
+    case FL_DRAG:
+        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), pos);
+        return 1;
+    default:
+        return Fl_Widget::handle(event);
+    }
+}
+
+// --- the window and its menu -----------------------------------------------------------
+
+void close_pressed(Fl_Widget *widget, void *) {
+    // FLTK closes a window on Escape too; a Win32 window only on its close button.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    HostWindow *h = static_cast<HostWindow *>(widget);
+    if (h->window) window_input(h->window, WM_CLOSE, 0, 0);
+}
+
+void item_chosen(Fl_Widget *widget, void *data) {
+    HostWindow *h = static_cast<HostWindow *>(widget->window());
+    if (!h || !h->window) return;
+    UINT id = UINT(reinterpret_cast<uintptr_t>(data));
+    window_input(h->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// FLTK draws '@' as the start of a symbol; doubled it is a plain '@'. The other
+// characters FLTK treats specially ('/' and a leading '_') matter only to Fl_Menu_::add,
+// which is not used: the items are built directly. '&' marks the mnemonic in both.
+const char *label_for(HostWindow *h, const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '@') out += '@';
+    }
+    h->labels.push_back(out);
+    return h->labels.back().c_str();
+}
+
+void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
+    long last = -1;  // this level's previous item, which a separator marks
+    for (const MenuItemRecord &item : items) {
+        if (item.kind == RcMenuSeparator) {
+            if (last >= 0) h->items[size_t(last)].flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        Fl_Menu_Item m;
+        std::memset(&m, 0, sizeof m);
+        m.text = label_for(h, item.text);
+        if (item.grayed) m.flags |= FL_MENU_INACTIVE;
+        last = long(h->items.size());
+        if (item.kind == RcMenuPopup) {
+            m.flags |= FL_SUBMENU;
+            h->items.push_back(m);
+            add_items(h, item.children);
+            Fl_Menu_Item end;
+            std::memset(&end, 0, sizeof end);
+            h->items.push_back(end);
+        } else {
+            m.callback_ = item_chosen;
+            m.user_data_ = reinterpret_cast<void *>(uintptr_t(item.id));
+            h->items.push_back(m);
+        }
+    }
+}
+
+void rebuild_menu(HostWindow *h) {
+    if (!h->bar) return;
+    h->bar->menu(nullptr);
+    h->items.clear();
+    h->labels.clear();
+    if (menu_is_live(h->window->menu)) add_items(h, h->window->menu->items);
+    Fl_Menu_Item end;
+    std::memset(&end, 0, sizeof end);
+    h->items.push_back(end);
+    h->bar->menu(h->items.data());
+    h->bar->redraw();
+}
+
+}  // namespace
+
+// --- the backend ------------------------------------------------------------------------
+
+uint64_t backend_now_us() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void backend_poll() {
+    if (!started) return;
+    Fl::wait(0.0);
+    apply_resizes();
+}
+
+bool backend_wait(int64_t timeout_us) {
+    if (!started) {
+        // No window was ever made, so no event can come; only a timer can end the wait.
+        if (timeout_us < 0) return false;
+        ensure_started();
+    }
+    // Fl::wait sleeps in select() with microsecond precision, so a 1 ms timer costs no
+    // extra scheduler tick; it returns as soon as an event has been handled.
+    Fl::wait(timeout_us < 0 ? 1e20 : double(timeout_us) / 1e6);
+    apply_resizes();
+    return true;
+}
+
+bool backend_window_create(HWND window, int x, int y) {
+    ensure_started();
+    int bar_height = window->menu ? window_menu_bar_height : 0;
+    // FLTK has no use for an empty window; the record keeps the size the program asked for.
+    int cw = std::max(window->client_width, 1), ch = std::max(window->client_height, 1);
+    HostWindow *h = new HostWindow(x, y, cw, ch + bar_height);
+    h->window = window;
+    if (bar_height) {
+        h->bar = new Fl_Menu_Bar(0, 0, cw, bar_height);
+        h->bar->box(FL_FLAT_BOX);
+    }
+    h->canvas = new Canvas(0, bar_height, cw, ch);
+    h->canvas->window = window;
+    h->end();
+    h->resizable(h->canvas);
+    h->size_range(1, bar_height + 1);
+    h->callback(close_pressed);
+    h->copy_label(window->title.c_str());
+    h->resized = false;
+    window->backend = h;
+    hosts().push_back(h);
+    rebuild_menu(h);
+    return true;
+}
+
+void backend_window_destroy(HWND window) {
+    HostWindow *h = static_cast<HostWindow *>(window->backend);
+    if (!h) return;
+    std::vector<HostWindow *> &list = hosts();
+    list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    h->window = nullptr;
+    h->canvas->window = nullptr;
+    h->hide();
+    // Deleted by FLTK at its next wait, in case an event for it is still being handled.
+    Fl::delete_widget(h);
+    window->backend = nullptr;
+}
+
+void backend_window_shown(HWND window) {
+    HostWindow *h = host_of(window);
+    if (!h) return;
+    if (window->visible)
+        h->show();
+    else
+        h->hide();
+}
+
+void backend_window_title_changed(HWND window) {
+    HostWindow *h = host_of(window);
+    if (h) h->copy_label(window->title.c_str());
+}
+
+void backend_menu_changed(HWND window) {
+    HostWindow *h = host_of(window);
+    if (h) rebuild_menu(h);
+}
+
+void backend_window_present(HWND window) {
+    HostWindow *h = host_of(window);
+    if (h) h->canvas->redraw();
+}
+
+namespace {
+
+// The message box's answer: set by its button and by closing it.
+void box_done(Fl_Widget *widget, void *data) {
+    (void)widget;
+    *static_cast<bool *>(data) = true;
+}
+
+}  // namespace
+
+int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
+    ensure_started();
+    const int margin = 12, icon = 40, button_w = 90, button_h = 26;
+    // Only the error icon is drawn; the other MB_ICON* kinds show the text alone. Every
+    // kind has just an OK button.
+    bool error_icon = (type & 0xF0u) == MB_ICONERROR;
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    int tw = 360, th = 0;
+    fl_measure(text, tw, th, 0);
+    tw = std::max(tw + 8, 120);  // the label box's own inner margin
+    th = std::max(th, error_icon ? icon : 0);
+    int text_x = margin + (error_icon ? icon + margin : 0);
+    int width = std::max(text_x + tw + margin, button_w + 2 * margin);
+    int height = margin + th + margin + button_h + margin;
+
+    Fl_Window box(width, height);
+    box.copy_label(caption);
+    if (error_icon) {
+        Fl_Box *mark = new Fl_Box(FL_OVAL_BOX, margin, margin, icon, icon, "X");
+        mark->color(FL_RED);
+        mark->labelcolor(FL_WHITE);
+        mark->labelfont(FL_HELVETICA_BOLD);
+        mark->labelsize(22);
+    }
+    Fl_Box *message = new Fl_Box(text_x, margin, tw, th);
+    message->copy_label(text);
+    message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    Fl_Return_Button *ok =
+        new Fl_Return_Button(width - margin - button_w, height - margin - button_h, button_w,
+                             button_h, "OK");
+    bool done = false;
+    ok->callback(box_done, &done);
+    box.callback(box_done, &done);  // the close button and Escape count as OK
+    box.end();
+    box.set_modal();
+
+    // Over the owner (there may be no window manager to place it), else mid-screen.
+    HostWindow *h = host_of(owner);
+    if (h)
+        box.position(h->x() + std::max(0, (h->w() - width) / 2),
+                     h->y() + std::max(0, (h->h() - height) / 2));
+    else
+        box.position(std::max(0, (Fl::w() - width) / 2), std::max(0, (Fl::h() - height) / 2));
+    box.show();
+    ok->take_focus();
+
+    // The layer's own loop, so the owner's timers and paints go on behind the box.
+    MSG msg;
+    while (!done && box.shown()) {
+        if (window_peek_message(&msg)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));  // for the outer loop
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        } else if (!window_wait_event()) {
+            break;
+        }
+    }
+    box.hide();
+    return IDOK;
+}
+
+bool backend_start(const char *program, std::string *error) {
+    std::string path = program ? program : "program";
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string advice = "; run " + name + " on a desktop, or headless with: xvfb-run " + path;
+    const char *display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        *error = name + ": cannot open an X display (DISPLAY is not set)" + advice;
+        return false;
+    }
+    Display *d = XOpenDisplay(display);
+    if (!d) {
+        *error = name + ": cannot open the X display \"" + display + "\" (is DISPLAY set?)" +
+                 advice;
+        return false;
+    }
+    // FLTK takes over the connection just opened, rather than opening one of its own and
+    // exiting the process when that fails.
+    fl_open_display(d);
+    Fl::visual(FL_RGB);
+    started = true;
+    return true;
+}
+
+// In sanitizer builds: fontconfig, which FLTK's text drawing uses, keeps its caches until
+// exit by design; that is not a leak of this program's.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }

@@ -1,0 +1,232 @@
+// The FLTK backend in a real X server (run under xvfb-run): what the window shows, and the
+// user's mouse, keys and resizes arriving as the messages a window procedure expects. The
+// user is played with xdotool, the screen read with ImageMagick's import.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/resource_tables.h"
+#include "platform/win32.h"
+
+namespace {
+const RcMenuItem file_items[] = {
+    {RcMenuCommand, 512, "&Load Map...", nullptr, 0},
+    {RcMenuSeparator, 0, nullptr, nullptr, 0},
+    {RcMenuCommand, 527, "&Quit", nullptr, 0},
+};
+const RcMenuItem actions_items[] = {
+    {RcMenuCommand, 529, "&Start Training", nullptr, 0},
+    {RcMenuCommand, 601, "A/B _c @d", nullptr, 0},
+};
+const RcMenuItem bar_items[] = {
+    {RcMenuPopup, 0, "&File", file_items, 3},
+    {RcMenuPopup, 0, "&Actions", actions_items, 2},
+};
+const RcMenu menus[] = {{300, bar_items, 2}};
+}  // namespace
+
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+
+namespace {
+
+const int origin_x = 30, origin_y = 30;  // no window manager: the window opens right there
+const int client_w = 200, client_h = 150;
+const int bar_h = 25;  // the menu bar above the client area
+const uint32_t fill = 0x0A64C8;
+
+struct Logged {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+std::vector<Logged> logged;
+
+LRESULT CALLBACK smoke_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message != WM_PAINT && message != WM_TIMER) logged.push_back({message, wparam, lparam});
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        PixelBuffer *s = gdi_window_surface(window);
+        for (uint32_t &p : s->pixels) p = fill;
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+bool stop_loop;
+void CALLBACK stop_proc(HWND window, UINT, UINT_PTR id, DWORD) {
+    stop_loop = true;
+    KillTimer(window, id);
+}
+
+// Runs the message loop for `ms`, as the program's own would.
+void run_for(HWND window, UINT ms) {
+    stop_loop = false;
+    SetTimer(window, 99, ms, stop_proc);
+    MSG msg;
+    while (!stop_loop && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+int sh(const std::string &command) { return std::system(command.c_str()); }
+
+std::string work_dir() {
+    const char *t = std::getenv("TMPDIR");
+    return std::string(t && *t ? t : "/tmp");
+}
+
+// The colour of screen pixel (x, y) as 0xRRGGBB, from a screenshot of the root window.
+uint32_t screen_pixel(int x, int y) {
+    std::string file = work_dir() + "/vank_user_fltk_shot.ppm";
+    if (sh("import -window root -depth 8 " + file) != 0) return 0xFFFFFFFFu;
+    FILE *f = std::fopen(file.c_str(), "rb");
+    if (!f) return 0xFFFFFFFFu;
+    int w = 0, h = 0, max = 0;
+    uint32_t result = 0xFFFFFFFFu;
+    if (std::fscanf(f, "P6 %d %d %d", &w, &h, &max) == 3 && max == 255 && x < w && y < h) {
+        std::fgetc(f);
+        std::fseek(f, long(y) * w * 3 + long(x) * 3, SEEK_CUR);
+        int r = std::fgetc(f), g = std::fgetc(f), b = std::fgetc(f);
+        if (b >= 0) result = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
+    std::fclose(f);
+    return result;
+}
+
+class FltkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = smoke_proc;
+        wc.lpszMenuName = MAKEINTRESOURCEA(300);
+        wc.lpszClassName = "SmokeClass";
+        ASSERT_NE(RegisterClassA(&wc), 0);
+    }
+    void SetUp() override {
+        RECT r = {0, 0, client_w, client_h};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
+        window = CreateWindowExA(0, "SmokeClass", "smoke", WS_OVERLAPPEDWINDOW, origin_x,
+                                 origin_y, r.right - r.left, r.bottom - r.top, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOWDEFAULT);
+        UpdateWindow(window);
+        run_for(window, 300);
+        sh("xdotool mousemove " + std::to_string(origin_x + 100) + " " +
+           std::to_string(origin_y + bar_h + 75));
+        run_for(window, 50);
+        logged.clear();
+    }
+    void TearDown() override {
+        DestroyWindow(window);
+        run_for(nullptr, 50);
+    }
+    HWND window = nullptr;
+};
+
+TEST_F(FltkTest, ShowsThePaintedSurfaceBelowTheMenuBar) {
+    EXPECT_EQ(screen_pixel(origin_x + 5, origin_y + bar_h + 5), fill);
+    EXPECT_EQ(screen_pixel(origin_x + client_w - 1, origin_y + bar_h + client_h - 1), fill);
+    EXPECT_NE(screen_pixel(origin_x + client_w - 5, origin_y + 5), fill);  // the bar
+    EXPECT_NE(screen_pixel(origin_x + client_w, origin_y + bar_h + 5), fill);  // beyond it
+    if (const char *keep = std::getenv("VANK_KEEP_SHOT"))
+        sh(std::string("import -window root ") + keep);
+}
+
+TEST_F(FltkTest, MouseButtonsAndMovesArriveWithClientPositionsAndKeyState) {
+    int sx = origin_x + 50, sy = origin_y + bar_h + 40;
+    sh("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+       " keydown shift click 1 keyup shift mousedown 3 mousemove " + std::to_string(sx + 7) +
+       " " + std::to_string(sy + 3) + " mouseup 3 click 2");
+    run_for(window, 200);
+    std::vector<Logged> buttons;
+    for (const Logged &l : logged)
+        if (l.message != WM_MOUSEMOVE || (l.wparam & MK_RBUTTON)) buttons.push_back(l);
+    ASSERT_EQ(buttons.size(), 7u);
+    EXPECT_EQ(buttons[0].message, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(buttons[0].wparam, WPARAM(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(buttons[0].lparam, MAKELPARAM(50, 40));
+    EXPECT_EQ(buttons[1].message, UINT(WM_LBUTTONUP));
+    EXPECT_EQ(buttons[1].wparam, WPARAM(MK_SHIFT));
+    EXPECT_EQ(buttons[2].message, UINT(WM_RBUTTONDOWN));
+    EXPECT_EQ(buttons[2].wparam, WPARAM(MK_RBUTTON));
+    EXPECT_EQ(buttons[3].message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(buttons[3].lparam, MAKELPARAM(57, 43));
+    EXPECT_EQ(buttons[4].message, UINT(WM_RBUTTONUP));
+    EXPECT_EQ(buttons[4].lparam, MAKELPARAM(57, 43));
+    EXPECT_EQ(buttons[5].message, UINT(WM_MBUTTONDOWN));
+    EXPECT_EQ(buttons[5].wparam, WPARAM(MK_MBUTTON));
+    EXPECT_EQ(buttons[6].message, UINT(WM_MBUTTONUP));
+}
+
+TEST_F(FltkTest, AltMnemonicOpensTheMenuAndTheItemsMnemonicChoosesIt) {
+    sh("xdotool key alt+f l");
+    run_for(window, 200);
+    sh("xdotool key alt+a s");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{512, 529}));
+}
+
+TEST_F(FltkTest, GreyedItemCannotBeChosenAndChangedIdIsPosted) {
+    HMENU m = GetMenu(window);
+    EnableMenuItem(m, 512, MF_BYCOMMAND | MF_GRAYED);
+    char stop[] = "S&top Training";
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING;
+    info.wID = 530;
+    info.dwTypeData = stop;
+    ASSERT_TRUE(SetMenuItemInfoA(m, 529, FALSE, &info));
+    run_for(window, 50);
+    sh("xdotool key alt+f l Escape Escape");
+    run_for(window, 200);
+    sh("xdotool key alt+a t");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+TEST_F(FltkTest, UserResizeChangesTheClientSizeAndRepaints) {
+    sh("xdotool search --onlyvisible --name '^smoke$' windowsize --sync 300 245");
+    run_for(window, 300);
+    RECT r;
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 245 - bar_h);
+    bool sized = false;
+    for (const Logged &l : logged)
+        if (l.message == WM_SIZE && l.lparam == MAKELPARAM(300, 245 - bar_h)) sized = true;
+    EXPECT_TRUE(sized);
+    EXPECT_EQ(screen_pixel(origin_x + 290, origin_y + bar_h + 210), fill);
+}
+
+int box_timer_runs;
+void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) { box_timer_runs++; }
+
+TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
+    box_timer_runs = 0;
+    SetTimer(window, 5, 10, box_timer);
+    std::string shot = std::getenv("VANK_KEEP_BOX") ? std::getenv("VANK_KEEP_BOX") : "";
+    sh("(xdotool search --sync --name '^Box caption$' >/dev/null; sleep 0.5; " +
+       (shot.empty() ? std::string() : "import -window root " + shot + "; ") +
+       "xdotool search --onlyvisible --name '^Box caption$' windowfocus --sync; xdotool key Return) &");
+    EXPECT_EQ(MessageBoxA(window, "the map file could not be read", "Box caption",
+                          MB_ICONERROR),
+              IDOK);
+    KillTimer(window, 5);
+    EXPECT_GT(box_timer_runs, 10);
+}
+
+}  // namespace
