@@ -51,6 +51,16 @@ struct DialogRecord {
 DialogRecord *dialog_record(HWND dialog);
 // Index of the control `id`, or -1.
 int dialog_control_index(const DialogRecord *d, int id);
+// The command Enter gives: a focused push button's id, else the default button's, else
+// IDOK.
+int dialog_enter_command(const DialogRecord *d);
+// What a letter's mnemonic picks, searching from after the focus: a button to click, or
+// for a label the tab stop after it to focus. index -1 when no control has the letter.
+struct DialogMnemonic {
+    int index = -1;
+    bool click = false;
+};
+DialogMnemonic dialog_mnemonic_control(const DialogRecord *d, char letter);
 // What a user does. Each acts as Win32's dialog manager would and ignores calls on an
 // ended dialog.
 void dialog_user_click(HWND dialog, int id);        // WM_COMMAND(id, BN_CLICKED)
@@ -70,6 +80,8 @@ std::string dialog_digits_only(const std::string &text);
 // ended or WM_QUIT arrives (which is posted again for the outer loop, as Win32 does).
 // Returns false when WM_QUIT ended it.
 bool dialog_modal_loop(DialogRecord *d);
+// The same loop until done(context) holds (the file chooser's window has closed).
+bool dialog_run_loop(bool (*done)(void *), void *context);
 
 // --- the backend, for dialog.cpp --------------------------------------------------------
 // Base units (average character width and height in pixels) of a template's font; a null

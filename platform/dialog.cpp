@@ -201,23 +201,24 @@ void dialog_user_click(HWND dialog, int id) {
     send_command(d, id);
 }
 
+int dialog_enter_command(const DialogRecord *d) {
+    // A focused push button takes Enter itself; otherwise the default button's id, or
+    // IDOK when the template has no default button (Win32's DM_GETDEFID).
+    if (d->focus >= 0 && d->controls[size_t(d->focus)].kind == ControlButton)
+        return d->controls[size_t(d->focus)].id;
+    int id = IDOK;
+    for (const ControlRecord &c : d->controls)
+        if (c.kind == ControlButton && c.is_default) id = c.id;
+    return id;
+}
+
 void dialog_user_key(HWND dialog, int virtual_key) {
     DialogRecord *d = dialog_record(dialog);
     if (!d || d->ended) return;
     switch (virtual_key) {
-    case VK_RETURN: {
-        // A focused push button takes Enter itself; otherwise the default button's id, or
-        // IDOK when the template has no default button (Win32's DM_GETDEFID).
-        if (d->focus >= 0 && d->controls[size_t(d->focus)].kind == ControlButton) {
-            send_command(d, d->controls[size_t(d->focus)].id);
-            return;
-        }
-        int id = IDOK;
-        for (const ControlRecord &c : d->controls)
-            if (c.kind == ControlButton && c.is_default) id = c.id;
-        send_command(d, id);
+    case VK_RETURN:
+        send_command(d, dialog_enter_command(d));
         return;
-    }
     case VK_ESCAPE:
         // Sent whether or not the dialog has a Cancel button: the procedure decides.
         send_command(d, IDCANCEL);
@@ -232,26 +233,37 @@ void dialog_user_key(HWND dialog, int virtual_key) {
     }
 }
 
+DialogMnemonic dialog_mnemonic_control(const DialogRecord *d, char letter) {
+    DialogMnemonic m;
+    char want = char(std::toupper((unsigned char)letter));
+    int n = int(d->controls.size());
+    if (!want || n == 0) return m;
+    // Search from after the focus, so a letter used twice moves between its owners.
+    for (int step = 1; step <= n; ++step) {
+        int i = (d->focus + step + n) % n;
+        const ControlRecord &c = d->controls[size_t(i)];
+        if (c.mnemonic != want) continue;
+        if (c.kind == ControlButton) {
+            m.index = i;
+            m.click = true;
+        } else {
+            m.index = next_tab_stop(d, i);
+        }
+        return m;
+    }
+    return m;
+}
+
 bool dialog_user_mnemonic(HWND dialog, char letter) {
     DialogRecord *d = dialog_record(dialog);
     if (!d || d->ended) return false;
-    char want = char(std::toupper((unsigned char)letter));
-    if (!want) return false;
-    // Search from after the focus, so a letter used twice moves between its owners.
-    int n = int(d->controls.size());
-    for (int step = 1; step <= n; ++step) {
-        int i = (d->focus + step + n) % n;
-        ControlRecord &c = d->controls[size_t(i)];
-        if (c.mnemonic != want) continue;
-        if (c.kind == ControlButton) {
-            dialog_user_click(dialog, c.id);
-        } else {
-            int target = next_tab_stop(d, i);
-            if (target >= 0) set_focus(d, target);
-        }
-        return true;
-    }
-    return false;
+    DialogMnemonic m = dialog_mnemonic_control(d, letter);
+    if (m.index < 0) return false;
+    if (m.click)
+        dialog_user_click(dialog, d->controls[size_t(m.index)].id);
+    else
+        set_focus(d, m.index);
+    return true;
 }
 
 void dialog_user_edit(HWND dialog, int index, const std::string &text) {
@@ -283,11 +295,11 @@ void dialog_user_close(HWND dialog) {
     dialog_window_proc(dialog, WM_CLOSE, 0, 0);
 }
 
-bool dialog_modal_loop(DialogRecord *d) {
+bool dialog_run_loop(bool (*done)(void *), void *context) {
     // GetMessageA's order and waiting, one turn at a time, so that the loop can stop as
-    // soon as EndDialog has run inside a backend's event dispatch.
+    // soon as its condition holds after a backend's event dispatch.
     MSG msg;
-    while (!d->ended) {
+    while (!done(context)) {
         if (!window_peek_message(&msg)) {
             if (!window_wait_event()) return false;
             continue;
@@ -301,6 +313,10 @@ bool dialog_modal_loop(DialogRecord *d) {
         DispatchMessageA(&msg);
     }
     return true;
+}
+
+bool dialog_modal_loop(DialogRecord *d) {
+    return dialog_run_loop([](void *p) { return static_cast<DialogRecord *>(p)->ended; }, d);
 }
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR template_name, HWND owner, DLGPROC proc,

@@ -36,6 +36,26 @@ const RcControl plain_controls[] = {
     {"BUTTON", "Go", -1, 301, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 4, 20, 40, 13},
 };
 
+#define LABEL(text, y) {"STATIC", text, -1, -1, WS_CHILD | WS_VISIBLE, 0, 5, y, 105, 12}
+#define FIELD(id, style, y) \
+    {"EDIT", nullptr, -1, id, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | (style), 0, 115, y, 55, 12}
+const RcControl parameters_controls[] = {
+    LABEL("Initial &weight range:", 7), FIELD(1040, ES_AUTOHSCROLL, 5),
+    LABEL("Initial &learning rate:", 20), FIELD(1041, ES_AUTOHSCROLL, 18),
+    LABEL("Learning rate &decay exponent:", 33), FIELD(1042, ES_AUTOHSCROLL, 31),
+    LABEL("&Neighborhood type:", 46),
+    {"COMBOBOX", nullptr, -1, 1043, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+     115, 44, 55, 150},
+    LABEL("Initial neighborhood &radius:", 59), FIELD(1044, ES_AUTOHSCROLL, 57),
+    LABEL("R&adius decay exponent:", 72), FIELD(1045, ES_AUTOHSCROLL, 70),
+    LABEL("&Patterns between redraws:", 85), FIELD(1046, ES_NUMBER | ES_AUTOHSCROLL, 83),
+    LABEL("&Delay (in seconds):", 98), FIELD(1047, ES_AUTOHSCROLL, 96),
+    {"BUTTON", "&OK", -1, IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 5, 114, 80, 13},
+    {"BUTTON", "&Cancel", -1, IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 90, 114, 80, 13},
+};
+#undef LABEL
+#undef FIELD
+
 const uint32_t picture_pixels[] = {0xff0000, 0x00ff00, 0x0000ff, 0xffffff, 0x000000, 0x808080};
 
 const RcDialog dialogs[] = {
@@ -44,6 +64,9 @@ const RcDialog dialogs[] = {
     {kAboutDialog, 20, 20, 215, 95, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT, 0,
      "About VANK", "MS Sans Serif", 8, about_controls,
      int(sizeof about_controls / sizeof *about_controls)},
+    {kParametersDialog, 20, 20, 175, 132, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE | DS_SETFONT,
+     0, "Parameters...", "MS Sans Serif", 8, parameters_controls,
+     int(sizeof parameters_controls / sizeof *parameters_controls)},
     {kPlainDialog, 0, 0, 60, 40, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, "Plain", nullptr,
      0, plain_controls, int(sizeof plain_controls / sizeof *plain_controls)},
 };

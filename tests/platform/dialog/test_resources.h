@@ -7,6 +7,7 @@
 constexpr unsigned kFormDialog = 700;   // labels, edits, a list, OK (default) and Cancel
 constexpr unsigned kAboutDialog = 701;  // text, a picture, one default "&Ok" button
 constexpr unsigned kPlainDialog = 702;  // no FONT statement, no default button
+constexpr unsigned kParametersDialog = 703;  // the program's Parameters... layout, ids 1040..1047
 constexpr unsigned kPictureBitmap = 900;
 
 constexpr int kFormReal = 1040;
