@@ -54,7 +54,7 @@ HDC target_prepare(RenderState &r, int w, int h) {
     if (r.bitmap) {
         DeleteObject(r.bitmap);  // just deselected by the line above
     } else if (!original_bitmap) {
-        original_bitmap = previous;
+        original_bitmap = static_cast<HBITMAP>(previous);
     }
     r.bitmap = fresh;
     return r.memory_dc;
