@@ -30,6 +30,19 @@ OPENFILENAMEA g_chooser;
 
 constexpr char kFilter[] = "self-organizing maps (*.som)\0*.som\0all files (*.*)\0*.*\0";
 
+// Appends ".som" to a chosen name whose last part has no extension. The chooser does this
+// itself where it follows lpstrDefExt (Windows, this program's own layer), but not every
+// implementation of the open-file chooser does it for a file that does not exist yet
+// (Wine's does not), and a map saved under "test" must still be test.som.
+void add_default_extension(char *path, size_t size) {
+    const char *name = path;
+    for (const char *p = path; *p != '\0'; ++p)
+        if (*p == '\\' || *p == '/') name = p + 1;
+    if (*name == '\0' || std::strchr(name, '.') != nullptr) return;
+    size_t length = std::strlen(path);
+    if (length + 4 < size) std::memcpy(path + length, ".som", 5);
+}
+
 bool file_exists(const char *path) {
     FILE *probe = g_calls.open(path, "r");
     if (probe == nullptr) return false;
@@ -96,6 +109,7 @@ const char *choose_file(const char *title, bool for_loading) {
     chooser.Flags = for_loading ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST;
     chooser.lpstrDefExt = "som";
     if (!GetOpenFileNameA(&chooser)) return nullptr;
+    if (!for_loading) add_default_extension(g_file_name, kPathMax);
     return g_file_name;
 }
 
