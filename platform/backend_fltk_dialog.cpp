@@ -14,6 +14,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_File_Chooser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Return_Button.H>
@@ -509,6 +510,43 @@ std::string fltk_filter(const std::vector<std::string> &pairs) {
     return filter.empty() ? "*" : filter;
 }
 
+Fl_File_Input *find_name_field(Fl_Group *group) {
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget *w = group->child(i);
+        if (Fl_File_Input *input = dynamic_cast<Fl_File_Input *>(w)) return input;
+        if (Fl_Group *g = w->as_group())
+            if (Fl_File_Input *input = find_name_field(g)) return input;
+    }
+    return nullptr;
+}
+
+// FLTK 1.3's chooser turns a relative name typed into its field into an absolute one, but
+// leaves the cursor at the start, so the next letter lands in front of the folder and every
+// keystroke grows another copy of the path. Making the name absolute first, with the cursor
+// where the user was typing, leaves nothing for it to rewrite.
+struct NameField {
+    Fl_File_Chooser *chooser = nullptr;
+    Fl_Callback *callback = nullptr;
+    void *data = nullptr;
+};
+
+void on_name_typed(Fl_Widget *w, void *p) {
+    NameField *field = static_cast<NameField *>(p);
+    Fl_File_Input *input = static_cast<Fl_File_Input *>(w);
+    const char *name = input->value();
+    const char *folder = field->chooser->directory();
+    if (name && name[0] && name[0] != '/' && !std::strchr(name, '~') && !std::strchr(name, '$') &&
+        folder && folder[0]) {
+        std::string absolute = folder;
+        if (absolute.back() != '/') absolute += '/';
+        int cursor = input->position() + int(absolute.size());
+        absolute += name;
+        input->value(absolute.c_str());
+        input->position(cursor, cursor);
+    }
+    if (field->callback) field->callback(w, field->data);
+}
+
 }  // namespace
 
 std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
@@ -527,10 +565,21 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
     chooser.preview(0);
     if (*filter_index >= 1) chooser.filter_value(int(*filter_index) - 1);
     if (!initial_name.empty()) chooser.value(initial_name.c_str());
+    NameField field;
+    field.chooser = &chooser;
+    Fl_Window *window = chooser.newButton->top_window();
+    if (Fl_File_Input *input = find_name_field(window)) {
+        field.callback = input->callback();
+        field.data = input->user_data();
+        input->callback(on_name_typed, &field);
+        // Only the name is selected, as on Win32: typing replaces it and keeps the folder.
+        const char *shown = input->value();
+        const char *slash = shown ? std::strrchr(shown, '/') : nullptr;
+        if (slash) input->position(input->size(), int(slash + 1 - shown));
+    }
 
     // The chooser is modal to the owner, as Win32's is; the owner's timers and paints
     // keep running in the loop below.
-    Fl_Window *window = chooser.newButton->top_window();
     window->set_modal();
     place_window(window, settings->hwndOwner, 20, 20);
     HWND owner = settings->hwndOwner;
