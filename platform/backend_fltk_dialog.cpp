@@ -169,6 +169,7 @@ public:
         : Fl_Double_Window(w, h, caption), dialog_(dialog) {}
 
     int handle(int event) override {
+        if (event == FL_KEYBOARD && step_list()) return 1;
         if (event != FL_SHORTCUT) return Fl_Double_Window::handle(event);
         DialogRecord *d = dialog_record(dialog_);
         if (!d || d->ended) return 1;
@@ -202,6 +203,25 @@ public:
     }
 
 private:
+    // Up and Down on a closed list step through its entries, as in a Win32 drop-down list,
+    // instead of moving the focus to the next field.
+    bool step_list() {
+        int key = Fl::event_key();
+        if (key != FL_Up && key != FL_Down) return false;
+        Fl_Choice *choice = dynamic_cast<Fl_Choice *>(Fl::focus());
+        DialogRecord *d = dialog_record(dialog_);
+        if (!choice || !d || index_of(d, choice) < 0) return false;
+        int count = choice->size() - 1;  // without the terminating item
+        if (count <= 0) return true;
+        int v = choice->value();
+        int next = key == FL_Up ? std::max(0, v - 1) : std::min(count - 1, v < 0 ? 0 : v + 1);
+        if (next != v) {
+            choice->value(next);
+            choice->do_callback();
+        }
+        return true;
+    }
+
     HWND dialog_;
 };
 
