@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds vank for Windows with MinGW-w64 into build-win/, runs its core and view tests under
-# Wine, then starts vank.exe under Wine in a virtual X server, trains a map through the menu,
-# checks the picture and the title, and quits through the menu.
+# Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
+# view, and win32 (the shell and the view on the real Win32). Then starts vank.exe under Wine
+# in a virtual X server, trains a map through the menu, checks the picture and the title, and
+# quits through the menu.
 #
 # Prints one line per step ("windows: ok|FAIL|SKIP <step>") and exits non-zero when any step
 # fails. Logs and the screenshot stay in build-win/wine-logs/.
@@ -52,7 +53,7 @@ targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A
 has_target() { grep -qx "$1" <<<"$targets"; }
 
 built=()
-for target in vank vank_core_tests vank_view_tests; do
+for target in vank vank_core_tests vank_view_tests vank_win32_tests; do
   if ! has_target "$target"; then
     skip "build $target: the tree defines no target $target yet"
     continue
@@ -120,6 +121,10 @@ if timeout 180 wineboot -i >"$logs/wineboot.log" 2>&1; then
     /v Debugger /t REG_SZ /d false /f >>"$logs/wineboot.log" 2>&1
   timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
     /v Auto /t REG_SZ /d 1 /f >>"$logs/wineboot.log" 2>&1
+  # Windows that no window manager manages: without one, Wine otherwise waits two seconds
+  # for each window it hides or destroys (every closed dialog).
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /t REG_SZ /d N /f >>"$logs/wineboot.log" 2>&1
   ok "wine prefix ($(wine --version 2>/dev/null))"
 else
   fail "wine prefix: wineboot did not finish"
@@ -128,9 +133,14 @@ else
 fi
 
 # --- Unit tests under Wine ----------------------------------------------------------------
-# Run directly rather than through ctest: each is one console program.
-for target in vank_core_tests vank_view_tests; do
+# Run directly rather than through ctest: each is one console program. vank_win32_tests
+# opens real windows and dialogs, so it needs the display.
+for target in vank_core_tests vank_view_tests vank_win32_tests; do
   is_built "$target" || continue
+  if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
+    fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"
+    continue
+  fi
   log=$logs/$target.log
   timeout 300 wine "$build_dir/bin/$target.exe" --gtest_color=no </dev/null >"$log" 2>&1
   rc=$?
@@ -154,13 +164,16 @@ gui_fail() { fail "$*"; show_log "$logs/vank.log" 10; exit 1; }
 # The number in a title "vank <count>", or nothing when the title has none.
 title_count() { sed -n 's/^vank *\([0-9][0-9]*\)$/\1/p' <<<"$1"; }
 
-# Black pixels in the client area of a screenshot. Under Xvfb there is no window manager,
-# so the X window is Wine's window without a caption: the menu bar on top, the client area
-# below it. Its top rows (the menu) and a small margin are left out.
-menu_rows=30
+# Black pixels in the client area of a screenshot. The program asks for a 319 x 319 client
+# area; with no window manager Wine draws the frame, caption and menu bar itself, so the X
+# window is the whole window, and the client area sits at its bottom, framed by a border as
+# wide as on the left and right. A margin of 3 pixels keeps the count off the border.
+client=319
 black_pixels() {
-  convert "$1" -crop "$((win_w - 4))x$((win_h - menu_rows - 2))+$((win_x + 2))+$((win_y + menu_rows))" \
-    +repage -format %c histogram:info:- 2>/dev/null |
+  local border=$(((win_w - client) / 2))
+  local left=$((win_x + border)) top=$((win_y + win_h - border - client))
+  convert "$1" -crop "$((client - 6))x$((client - 6))+$((left + 3))+$((top + 3))" +repage \
+    -format %c histogram:info:- 2>/dev/null |
     awk '/#000000/ { sub(":", "", $1); n += $1 } END { print n + 0 }'
 }
 

@@ -1,0 +1,475 @@
+// The shell and the view against the real Win32: what the Linux layer imitates is checked
+// here on the platform itself (under Wine in CI). The main window is started as WinMain
+// starts it, from this program's own copy of the compiled resource script; menu commands
+// arrive as WM_COMMAND, and dialogs, message boxes and the file chooser are played by a
+// thread timer, which their modal loops dispatch like any other message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/grid.h"
+#include "core/state.h"
+#include "platform/win32.h"
+#include "resources/resource.h"
+#include "shell/main_window.h"
+#include "shell/training.h"
+#include "view/render.h"
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kBlack = RGB(0, 0, 0);
+const COLORREF kGrey = RGB(192, 192, 192);
+
+// --- The user ---------------------------------------------------------------------------
+// One thing the user does in a dialog: the step waits until a dialog of this thread with
+// the caption `title` is shown, then acts on it. Actions read and set controls directly and
+// press buttons by posting, so that no modal loop starts inside the timer callback.
+struct UserStep {
+    std::string title;
+    std::function<void(HWND dialog)> act;
+};
+
+struct User {
+    std::vector<UserStep> steps;
+    size_t next = 0;
+    int waited = 0;                     // ticks spent waiting for the current step's dialog
+    std::vector<std::string> problems;  // dialogs that never came, or came unasked
+};
+User g_user;
+
+constexpr UINT kTickMs = 30;
+constexpr int kPatienceTicks = 10000 / kTickMs;  // a dialog gets ten seconds to appear
+
+std::string window_text(HWND window) {
+    char text[512] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string item_text(HWND dialog, int id) {
+    char text[512] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+// The visible dialogs (class "#32770": dialogs, message boxes, the file chooser) of this
+// thread, topmost first.
+BOOL CALLBACK collect_dialog(HWND window, LPARAM list) {
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32770") == 0 && IsWindowVisible(window))
+        reinterpret_cast<std::vector<HWND> *>(list)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> thread_dialogs() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), collect_dialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND thread_dialog(const std::string &title) {
+    for (HWND dialog : thread_dialogs())
+        if (window_text(dialog) == title) return dialog;
+    return nullptr;
+}
+
+void press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Closes a dialog nobody is meant to see: Cancel for the settings dialogs, the chooser and
+// message boxes, OK for the About box, which ignores Cancel.
+void dismiss(HWND dialog) {
+    press(dialog, IDCANCEL);
+    press(dialog, IDOK);
+}
+
+void CALLBACK user_tick(HWND, UINT, UINT_PTR, DWORD) {
+    User &user = g_user;
+    if (user.next < user.steps.size()) {
+        const UserStep &step = user.steps[user.next];
+        HWND dialog = thread_dialog(step.title);
+        if (dialog == nullptr) {
+            if (++user.waited < kPatienceTicks) return;
+            user.problems.push_back("no dialog \"" + step.title + "\" appeared");
+            user.next = user.steps.size();  // give up; whatever is open is closed below
+        } else {
+            user.waited = 0;
+            ++user.next;
+            step.act(dialog);
+            return;
+        }
+    }
+    // Every step has run: a dialog now open was not expected.
+    for (HWND dialog : thread_dialogs()) {
+        std::string text = item_text(dialog, 0xFFFF);  // a message box's text
+        user.problems.push_back("unexpected dialog \"" + window_text(dialog) + "\"" +
+                                (text.empty() ? "" : ": " + text));
+        dismiss(dialog);
+    }
+}
+
+// Runs `command` (which opens modal windows) while the user plays `steps`, and reports a
+// step that never ran or a dialog that should not have opened.
+void play(std::vector<UserStep> steps, const std::function<void()> &command) {
+    g_user = User{};
+    g_user.steps = std::move(steps);
+    UINT_PTR timer = SetTimer(nullptr, 0, kTickMs, user_tick);
+    ASSERT_NE(timer, 0u);
+    command();
+    KillTimer(nullptr, timer);
+    for (const std::string &problem : g_user.problems) ADD_FAILURE() << problem;
+    EXPECT_EQ(g_user.next, g_user.steps.size()) << "steps left undone";
+}
+
+// --- The main window --------------------------------------------------------------------
+void command(UINT id) { SendMessageA(view.window, WM_COMMAND, id, 0); }
+
+// Runs the message loop for `ms` milliseconds or until `done` holds.
+bool pump_until(DWORD ms, const std::function<bool()> &done) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
+std::string menu_text(UINT id) {
+    char text[128] = "";
+    if (GetMenuStringA(GetMenu(view.window), id, text, sizeof text, MF_BYCOMMAND) == 0)
+        return "<none>";
+    return text;
+}
+
+bool menu_grayed(UINT id) {
+    return (GetMenuState(GetMenu(view.window), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
+std::string title_for(int32_t steps) {
+    char text[64];
+    std::snprintf(text, sizeof text, "vank %10ld", static_cast<long>(steps));
+    return text;
+}
+
+class Win32Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_reset();
+        instance_ = GetModuleHandleA(nullptr);
+        ASSERT_EQ(main_window_start(instance_, nullptr, SW_SHOWNOACTIVATE), 0);
+        window_ = view.window;
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override {
+        KillTimer(window_, kTrainingTimer);
+        main_window_finish();
+        if (window_ != nullptr) DestroyWindow(window_);
+        // WM_DESTROY posted the quit message; it goes with everything else still queued.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        UnregisterClassA(kMainWindowClass, instance_);
+        app_reset();
+    }
+    HINSTANCE instance_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view.window, &client));
+    EXPECT_EQ(client.right - client.left, 319);
+    EXPECT_EQ(client.bottom - client.top, 319);
+    EXPECT_EQ(window_text(view.window), "vank");
+
+    HMENU menu = GetMenu(view.window);
+    ASSERT_NE(menu, nullptr);
+    const char *popups[] = {"&File", "&Actions", "&Settings", "&Help"};
+    ASSERT_EQ(GetMenuItemCount(menu), 4);
+    for (int i = 0; i < 4; ++i) {
+        char text[64] = "";
+        GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, popups[i]);
+    }
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
+    EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
+}
+
+// The off-screen picture of a fresh square map: white, the grey outline from (8, 311) to
+// (311, 8), the net in black and no other colour, also in the window after the copy.
+TEST_F(Win32Shell, InitializeDrawsTheMapThroughTheRealGdi) {
+    command(IDM_INITIALIZE);
+    ASSERT_NE(app.grid, nullptr);
+    HDC picture = view.render.memory_dc;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(view.render.bitmap, nullptr);
+    EXPECT_EQ(view.render.bitmap_width, 320);
+    EXPECT_EQ(view.render.bitmap_height, 320);
+
+    for (POINT corner : {POINT{8, 311}, POINT{311, 311}, POINT{311, 8}, POINT{8, 8}})
+        EXPECT_EQ(GetPixel(picture, corner.x, corner.y), kGrey) << corner.x << "," << corner.y;
+    EXPECT_EQ(GetPixel(picture, 2, 2), kWhite);
+    EXPECT_EQ(GetPixel(picture, 316, 316), kWhite);
+
+    int black = 0, other = 0;
+    for (int y = 0; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) {
+            COLORREF c = GetPixel(picture, x, y);
+            if (c == kBlack)
+                ++black;
+            else if (c != kWhite && c != kGrey)
+                ++other;
+        }
+    // A 10 x 10 net of 180 segments within +-0.5 of the centre: well over a hundred pixels.
+    EXPECT_GT(black, 150);
+    EXPECT_EQ(other, 0) << "the picture holds only white, grey and black";
+
+    // The copy reached the window.
+    EXPECT_EQ(GetPixel(view.render.window_dc, 8, 311), kGrey);
+    EXPECT_EQ(window_text(view.window), "vank") << "the count 0 leaves the plain name";
+}
+
+TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
+    app.params.delay = 0.01;
+    command(IDM_START_TRAINING);
+    EXPECT_EQ(app.training, 1);
+    EXPECT_EQ(app.steps, 1) << "the first batch runs at once";
+    EXPECT_EQ(window_text(view.window), title_for(1));
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "<none>");
+    EXPECT_TRUE(menu_grayed(IDM_LOAD_MAP));
+    EXPECT_TRUE(menu_grayed(IDM_GRID_SHAPE));
+    EXPECT_FALSE(menu_grayed(IDM_SAVE_MAP));
+    EXPECT_FALSE(menu_grayed(IDM_PARAMETERS));
+
+    EXPECT_TRUE(pump_until(5000, [] { return app.steps >= 5; })) << "steps: " << app.steps;
+    pump_until(50, [] { return false; });  // the redraw of the last batch is done
+    EXPECT_EQ(window_text(view.window), title_for(app.steps));
+
+    command(IDM_STOP_TRAINING);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
+    EXPECT_FALSE(menu_grayed(IDM_LOAD_MAP));
+    EXPECT_FALSE(menu_grayed(IDM_GRID_SHAPE));
+    int32_t stopped_at = app.steps;
+    pump_until(200, [] { return false; });
+    EXPECT_EQ(app.steps, stopped_at) << "no batch after Stop Training";
+}
+
+std::string combo_entry(HWND dialog, int id, int index) {
+    char text[128] = "";
+    SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(Win32Shell, ParametersDialogShowsAndLimitsTheSettings) {
+    play({{"Parameters...",
+           [](HWND dialog) {
+               EXPECT_EQ(item_text(dialog, IDC_LEARNING_RATE), "0.6");
+               EXPECT_EQ(item_text(dialog, IDC_LEARNING_RATE_DECAY), "-0.1");
+               EXPECT_EQ(item_text(dialog, IDC_DELAY), "0.05");
+               EXPECT_EQ(GetDlgItemInt(dialog, IDC_PATTERNS, nullptr, FALSE), 1u);
+               EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_NEIGHBORHOOD, CB_GETCOUNT, 0, 0), 2);
+               EXPECT_EQ(combo_entry(dialog, IDC_NEIGHBORHOOD, 0), "rectangular");
+               EXPECT_EQ(combo_entry(dialog, IDC_NEIGHBORHOOD, 1), "Gaussian");
+               EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_NEIGHBORHOOD, CB_GETCURSEL, 0, 0), 1);
+
+               SetDlgItemTextA(dialog, IDC_LEARNING_RATE, "abc");
+               SetDlgItemTextA(dialog, IDC_DELAY, "0.0001");
+               SetDlgItemTextA(dialog, IDC_PATTERNS, "5000");
+               SetDlgItemTextA(dialog, IDC_RADIUS, "  3.25xyz");
+               SendDlgItemMessageA(dialog, IDC_NEIGHBORHOOD, CB_SETCURSEL, 0, 0);
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_PARAMETERS); });
+    EXPECT_EQ(app.params.learning_rate, 1e-12);
+    EXPECT_EQ(app.params.delay, 0.001);
+    EXPECT_EQ(app.params.patterns_per_redraw, 1000);
+    EXPECT_EQ(app.params.radius, 3.25);
+    EXPECT_EQ(app.params.neighborhood, NeighborhoodRectangular);
+
+    // Esc (IDCANCEL) leaves everything as it was.
+    play({{"Parameters...",
+           [](HWND dialog) {
+               SetDlgItemTextA(dialog, IDC_LEARNING_RATE, "0.9");
+               press(dialog, IDCANCEL);
+           }}},
+         [] { command(IDM_PARAMETERS); });
+    EXPECT_EQ(app.params.learning_rate, 1e-12);
+}
+
+TEST_F(Win32Shell, GridShapeDialogLimitsTheSizeAndDiscardsAMapOfAnotherSize) {
+    command(IDM_INITIALIZE);
+    play({{"Grid/Shape...",
+           [](HWND dialog) {
+               EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_SHAPE, CB_GETCOUNT, 0, 0), 8);
+               EXPECT_EQ(combo_entry(dialog, IDC_SHAPE, 0), "square");
+               EXPECT_EQ(combo_entry(dialog, IDC_SHAPE, 7), "cube");
+               EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_SHAPE, CB_GETCURSEL, 0, 0), 0);
+               EXPECT_EQ(GetDlgItemInt(dialog, IDC_WIDTH, nullptr, FALSE), 10u);
+               SendDlgItemMessageA(dialog, IDC_SHAPE, CB_SETCURSEL, ShapeSphere, 0);
+               SetDlgItemTextA(dialog, IDC_WIDTH, "250");
+               SetDlgItemTextA(dialog, IDC_HEIGHT, "");
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_GRID_SHAPE); });
+    EXPECT_EQ(app.params.shape, ShapeSphere);
+    EXPECT_EQ(app.params.width, 100);
+    EXPECT_EQ(app.params.height, 1);
+    EXPECT_EQ(app.grid, nullptr) << "a map of the old size is gone";
+}
+
+// The About box: its picture was compiled in, and Esc does not close it; OK does.
+TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               HBITMAP picture = nullptr;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT)) {
+                   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                       picture = reinterpret_cast<HBITMAP>(
+                           SendMessageA(child, STM_GETIMAGE, IMAGE_BITMAP, 0));
+               }
+               EXPECT_NE(picture, nullptr) << "the About picture is loaded";
+               BITMAP info = {};
+               if (picture != nullptr && GetObjectA(picture, sizeof info, &info) != 0) {
+                   EXPECT_EQ(info.bmWidth, 100);
+                   EXPECT_EQ(info.bmHeight, 101);
+               }
+               press(dialog, IDCANCEL);
+           }},
+          {"About VANK", [](HWND dialog) { press(dialog, IDOK); }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// --- Files ----------------------------------------------------------------------------
+std::string temporary_folder() {
+    char base[MAX_PATH];
+    GetTempPathA(sizeof base, base);
+    char folder[MAX_PATH];
+    std::snprintf(folder, sizeof folder, "%svank-win32-%lu", base,
+                  static_cast<unsigned long>(GetCurrentProcessId()));
+    CreateDirectoryA(folder, nullptr);
+    return folder;
+}
+
+std::vector<std::string> folder_entries(const std::string &folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (std::strcmp(entry.cFileName, ".") != 0 && std::strcmp(entry.cFileName, "..") != 0)
+            names.push_back(entry.cFileName);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return names;
+}
+
+void remove_folder(const std::string &folder) {
+    for (const std::string &name : folder_entries(folder))
+        DeleteFileA((folder + "\\" + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Types `name` into the chooser and presses its OK button. The name field is the combo box
+// cmb13 (0x47C) in the Explorer-style chooser, the edit edt1 (0x480) in older ones.
+UserStep choose(const std::string &title, const std::string &name) {
+    return {title, [name](HWND chooser) {
+                HWND field = GetDlgItem(chooser, 0x47C);
+                if (field == nullptr) field = GetDlgItem(chooser, 0x480);
+                ASSERT_NE(field, nullptr) << "no name field in the chooser";
+                SetWindowTextA(field, name.c_str());
+                press(chooser, IDOK);
+            }};
+}
+
+UserStep expect_message(const std::string &start) {
+    return {"vank", [start](HWND box) {
+                std::string text = item_text(box, 0xFFFF);
+                EXPECT_EQ(text.compare(0, start.size(), start), 0) << text;
+                press(box, IDOK);
+            }};
+}
+
+std::vector<double> weights() {
+    std::vector<double> all;
+    if (app.grid == nullptr) return all;
+    for (int32_t r = 0; r < app.grid->height; ++r)
+        for (int32_t c = 0; c < app.grid->width; ++c) {
+            const MapNode &node = app.grid->rows[r][c];
+            all.insert(all.end(), {node.x, node.y, node.z});
+        }
+    return all;
+}
+
+// Saving through the chooser adds the default extension, saving again replaces the file
+// (Windows' rename does not overwrite), loading it back restores the weights as written,
+// and a file with a bad shape number is refused with its path.
+TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
+    std::string folder = temporary_folder();
+    std::string map = folder + "\\test.som";
+
+    play({expect_message("no self-organizing map created yet")},
+         [] { command(IDM_SAVE_MAP); });
+
+    command(IDM_INITIALIZE);
+    play({choose("Save Map...", folder + "\\test")}, [] { command(IDM_SAVE_MAP); });
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"test.som"});
+
+    // Again, onto the existing file: the chooser opens with the last name.
+    app.params.shape = ShapeCircle;
+    play({{"Save Map...",
+           [map](HWND chooser) {
+               HWND field = GetDlgItem(chooser, 0x47C);
+               if (field == nullptr) field = GetDlgItem(chooser, 0x480);
+               EXPECT_NE(window_text(field).find("test.som"), std::string::npos)
+                   << window_text(field);
+               SetWindowTextA(field, map.c_str());
+               press(chooser, IDOK);
+           }}},
+         [] { command(IDM_SAVE_MAP); });
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"test.som"})
+        << "no temporary or set-aside file stays";
+    std::vector<double> saved = weights();
+
+    command(IDM_INITIALIZE);  // other weights
+    app.params.shape = ShapeSquare;
+    app.steps = 7;
+    play({choose("Load Map...", map)}, [] { command(IDM_LOAD_MAP); });
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.params.shape, ShapeCircle);
+    EXPECT_EQ(app.steps, 0);
+    std::vector<double> loaded = weights();
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_NEAR(loaded[i], saved[i], 5e-7) << i;
+
+    std::string bad = folder + "\\bad.som";
+    FILE *file = std::fopen(bad.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("9 1 1\n\n0 0 0\n", file);
+    std::fclose(file);
+    play({choose("Load Map...", bad), expect_message("read error on file\n" + bad)},
+         [] { command(IDM_LOAD_MAP); });
+    EXPECT_EQ(weights(), loaded) << "the current map stays";
+    EXPECT_EQ(app.params.shape, ShapeCircle);
+
+    remove_folder(folder);
+}
+
+}  // namespace
