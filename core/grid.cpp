@@ -1,8 +1,10 @@
 // The map grid, its initialisation and its training.
 //
-// Layout: one allocation holds the MapGrid header followed by its row table (height row
-// pointers); a second holds every node, row r starting at node r * width, so rows[0] is the
-// block and node (r, c) is also rows[0][r * width + c]. grid_delete frees exactly these two.
+// Layout: one allocation holds the MapGrid header, its row table (height row pointers) and
+// the training batch's block boxes (bounds.h); a second holds every node, row r starting at
+// node r * width, so rows[0] is the block and node (r, c) is also rows[0][r * width + c].
+// grid_delete frees exactly these two. The boxes are scratch of training_batch: it rebuilds
+// them when it starts, so weights may be changed freely between batches.
 //
 // Training keeps three things true: it never allocates; the winner is the node nearest to
 // the pattern, the highest row and then the highest column among equal distances; and every
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/bounds.h"
 #include "core/pattern.h"
 #include "core/winner.h"
 
@@ -71,6 +74,29 @@ void node_pull(MapNode &node, double px, double py, double pz, double k) {
     node.z = node.z + k * (pz - node.z);
 }
 
+// Bytes of the header allocation: the record, the row table, up to 7 bytes to align the
+// boxes, the boxes. 0 when that does not fit in a size_t (only possible with 32 bits).
+size_t header_bytes(int32_t height, int32_t count) {
+    const size_t doubles = bounds_doubles(count);
+    if (doubles == 0) return 0;
+    const uint64_t table = static_cast<uint64_t>(height) * sizeof(MapNode *);
+    const uint64_t boxes = static_cast<uint64_t>(doubles) * sizeof(double);
+    const uint64_t total = sizeof(MapGrid) + table + 7 + boxes;
+    if (total > SIZE_MAX) return 0;
+    return static_cast<size_t>(total);
+}
+
+NodeBounds grid_bounds(MapGrid *grid) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(grid->rows + grid->height);
+    at = (at + 7) & ~static_cast<uintptr_t>(7);
+    return bounds_at(reinterpret_cast<double *>(at), grid->width * grid->height);
+}
+
+// The nodes a training step moved lie in rows row_lo..row_hi, columns col_lo..col_hi.
+struct Touched {
+    int64_t row_lo, row_hi, col_lo, col_hi;
+};
+
 double schedule(double initial, double decay, int32_t t) {
     if (decay > 0.0) return initial * std::pow(decay, static_cast<double>(t));
     return initial * std::pow(static_cast<double>(t), decay);
@@ -84,11 +110,10 @@ MapGrid *grid_create(int32_t width, int32_t height) {
     if (count > INT32_MAX) return nullptr;
     // Only a 32-bit size_t can overflow here.
     if (static_cast<uint64_t>(count) > SIZE_MAX / sizeof(MapNode)) return nullptr;
-    if (static_cast<uint64_t>(height) > (SIZE_MAX - sizeof(MapGrid)) / sizeof(MapNode *))
-        return nullptr;
+    const size_t header = header_bytes(height, static_cast<int32_t>(count));
+    if (header == 0) return nullptr;
 
-    MapGrid *grid = static_cast<MapGrid *>(
-        g_allocate(sizeof(MapGrid) + static_cast<size_t>(height) * sizeof(MapNode *)));
+    MapGrid *grid = static_cast<MapGrid *>(g_allocate(header));
     MapNode *nodes = nullptr;
     if (!grid) goto fail;
     nodes = static_cast<MapNode *>(g_allocate(static_cast<size_t>(count) * sizeof(MapNode)));
@@ -132,46 +157,84 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
     }
 }
 
-void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
-                double radius) {
+namespace {
+
+// The update half of a training step around the winner (index into the node block).
+Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
+                     double rate, bool gaussian, double radius) {
     const int32_t width = grid->width;
     const int32_t height = grid->height;
-    const int32_t winner = winner_search(grid->rows[0], width * height, px, py, pz);
     const int64_t win_row = winner / width;
     const int64_t win_col = winner % width;
 
     const int64_t m = cutoff_from_reach(gaussian ? 3 * radius : radius);
     const int64_t m2 = m * m;
-    const int64_t row_lo = win_row - m < 0 ? 0 : win_row - m;
-    const int64_t row_hi = win_row + m >= height ? height - 1 : win_row + m;
-    const int64_t col_lo = win_col - m < 0 ? 0 : win_col - m;
-    const int64_t col_hi = win_col + m >= width ? width - 1 : win_col + m;
+    Touched t;
+    t.row_lo = win_row - m < 0 ? 0 : win_row - m;
+    t.row_hi = win_row + m >= height ? height - 1 : win_row + m;
+    t.col_lo = win_col - m < 0 ? 0 : win_col - m;
+    t.col_hi = win_col + m >= width ? width - 1 : win_col + m;
 
     if (!gaussian) {
-        for (int64_t r = row_lo; r <= row_hi; ++r) {
+        for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
             MapNode *row = grid->rows[r];
             const int64_t dr2 = (r - win_row) * (r - win_row);
-            for (int64_t c = col_lo; c <= col_hi; ++c) {
+            for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
                 if ((c - win_col) * (c - win_col) + dr2 > m2) continue;
                 node_pull(row[c], px, py, pz, rate);
             }
         }
-        return;
+        return t;
     }
 
     GaussianFactors factors;
     factors.denominator = 2 * (radius * radius);
     factors.known_up_to = m2 < kFactorCache ? m2 + 1 : kFactorCache;
     std::memset(factors.known, 0, static_cast<size_t>(factors.known_up_to));
-    for (int64_t r = row_lo; r <= row_hi; ++r) {
+    for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
         MapNode *row = grid->rows[r];
         const int64_t dr2 = (r - win_row) * (r - win_row);
-        for (int64_t c = col_lo; c <= col_hi; ++c) {
+        for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
             const int64_t d = (c - win_col) * (c - win_col) + dr2;
             if (d > m2) continue;
             node_pull(row[c], px, py, pz, rate * gaussian_factor(factors, d));
         }
     }
+    return t;
+}
+
+// A training step of a batch: the winner from the block boxes, then the boxes of the
+// blocks the update touched made exact again.
+void train_bounded(MapGrid *grid, const NodeBounds &bounds, double px, double py, double pz,
+                   double rate, bool gaussian, double radius) {
+    MapNode *nodes = grid->rows[0];
+    const int32_t count = grid->width * grid->height;
+    const int32_t winner = winner_search_bounded(bounds, nodes, count, px, py, pz);
+    const Touched t = train_update(grid, winner, px, py, pz, rate, gaussian, radius);
+    // Rows ascend, so their block ranges do too; a block shared by two rows is done once.
+    int64_t next = 0;
+    for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
+        int64_t first = (r * grid->width + t.col_lo) / kBoundsBlock;
+        const int64_t last = (r * grid->width + t.col_hi) / kBoundsBlock;
+        if (first < next) first = next;
+        if (first > last) continue;
+        bounds_refresh(bounds, nodes, count, static_cast<int32_t>(first),
+                       static_cast<int32_t>(last));
+        next = last + 1;
+    }
+}
+
+// Below this many steps or nodes a batch is cheaper with full scans than with building the
+// boxes first (the building costs about one scan).
+constexpr int32_t kBoundedSteps = 4;
+constexpr int32_t kBoundedNodes = 256;
+
+}  // namespace
+
+void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
+                double radius) {
+    const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius);
 }
 
 double learning_rate(int32_t t) {
@@ -201,6 +264,13 @@ ErrorCode map_initialize() {
 bool training_batch() {
     if (app.training == 0 || !app.grid) return false;
     const int32_t n = app.params.patterns_per_redraw;
+    MapGrid *grid = app.grid;
+    const bool bounded = n >= kBoundedSteps && grid->width * grid->height >= kBoundedNodes;
+    NodeBounds bounds{};
+    if (bounded) {
+        bounds = grid_bounds(grid);
+        bounds_refresh(bounds, grid->rows[0], grid->width * grid->height, 0, bounds.blocks - 1);
+    }
     for (int32_t i = 0; i < n; ++i) {
         double px, py, pz;
         pattern_generate(app.params.shape, g_random, &px, &py, &pz);
@@ -209,7 +279,12 @@ bool training_batch() {
         const int32_t t = app.steps;
         const double rate = learning_rate(t);
         const double radius = neighborhood_radius(t);
-        grid_train(app.grid, px, py, pz, rate, app.params.neighborhood != 0, radius);
+        const bool gaussian = app.params.neighborhood != 0;
+        if (bounded) {
+            train_bounded(grid, bounds, px, py, pz, rate, gaussian, radius);
+        } else {
+            grid_train(grid, px, py, pz, rate, gaussian, radius);
+        }
     }
     return true;
 }

@@ -14,7 +14,9 @@ struct MapNode {
 };
 
 // Node (r, c) is rows[r][c]. All nodes live in one block (rows[0] is its start, row r
-// begins at node r * width); the header with the row table is a second allocation.
+// begins at node r * width); the header with the row table is a second allocation, which
+// also holds training_batch's scratch (boxes around blocks of nodes, rebuilt by every
+// batch, so weights may be changed freely between batches).
 struct MapGrid {
     int32_t width;   // nodes per row
     int32_t height;  // number of rows
@@ -54,7 +56,8 @@ double neighborhood_radius(int32_t t);
 ErrorCode map_initialize();
 
 // Replaces the source map_initialize and training_batch draw from (none restores
-// random_uniform), so tests can script the weights and patterns they see.
+// random_uniform), so tests can script the weights and patterns they see. A source may
+// change app.params, but not the grid's weights, while a batch runs.
 void map_set_random(RandomSource random);
 
 // One batch of params.patterns_per_redraw training steps on app. Returns false, doing

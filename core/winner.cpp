@@ -13,7 +13,7 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define VANK_WINNER_AVX 1
-#include <immintrin.h>
+#include "core/winner_avx2.h"
 #endif
 
 int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, double py,
@@ -58,35 +58,6 @@ namespace {
 // starts each scan on the nodes the previous one touched last, which are still in the
 // cache; a 100 x 100 grid is nearly the size of a core's second-level cache.
 //
-// A node is 48 bytes: x and y of four nodes come from 128-bit loads of (x, y) pairs and two
-// unpacks, z from (z, sx) pairs and one unpack; sx is loaded but never used.
-__attribute__((target("avx2"), always_inline)) inline int group_distances(
-    const MapNode *n, __m256d px, __m256d py, __m256d pz, __m256d vbest, int predicate,
-    double lane[4]) {
-    const __m256d xy02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[0].x)),
-                                              _mm_loadu_pd(&n[2].x), 1);
-    const __m256d xy13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[1].x)),
-                                              _mm_loadu_pd(&n[3].x), 1);
-    const __m256d dx = _mm256_sub_pd(_mm256_unpacklo_pd(xy02, xy13), px);
-    const __m256d dy = _mm256_sub_pd(_mm256_unpackhi_pd(xy02, xy13), py);
-    const __m256d dxy = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
-    // The partial sum gets the same test as the distance: the z term only adds.
-    const __m256d partial = predicate == _CMP_LT_OQ ? _mm256_cmp_pd(dxy, vbest, _CMP_LT_OQ)
-                                                    : _mm256_cmp_pd(dxy, vbest, _CMP_LE_OQ);
-    if (_mm256_movemask_pd(partial) == 0) return 0;
-    const __m256d zs02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[0].z)),
-                                              _mm_loadu_pd(&n[2].z), 1);
-    const __m256d zs13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&n[1].z)),
-                                              _mm_loadu_pd(&n[3].z), 1);
-    const __m256d dz = _mm256_sub_pd(_mm256_unpacklo_pd(zs02, zs13), pz);
-    const __m256d d = _mm256_add_pd(dxy, _mm256_mul_pd(dz, dz));
-    const __m256d hit = predicate == _CMP_LT_OQ ? _mm256_cmp_pd(d, vbest, _CMP_LT_OQ)
-                                                : _mm256_cmp_pd(d, vbest, _CMP_LE_OQ);
-    const int mask = _mm256_movemask_pd(hit);
-    if (mask) _mm256_storeu_pd(lane, d);
-    return mask;
-}
-
 double node_distance(const MapNode &node, double px, double py, double pz) {
     const double dx = node.x - px;
     const double dy = node.y - py;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/bounds.h"
 #include "core/winner.h"
 #include "reference.h"
 #include "support.h"
@@ -198,12 +199,19 @@ TEST_F(TrainTest, FastWinnerSearchAgreesWithThePlainScan) {
                 n.sy = kNaN;
                 n.code = -1;
             }
-            const double px = levels[random_next() % 5], py = levels[random_next() % 5];
+            // Now and then a NaN pattern component: no distance is below DBL_MAX then.
+            const double px = levels[random_next() % 6], py = levels[random_next() % 5];
             const double pz = random_uniform() < 0.5 ? 0.0 : 0.5;
             const int32_t expected = winner_search_portable(nodes.data(), count, px, py, pz);
             // Consecutive calls read in both directions.
             EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
             EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
+            // The batch's search through block boxes.
+            std::vector<double> storage(bounds_doubles(count));
+            const NodeBounds bounds = bounds_at(storage.data(), count);
+            bounds_refresh(bounds, nodes.data(), count, 0, bounds.blocks - 1);
+            EXPECT_EQ(winner_search_bounded(bounds, nodes.data(), count, px, py, pz), expected)
+                << count;
         }
     }
 }
@@ -225,6 +233,10 @@ TEST_F(TrainTest, PlainScanPicksTheHighestIndexOfTheSmallestDistance) {
         for (double x : c.x) nodes.push_back(MapNode{x, 0, 0, 0, 0, 0});
         const int32_t count = static_cast<int32_t>(nodes.size());
         EXPECT_EQ(winner_search_portable(nodes.data(), count, 0, 0, 0), c.winner);
+        std::vector<double> storage(bounds_doubles(count));
+        const NodeBounds bounds = bounds_at(storage.data(), count);
+        bounds_refresh(bounds, nodes.data(), count, 0, bounds.blocks - 1);
+        EXPECT_EQ(winner_search_bounded(bounds, nodes.data(), count, 0, 0, 0), c.winner);
         EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
         EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
     }
@@ -249,10 +261,13 @@ TEST_F(TrainTest, EngineMatchesThePlainReferenceBitForBit) {
         PatternShape shape;
         int32_t neighborhood;
         double radius;
-    } cases[] = {{ShapeSquare, NeighborhoodGaussian, 2.5},
-                 {ShapeSquare, NeighborhoodGaussian, 10},
-                 {ShapeSphere, NeighborhoodRectangular, 4},
-                 {ShapeCosine, NeighborhoodGaussian, 0.3}};
+        bool damaged;  // NaN and huge weights, and a run of equal nodes, before training
+    } cases[] = {{ShapeSquare, NeighborhoodGaussian, 2.5, false},
+                 {ShapeSquare, NeighborhoodGaussian, 10, false},
+                 {ShapeSphere, NeighborhoodRectangular, 4, false},
+                 {ShapeCosine, NeighborhoodGaussian, 0.3, false},
+                 {ShapeCube, NeighborhoodRectangular, 0.5, true},
+                 {ShapeTriangle, NeighborhoodGaussian, 1.5, true}};
     for (const auto &c : cases) {
         auto start = [&]() {
             app_reset();
@@ -265,6 +280,13 @@ TEST_F(TrainTest, EngineMatchesThePlainReferenceBitForBit) {
             random_seed(31337);
             ASSERT_EQ(map_initialize(), ErrOk);
             app.training = 1;
+            if (c.damaged) {
+                MapNode *nodes = app.grid->rows[0];
+                nodes[5].x = kNaN;
+                nodes[100].y = kNaN;
+                nodes[101].z = 1e200;
+                for (int i = 200; i < 260; ++i) nodes[i] = MapNode{0.125, 0.125, 0, 0, 0, 0};
+            }
         };
         start();
         for (int i = 0; i < 10; ++i) training_batch();
@@ -273,7 +295,8 @@ TEST_F(TrainTest, EngineMatchesThePlainReferenceBitForBit) {
         start();
         reference_batch(10000);
         EXPECT_EQ(app.steps, 10000);
-        EXPECT_TRUE(same_weights(engine, app.grid)) << c.shape << " radius " << c.radius;
+        EXPECT_TRUE(same_weights(engine, app.grid))
+            << c.shape << " radius " << c.radius << (c.damaged ? " damaged" : "");
         grid_delete(engine);
     }
 }
