@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend_dialog.h"
 #include "platform/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
@@ -433,6 +434,67 @@ TEST_F(DialogTest, OwnerTimersRunAndItsInputIsBlockedWhileOpen) {
     headless_input(owner, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
     headless_pump();
     EXPECT_EQ(owner_messages, std::vector<UINT>{WM_LBUTTONDOWN});
+}
+
+
+// --- the modal loop the FLTK dialogs and the file chooser run ------------------------------
+
+TEST_F(DialogTest, ModalLoopServesOwnerTimersUntilDone) {
+    owner_messages.clear();
+    timer_calls = 0;
+    HWND owner = make_owner();
+    SetTimer(owner, 1, 10, owner_timer);
+    PostMessageA(owner, WM_USER, 0, 0);
+    // With nothing else to do the headless clock jumps to the next timer.
+    EXPECT_TRUE(dialog_run_loop([](void *) { return timer_calls >= 3; }, nullptr));
+    EXPECT_EQ(timer_calls, 3);
+    EXPECT_EQ(owner_messages, std::vector<UINT>{WM_USER});
+}
+
+TEST_F(DialogTest, ModalLoopEndsOnQuitAndLeavesItForTheOuterLoop) {
+    HWND owner = make_owner();
+    SetTimer(owner, 1, 10, owner_timer);
+    PostQuitMessage(7);
+    EXPECT_FALSE(dialog_run_loop([](void *) { return false; }, nullptr));
+    MSG msg;
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+    EXPECT_EQ(msg.wParam, WPARAM(7));
+}
+
+TEST_F(DialogTest, ModalLoopStopsWhenNothingCanArrive) {
+    // Headless, with no timer and no idle handler, waiting would never end.
+    EXPECT_FALSE(dialog_run_loop([](void *) { return false; }, nullptr));
+}
+
+// A dialog opened from a dialog procedure: each has its own record, and the outer one goes
+// on after the inner one has ended.
+INT_PTR CALLBACK outer_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wparam) == IDOK) {
+        INT_PTR inner = DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kAboutDialog), dialog, form_proc, 0);
+        SetDlgItemInt(dialog, kFormDigits, UINT(inner), FALSE);
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) {
+        EndDialog(dialog, GetDlgItemInt(dialog, kFormDigits, nullptr, FALSE));
+        return TRUE;
+    }
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, NestedDialogs) {
+    std::vector<int> opened;
+    headless_set_dialog_handler([&](HWND d, int id) {
+        opened.push_back(id);
+        if (id == int(kAboutDialog)) {
+            EndDialog(d, 17);
+            return;
+        }
+        headless_dialog_click(d, IDOK);  // opens the inner dialog and waits for it
+        EXPECT_FALSE(headless_dialog_ended(d, nullptr));
+        headless_dialog_key(d, VK_ESCAPE);
+    });
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kFormDialog), nullptr, outer_proc, 0), 17);
+    EXPECT_EQ(opened, (std::vector<int>{int(kFormDialog), int(kAboutDialog)}));
 }
 
 }  // namespace
