@@ -106,6 +106,50 @@ void convert_line(void *data, int x, int y, int w, uchar *out) {
     }
 }
 
+// Whether the X server takes the surface's own pixels: 32 bits each, 0x00RRGGBB in host
+// byte order, which is what a 24-bit TrueColor visual stores. Then the surface goes to the
+// server as it is, with no conversion (a 1000 x 1000 picture is drawn several times faster
+// than through fl_draw_image's RGB bytes).
+bool server_takes_surface_pixels() {
+    static int answer = -1;
+    if (answer >= 0) return answer == 1;
+    answer = 0;
+    if (!fl_display || !fl_visual || fl_visual->depth != 24) return false;
+    const Visual *v = fl_visual->visual;
+    if (v->red_mask != 0xff0000 || v->green_mask != 0xff00 || v->blue_mask != 0xff) return false;
+    int count = 0;
+    XPixmapFormatValues *formats = XListPixmapFormats(fl_display, &count);
+    for (int i = 0; i < count; i++)
+        if (formats[i].depth == 24 && formats[i].bits_per_pixel == 32) answer = 1;
+    if (formats) XFree(formats);
+    return answer == 1;
+}
+
+bool put_surface(const PixelBuffer *s, int x, int y, int w, int h) {
+    if (!server_takes_surface_pixels()) return false;
+    XImage image;
+    std::memset(&image, 0, sizeof image);
+    const uint32_t probe = 1;
+    const bool little = *reinterpret_cast<const unsigned char *>(&probe) == 1;
+    image.width = s->width;
+    image.height = h;
+    image.format = ZPixmap;
+    image.data = reinterpret_cast<char *>(const_cast<uint32_t *>(s->pixels.data()));
+    image.byte_order = little ? LSBFirst : MSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = image.byte_order;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = s->width * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0xff00;
+    image.blue_mask = 0xff;
+    if (!XInitImage(&image)) return false;
+    XPutImage(fl_display, fl_window, fl_gc, &image, 0, 0, x, y, unsigned(w), unsigned(h));
+    return true;
+}
+
 void Canvas::draw() {
     const PixelBuffer *s = window_is_live(window) ? gdi_window_surface(window) : nullptr;
     int sw = 0, sh = 0;
@@ -113,7 +157,7 @@ void Canvas::draw() {
         sw = std::min(s->width, w());
         sh = std::min(s->height, h());
     }
-    if (sw > 0 && sh > 0)
+    if (sw > 0 && sh > 0 && !put_surface(s, x(), y(), sw, sh))
         fl_draw_image(convert_line, const_cast<PixelBuffer *>(s), x(), y(), sw, sh, 3);
     // Whatever the surface does not cover (a size change not yet painted) shows white,
     // the colour a new surface starts with.
