@@ -57,7 +57,10 @@ start_x() {
 start_vank() {
     local run=$1
     mkdir -p "$WORK/home"
-    (cd "$WORK" && HOME="$WORK/home" exec "$VANK") >"$WORK/vank-$run.out" 2>"$WORK/vank-$run.err" &
+    # The leak checker finds fontconfig's and FLTK's own allocations kept until exit; the
+    # program's own memory is checked by the headless tests, where it runs alone.
+    (cd "$WORK" && HOME="$WORK/home" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+        exec "$VANK") >"$WORK/vank-$run.out" 2>"$WORK/vank-$run.err" &
     VANK_PID=$!
     WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank' | head -n1) ||
         fail "no window titled vank within 20 s"
@@ -99,7 +102,7 @@ shot() { import -window "$WID" "$1"; }
 # The number of pure black pixels in a picture.
 black_pixels() {
     convert "$1" -fill white +opaque black -fill black -opaque black \
-        -format '%[fx:round(w*h*(1-mean))]' info:
+        -format '%[fx:round(w*h*(1-mean))]\n' info:
 }
 
 # The number of pixels in which two pictures differ.
@@ -133,4 +136,17 @@ client_shot() {
 dialog_field() {
     keys "alt+$1" ctrl+a
     xdotool type --delay 30 "$2"
+}
+
+# Types a file name into the open file chooser. FLTK 1.3.8's chooser puts the cursor back
+# at the start of its name field when it turns a relative name into a full path (which it
+# does on each key while the shown filter matches no file), so every further letter would
+# land in front; End after each letter keeps typing at the end, as a user would notice and
+# do. Reproduced with FLTK alone: a bare Fl_File_Chooser with the filter "*.som".
+chooser_type() {
+    local name=$1 i
+    for ((i = 0; i < ${#name}; i++)); do
+        xdotool type -- "${name:i:1}"
+        xdotool key End
+    done
 }

@@ -17,7 +17,7 @@ log "started: title \"vank\", an empty picture"
 # Settings > Grid/Shape...: the cosine surface on a 20 x 20 map.
 keys alt+s g
 dialog=$(find_window '^Grid/Shape\.\.\.$') || fail "no Grid/Shape... dialog"
-keys alt+s Down Down Down Down Down Down Return
+keys alt+s space Down Down Down Down Down Down Return
 dialog_field w 20
 dialog_field h 20
 keys Return
@@ -43,7 +43,6 @@ second=$(steps)
 [ $((second % 20)) -eq 0 ] || fail "step count $second is not a multiple of the 20 patterns per redraw"
 log "training: $first, then $second steps (20 per batch)"
 
-shot "$OUT/screenshot.png"
 client_shot "$WORK/training.png"
 net=$(black_pixels "$WORK/training.png")
 [ "$net" -gt 200 ] || fail "only $net black pixels while training: no net drawn"
@@ -68,11 +67,20 @@ wait_for 10 "the picture to change after a drag" changed
 [ "$(steps)" = "$stopped" ] || fail "steps changed after Stop Training"
 log "a drag turned the view"
 
+# Training goes on in the turned view; this is the picture for the README.
+keys alt+a s
+wait_for 30 "training to go on" steps_at_least $((stopped + 2000))
+shot "$OUT/screenshot.png"
+log "screenshot at $(steps) steps: $OUT/screenshot.png"
+keys alt+a t
+wait_for 10 "training to stop" stopped_at
+
 # File > Save Map... through the real chooser; the name gets the default extension.
 keys alt+f s
 find_window '^Save Map\.\.\.$' >/dev/null || fail "no Save Map... chooser"
-keys ctrl+a
-xdotool type --delay 20 "$WORK/e2e-map"
+# The chooser opens in the program's working folder; a plain name keeps its completion of
+# folder names out of the way.
+chooser_type e2e-map
 keys Return
 wait_for 10 "the chooser to close" window_gone '^Save Map\.\.\.$'
 wait_for 10 "the map file" test -s "$WORK/e2e-map.som"
@@ -91,12 +99,13 @@ log "Quit: exit code 0"
 start_vank second
 keys alt+f l
 find_window '^Load Map\.\.\.$' >/dev/null || fail "no Load Map... chooser"
-keys ctrl+a
-xdotool type --delay 20 "$WORK/e2e-map.som"
+# The file is in the list, so the chooser completes the name as it is typed.
+xdotool type --delay 40 e2e-map.som
 keys Return
 wait_for 10 "the chooser to close" window_gone '^Load Map\.\.\.$'
 loaded() { client_shot "$WORK/loaded.png"; [ "$(black_pixels "$WORK/loaded.png")" -gt 200 ]; }
 wait_for 10 "the loaded net to be drawn" loaded
+cp "$WORK/loaded.png" "$OUT/loaded.png"
 [ "$(title)" = vank ] || fail "title \"$(title)\" after loading, expected the count 0 (\"vank\")"
 log "loaded the map in a fresh run"
 
