@@ -52,9 +52,7 @@ void measure(int size, int *base_x, int *base_y) {
     *base_y = std::max(1, fl_height());
 }
 
-FontChoice choose_font(int point_size) {
-    if (point_size <= 0) point_size = 8;
-    int want_x = (6 * point_size + 4) / 8, want_y = (13 * point_size + 4) / 8;
+FontChoice choose_font(int want_x, int want_y) {
     FontChoice best;
     int best_error = -1;
     for (int size = 6; size <= 48; ++size) {
@@ -70,11 +68,18 @@ FontChoice choose_font(int point_size) {
     return best;
 }
 
+// The face for a template's font: 0 points is a template without a FONT statement, which
+// Win32 shows in the system font (base units 8 x 16).
 const FontChoice &dialog_font(int point_size) {
     static std::vector<std::pair<int, FontChoice>> cache;
     for (const auto &e : cache)
         if (e.first == point_size) return e.second;
-    cache.emplace_back(point_size, choose_font(point_size));
+    int want_x = 8, want_y = 16;
+    if (point_size > 0) {
+        want_x = (6 * point_size + 4) / 8;
+        want_y = (13 * point_size + 4) / 8;
+    }
+    cache.emplace_back(point_size, choose_font(want_x, want_y));
     return cache.back().second;
 }
 
@@ -408,16 +413,16 @@ void place_window(Fl_Window *w, HWND owner, int dx, int dy) {
 void dialog_backend_base_units(const char *font_name, int point_size, int *base_x,
                                int *base_y) {
     fl_open_display();
-    // Without a FONT statement Win32 uses the system font (base units 8 x 16), which is
-    // about 12 points of this face.
-    const FontChoice &f = dialog_font(font_name ? point_size : 12);
+    const FontChoice &f = dialog_font(font_name && point_size > 0 ? point_size : 0);
     *base_x = f.base_x;
     *base_y = f.base_y;
 }
 
 bool dialog_backend_create(DialogRecord *d) {
     auto f = std::make_unique<FltkDialog>();
-    f->font_size = dialog_font(d->source->font_name ? d->source->font_size : 12).size;
+    f->font_size =
+        dialog_font(d->source->font_name && d->source->font_size > 0 ? d->source->font_size : 0)
+            .size;
     f->window = new DialogWindow(d->window, d->width, d->height, d->window->title.c_str());
     f->window->copy_label(d->window->title.c_str());
     f->controls.resize(d->controls.size());
