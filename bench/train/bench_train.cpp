@@ -65,10 +65,10 @@ void BM_Reference_Startup(benchmark::State &state) { run_case(state, 2.5, false)
 void BM_Engine_Radius10(benchmark::State &state) { run_case(state, 10.0, true); }
 void BM_Reference_Radius10(benchmark::State &state) { run_case(state, 10.0, false); }
 
-BENCHMARK(BM_Engine_Startup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_Startup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Engine_Radius10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reference_Radius10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Engine_Startup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Reference_Startup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Engine_Radius10)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Reference_Radius10)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // True when 10,000 engine steps and 10,000 reference steps from the same seed leave the
 // same weights in every node.
@@ -100,14 +100,16 @@ bool same_weights(double radius) {
 // Console output as usual, and the steps/s figures kept for the closing comparison.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> rates;
+    RateReporter() : ConsoleReporter(OO_Tabular) {}
+
+    std::map<std::string, double> rates;  // by benchmark function name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             auto it = run.counters.find("steps/s");
             if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.benchmark_name()] = it->second.value;
+                rates[run.run_name.function_name] = it->second.value;
         }
     }
 };
