@@ -20,6 +20,7 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -433,8 +434,8 @@ bool dialog_backend_create(DialogRecord *d) {
     }
     f->window->end();
     f->window->set_modal();
-    // No WS_SYSMENU, no close box: FLTK 1.3 cannot drop the frame's close button alone,
-    // so closing through the frame is WM_CLOSE, which the procedure decides about.
+    // Closing through the frame (where a window manager still offers it) is WM_CLOSE, which
+    // the procedure decides about.
     f->window->callback(on_window, d->window);
     place_window(f->window, d->owner, int(std::lround(d->source->x * d->base_x / 4.0)),
                  int(std::lround(d->source->y * d->base_y / 8.0)));
@@ -443,9 +444,28 @@ bool dialog_backend_create(DialogRecord *d) {
     return true;
 }
 
+namespace {
+
+// A dialog without WS_SYSMENU has no close box. FLTK cannot say so, but window managers
+// read the Motif hints: a frame with border and title, that can be moved and nothing more.
+void drop_close_box(Fl_Window *w) {
+    if (!fl_display || !w->shown()) return;
+    struct {
+        unsigned long flags, functions, decorations;
+        long input_mode;
+        unsigned long status;
+    } hints = {1 | 2, 4, 2 | 8, 0, 0};  // functions | decorations; move; border | title
+    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(w), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char *>(&hints), 5);
+}
+
+}  // namespace
+
 void dialog_backend_run(DialogRecord *d) {
     FltkDialog *f = fltk_of(d);
     f->window->show();
+    if (!(d->source->style & WS_SYSMENU)) drop_close_box(f->window);
     dialog_backend_focus_changed(d);
     dialog_modal_loop(d);
     f->window->hide();
