@@ -5,7 +5,8 @@
 //
 // No window procedure runs inside a backend's own event dispatch: input is queued, and a
 // size change is applied once the backend's wait has returned, so the program only ever
-// runs from GetMessageA/DispatchMessageA or from its own calls.
+// runs from GetMessageA/DispatchMessageA or from its own calls. The exception is a loop
+// the toolkit runs itself (FLTK's open menu), which dispatches timers and paints only.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,11 @@ void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void window_client_resized(HWND window, int width, int height);
 // window_peek_message, with the choice to leave WM_QUIT pending (headless_pump).
 bool window_take_message(MSG *msg, bool take_quit);
+// Only what runs in the background: a pending paint, else a due timer. For a backend's own
+// nested loop (an open menu), where input belongs to that loop.
+bool window_take_background(MSG *msg);
+// Microseconds until the earliest timer is due (0 when one is), -1 with no timer set.
+int64_t window_next_timer_us();
 bool window_paint_pending(HWND window);
 // The interval of the window's timer `id` in ms, or -1 when it is not set.
 int window_timer_interval(HWND window, UINT_PTR id);

@@ -5,6 +5,9 @@
 // FLTK calls back into this file only from inside Fl::wait. Those handlers queue input and
 // note size changes; they never call a window procedure, so the program never runs inside
 // FLTK's event dispatch (and a window procedure may safely open dialogs, which wait too).
+// The one exception is an open menu, whose loop FLTK runs inside the bar's handler: there
+// the layer's timers and paints are dispatched, as Win32's menu loop does, so training
+// goes on behind the menu; input waits until it has closed.
 // The canvas copies the surface only when it has been told that the program may have
 // drawn (backend_window_present) or when the display needs it back (expose).
 #include <FL/Fl.H>
@@ -42,12 +45,24 @@ public:
     void mouse(UINT message, WPARAM keys, LPARAM position);
 };
 
+class HostWindow;
+
+// An open menu runs FLTK's own loop inside the bar's event handler; the bar keeps the
+// layer's timers and paints going meanwhile, as Win32's menu loop does.
+class HostMenuBar : public Fl_Menu_Bar {
+public:
+    HostWindow *host = nullptr;
+    HostMenuBar(int x, int y, int w, int h) : Fl_Menu_Bar(x, y, w, h) {}
+    int handle(int event) override;
+};
+
 class HostWindow : public Fl_Window {
 public:
     HWND window = nullptr;
-    Fl_Menu_Bar *bar = nullptr;
+    HostMenuBar *bar = nullptr;
     Canvas *canvas = nullptr;
     bool resized = false;
+    bool menu_changed = false;  // while a menu was open; rebuilt once it has closed
     // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
     // the labels live in a deque, whose elements never move.
     std::vector<Fl_Menu_Item> items;
@@ -299,8 +314,18 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
     }
 }
 
+// Nonzero while an open menu's loop runs (menus may open from within another's loop).
+int menus_open = 0;
+
 void rebuild_menu(HostWindow *h) {
     if (!h->bar) return;
+    if (menus_open) {
+        // The open menu points into the items; replacing them now would pull them from
+        // under it.
+        h->menu_changed = true;
+        return;
+    }
+    h->menu_changed = false;
     h->bar->menu(nullptr);
     h->items.clear();
     h->labels.clear();
@@ -310,6 +335,40 @@ void rebuild_menu(HostWindow *h) {
     h->items.push_back(end);
     h->bar->menu(h->items.data());
     h->bar->redraw();
+}
+
+void pump_background(void *);
+
+void schedule_background() {
+    Fl::remove_timeout(pump_background);
+    if (!menus_open) return;
+    int64_t next = window_next_timer_us();
+    // Without a timer only paints can be pending, and those come from the program's own
+    // calls, which run here too: a short poll is enough.
+    Fl::add_timeout(next < 0 ? 0.02 : std::min(double(next) / 1e6, 0.02), pump_background);
+}
+
+// Inside an open menu: what the layer would do in the background, a few messages at a
+// time so the menu stays responsive. Input stays with the menu.
+void pump_background(void *) {
+    MSG msg;
+    for (int budget = 8; budget > 0 && window_take_background(&msg); budget--)
+        DispatchMessageA(&msg);
+    schedule_background();
+}
+
+int HostMenuBar::handle(int event) {
+    if (event != FL_PUSH && event != FL_SHORTCUT) return Fl_Menu_Bar::handle(event);
+    menus_open++;
+    schedule_background();
+    int result = Fl_Menu_Bar::handle(event);
+    menus_open--;
+    schedule_background();
+    if (!menus_open) {
+        for (HostWindow *h : hosts())
+            if (h->menu_changed && h->window) rebuild_menu(h);
+    }
+    return result;
 }
 
 }  // namespace
@@ -348,7 +407,8 @@ bool backend_window_create(HWND window, int x, int y) {
     HostWindow *h = new HostWindow(x, y, cw, ch + bar_height);
     h->window = window;
     if (bar_height) {
-        h->bar = new Fl_Menu_Bar(0, 0, cw, bar_height);
+        h->bar = new HostMenuBar(0, 0, cw, bar_height);
+        h->bar->host = h;
         h->bar->box(FL_FLAT_BOX);
     }
     h->canvas = new Canvas(0, bar_height, cw, ch);

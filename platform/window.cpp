@@ -194,20 +194,8 @@ void window_record_destroy(HWND window) {
 
 bool window_is_live(HWND window) { return live_slot(window) != nullptr; }
 
-bool window_take_message(MSG *msg, bool take_quit) {
+bool window_take_background(MSG *msg) {
     UserState &u = user();
-    if (u.queue.empty()) backend_poll();
-    if (!u.queue.empty()) {
-        *msg = u.queue.front();
-        u.queue.pop_front();
-        return true;
-    }
-    if (u.quit_pending) {
-        if (!take_quit) return false;
-        u.quit_pending = false;
-        *msg = make_msg(nullptr, WM_QUIT, WPARAM(u.quit_code), 0);
-        return true;
-    }
     for (WindowSlot &s : u.windows) {
         WindowRecord *r = s.record.get();
         if (s.paint_pending && r->visible && !r->destroyed) {
@@ -232,19 +220,35 @@ bool window_take_message(MSG *msg, bool take_quit) {
     return false;
 }
 
+bool window_take_message(MSG *msg, bool take_quit) {
+    UserState &u = user();
+    if (u.queue.empty()) backend_poll();
+    if (!u.queue.empty()) {
+        *msg = u.queue.front();
+        u.queue.pop_front();
+        return true;
+    }
+    if (u.quit_pending) {
+        if (!take_quit) return false;
+        u.quit_pending = false;
+        *msg = make_msg(nullptr, WM_QUIT, WPARAM(u.quit_code), 0);
+        return true;
+    }
+    return window_take_background(msg);
+}
+
+int64_t window_next_timer_us() {
+    const std::vector<TimerRecord> &timers = user().timers;
+    if (timers.empty()) return -1;
+    uint64_t now = backend_now_us();
+    uint64_t first = timers.front().deadline_us;
+    for (const TimerRecord &t : timers) first = std::min(first, t.deadline_us);
+    return first > now ? int64_t(first - now) : 0;
+}
+
 bool window_peek_message(MSG *msg) { return window_take_message(msg, true); }
 
-bool window_wait_event() {
-    UserState &u = user();
-    int64_t timeout = -1;
-    if (!u.timers.empty()) {
-        uint64_t now = backend_now_us();
-        uint64_t first = u.timers.front().deadline_us;
-        for (const TimerRecord &t : u.timers) first = std::min(first, t.deadline_us);
-        timeout = first > now ? int64_t(first - now) : 0;
-    }
-    return backend_wait(timeout);
-}
+bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (!window_is_live(window)) return;

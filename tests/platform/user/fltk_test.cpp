@@ -1,6 +1,7 @@
 // The FLTK backend in a real X server (run under xvfb-run): what the window shows, and the
 // user's mouse, keys and resizes arriving as the messages a window procedure expects. The
 // user is played with xdotool, the screen read with ImageMagick's import.
+#include <FL/Fl.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -210,6 +211,48 @@ TEST_F(FltkTest, UserResizeChangesTheClientSizeAndRepaints) {
         if (l.message == WM_SIZE && l.lparam == MAKELPARAM(300, 245 - bar_h)) sized = true;
     EXPECT_TRUE(sized);
     EXPECT_EQ(screen_pixel(origin_x + 290, origin_y + bar_h + 210), fill);
+}
+
+int runs_in_menu;
+void CALLBACK menu_timer(HWND window, UINT, UINT_PTR, DWORD) {
+    // An open FLTK menu holds the pointer grab; a run now is a run behind the menu.
+    if (Fl::grab()) runs_in_menu++;
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+TEST_F(FltkTest, TimersAndPaintsGoOnWhileAMenuIsOpen) {
+    runs_in_menu = 0;
+    SetTimer(window, 6, 10, menu_timer);
+    sh("xdotool key alt+a; (sleep 0.5; xdotool key Escape) &");
+    run_for(window, 900);
+    KillTimer(window, 6);
+    EXPECT_GT(runs_in_menu, 10);
+    // The menu closed without choosing anything.
+    for (const Logged &l : logged) EXPECT_NE(l.message, UINT(WM_COMMAND));
+}
+
+TEST_F(FltkTest, MenuChangedWhileOpenIsShownOnceItCloses) {
+    struct Change {
+        static void CALLBACK proc(HWND w, UINT, UINT_PTR id, DWORD) {
+            char text[] = "S&top Training";
+            MENUITEMINFOA info = {};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_ID | MIIM_STRING;
+            info.wID = 530;
+            info.dwTypeData = text;
+            SetMenuItemInfoA(GetMenu(w), 529, FALSE, &info);
+            KillTimer(w, id);
+        }
+    };
+    SetTimer(window, 7, 100, Change::proc);
+    sh("xdotool key alt+a; (sleep 0.4; xdotool key Escape) &");
+    run_for(window, 700);
+    sh("xdotool key alt+a t");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
 }
 
 int box_timer_runs;
