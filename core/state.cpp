@@ -6,6 +6,8 @@
 
 #include "core/state.h"
 
+#include <cmath>
+
 #include "core/grid.h"
 
 namespace {
@@ -45,8 +47,18 @@ int32_t clamp_int(int32_t value, int32_t low, int32_t high) {
     return value;
 }
 
-double clamp_low(double value, double low) { return value < low ? low : value; }
-double clamp_high(double value, double high) { return value > high ? high : value; }
+// The dialogs read reals with the C library's conversion, which turns "nan" into NaN, and
+// NaN passes every comparison-based limit unchanged; a NaN rate, radius or range would turn
+// the whole map into NaN. Text that is not a number counts as 0, so NaN does too.
+double not_nan(double value) { return std::isnan(value) ? 0.0 : value; }
+double clamp_low(double value, double low) {
+    value = not_nan(value);
+    return value < low ? low : value;
+}
+double clamp_high(double value, double high) {
+    value = not_nan(value);
+    return value > high ? high : value;
+}
 
 }  // namespace
 

@@ -105,6 +105,22 @@ const LimitCase kLimitCases[] = {
      [](TrainingParameters &p) { p.delay = 0.001; }},
     {"delay 11 becomes 10", [](TrainingParameters &p) { p.delay = 11; },
      [](TrainingParameters &p) { p.delay = 10; }},
+    // "nan" typed into a field converts to NaN, which no limit would catch; it counts as
+    // the 0 that other text that is not a number gives.
+    {"NaN weight range becomes 0", [](TrainingParameters &p) { p.weight_range = NAN; },
+     [](TrainingParameters &p) { p.weight_range = 0; }},
+    {"NaN learning rate becomes 1e-12", [](TrainingParameters &p) { p.learning_rate = NAN; },
+     [](TrainingParameters &p) { p.learning_rate = 1e-12; }},
+    {"NaN rate decay becomes 0", [](TrainingParameters &p) { p.learning_rate_decay = NAN; },
+     [](TrainingParameters &p) { p.learning_rate_decay = 0; }},
+    {"NaN radius becomes 0", [](TrainingParameters &p) { p.radius = NAN; },
+     [](TrainingParameters &p) { p.radius = 0; }},
+    {"NaN radius decay becomes 0", [](TrainingParameters &p) { p.radius_decay = NAN; },
+     [](TrainingParameters &p) { p.radius_decay = 0; }},
+    {"NaN delay becomes 0.001", [](TrainingParameters &p) { p.delay = NAN; },
+     [](TrainingParameters &p) { p.delay = 0.001; }},
+    {"infinite learning rate becomes 10", [](TrainingParameters &p) { p.learning_rate = INFINITY; },
+     [](TrainingParameters &p) { p.learning_rate = 10; }},
     {"limits themselves stay",
      [](TrainingParameters &p) {
          p.width = 100;
