@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -457,7 +458,12 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     EXPECT_EQ(app.steps, 0);
     std::vector<double> loaded = weights();
     ASSERT_EQ(loaded.size(), saved.size());
-    for (size_t i = 0; i < saved.size(); ++i) EXPECT_NEAR(loaded[i], saved[i], 5e-7) << i;
+    // Each weight as the file holds it: six decimals.
+    for (size_t i = 0; i < saved.size(); ++i) {
+        char written[32];
+        std::snprintf(written, sizeof written, "%.6f", saved[i]);
+        EXPECT_EQ(loaded[i], std::strtod(written, nullptr)) << i << ": " << saved[i];
+    }
 
     std::string bad = folder + "\\bad.som";
     FILE *file = std::fopen(bad.c_str(), "w");
