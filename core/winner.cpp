@@ -1,4 +1,5 @@
-// The winner search: the hot loop of training (one pass over every node per step).
+// The full winner search, one pass over every node: grid_train's, and the fallback of
+// the batch's search through block boxes (bounds.cpp).
 //
 // The visiting order (highest index first, strict "<") makes the winner the highest index
 // among the smallest distances. Both paths compute every distance with the same three
@@ -56,8 +57,8 @@ namespace {
 // direction: descending with "<" keeps the first of equal ones, ascending with "<=" keeps
 // the last, and both end on the highest index. Alternating the direction from call to call
 // starts each scan on the nodes the previous one touched last, which are still in the
-// cache; a 100 x 100 grid is nearly the size of a core's second-level cache.
-//
+// cache; a 100 x 100 grid is nearly the size of a core's second-level cache. (The toggle is
+// plain static state: the engine runs on one thread.)
 double node_distance(const MapNode &node, double px, double py, double pz) {
     const double dx = node.x - px;
     const double dy = node.y - py;
