@@ -76,7 +76,7 @@ keys alt+a t
 sleep 0.3
 keys alt+s g
 find_window '^Grid/Shape\.\.\.$' >/dev/null || fail "no Grid/Shape... dialog"
-keys alt+s Down Down Down Return Return
+keys alt+s space Down Down Down Return Return
 wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
 focus_main
 keys alt+a s
