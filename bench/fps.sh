@@ -32,18 +32,18 @@ start_vank bench
 echo "fps: $VANK on $DISPLAY"
 
 keys alt+s g
-find_window '^Grid/Shape\.\.\.$' >/dev/null || fail "no Grid/Shape... dialog"
+open_window "Grid/Shape..."
 dialog_field w 100
 dialog_field h 100
 keys Return
-wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+closed "Grid/Shape..."
 focus_main
 keys alt+s p
-find_window '^Parameters\.\.\.$' >/dev/null || fail "no Parameters... dialog"
+open_window "Parameters..."
 dialog_field p 1
 dialog_field d 0.001
 keys Return
-wait_for 10 "the Parameters... dialog to close" window_gone '^Parameters\.\.\.$'
+closed "Parameters..."
 focus_main
 
 keys alt+a s
@@ -75,9 +75,9 @@ echo "fps: the same while dragging: $dragging batches/s"
 keys alt+a t
 sleep 0.3
 keys alt+s g
-find_window '^Grid/Shape\.\.\.$' >/dev/null || fail "no Grid/Shape... dialog"
+open_window "Grid/Shape..."
 keys alt+s space Down Down Down Return Return
-wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+closed "Grid/Shape..."
 focus_main
 keys alt+a s
 sleep 1

@@ -150,3 +150,19 @@ chooser_type() {
         xdotool key End
     done
 }
+
+# Waits for the window titled exactly TITLE (a dialog or the chooser) and gives it the
+# keyboard, as a click on it would; there is no window manager to do that.
+open_window() {
+    local pattern id
+    pattern="^$(printf '%s' "$1" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"
+    id=$(find_window "$pattern") || fail "no window \"$1\""
+    [ -n "$id" ] || fail "no window \"$1\""
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+}
+
+closed() {
+    local pattern
+    pattern="^$(printf '%s' "$1" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"
+    wait_for 10 "\"$1\" to close" window_gone "$pattern"
+}

@@ -16,21 +16,21 @@ log "started: title \"vank\", an empty picture"
 
 # Settings > Grid/Shape...: the cosine surface on a 20 x 20 map.
 keys alt+s g
-dialog=$(find_window '^Grid/Shape\.\.\.$') || fail "no Grid/Shape... dialog"
+open_window "Grid/Shape..."
 keys alt+s space Down Down Down Down Down Down Return
 dialog_field w 20
 dialog_field h 20
 keys Return
-wait_for 10 "the Grid/Shape... dialog to close" window_gone '^Grid/Shape\.\.\.$'
+closed "Grid/Shape..."
 focus_main
 
 # Settings > Parameters...: 20 patterns per redraw, 1 ms between batches.
 keys alt+s p
-dialog=$(find_window '^Parameters\.\.\.$') || fail "no Parameters... dialog"
+open_window "Parameters..."
 dialog_field p 20
 dialog_field d 0.001
 keys Return
-wait_for 10 "the Parameters... dialog to close" window_gone '^Parameters\.\.\.$'
+closed "Parameters..."
 focus_main
 
 # Actions > Start Training.
@@ -77,12 +77,12 @@ wait_for 10 "training to stop" stopped_at
 
 # File > Save Map... through the real chooser; the name gets the default extension.
 keys alt+f s
-find_window '^Save Map\.\.\.$' >/dev/null || fail "no Save Map... chooser"
+open_window "Save Map..."
 # The chooser opens in the program's working folder; a plain name keeps its completion of
 # folder names out of the way.
 chooser_type e2e-map
 keys Return
-wait_for 10 "the chooser to close" window_gone '^Save Map\.\.\.$'
+closed "Save Map..."
 wait_for 10 "the map file" test -s "$WORK/e2e-map.som"
 read -r shape width height <"$WORK/e2e-map.som"
 [ "$shape $width $height" = "6 20 20" ] || fail "the saved map begins \"$shape $width $height\""
@@ -98,11 +98,11 @@ log "Quit: exit code 0"
 # A fresh run loads the map: the cosine net appears without any training.
 start_vank second
 keys alt+f l
-find_window '^Load Map\.\.\.$' >/dev/null || fail "no Load Map... chooser"
+open_window "Load Map..."
 # The file is in the list, so the chooser completes the name as it is typed.
 xdotool type --delay 40 e2e-map.som
 keys Return
-wait_for 10 "the chooser to close" window_gone '^Load Map\.\.\.$'
+closed "Load Map..."
 loaded() { client_shot "$WORK/loaded.png"; [ "$(black_pixels "$WORK/loaded.png")" -gt 200 ]; }
 wait_for 10 "the loaded net to be drawn" loaded
 cp "$WORK/loaded.png" "$OUT/loaded.png"
