@@ -60,7 +60,6 @@ struct GdiState {
     std::unordered_set<GdiObjectRecord *> objects;
     std::unordered_set<DcRecord *> dcs;
     std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces;
-    DcRecord *last_dc = nullptr;  // the last DC found valid; redraws hit the same one
     int64_t bitmap_limit = kDefaultPixelLimit;
     GdiObjectRecord white_brush{GdiBrush, true, 0x00FFFFFFu, {}, 0};
     GdiObjectRecord black_pen{GdiPen, true, 0, {}, 0};
@@ -97,14 +96,18 @@ bool picture_allocate(PixelBuffer *picture, int width, int height, int64_t limit
     return true;
 }
 
-DcRecord *dc_check(HDC dc) {
+// The last DC found valid. A redraw sends thousands of calls to the same DC, and this
+// spares each of them the set lookup. Cleared when that DC is freed.
+DcRecord *last_dc = nullptr;
+
+DcRecord *dc_lookup(HDC dc) {
     GdiState &g = gdi();
-    if (!dc) return nullptr;
-    if (dc == g.last_dc) return dc;
-    if (!g.dcs.count(dc)) return nullptr;
-    g.last_dc = dc;
+    if (!dc || !g.dcs.count(dc)) return nullptr;
+    last_dc = dc;
     return dc;
 }
+
+inline DcRecord *dc_check(HDC dc) { return dc && dc == last_dc ? dc : dc_lookup(dc); }
 
 GdiObjectRecord *object_check(HGDIOBJ object) {
     GdiState &g = gdi();
@@ -144,7 +147,7 @@ void dc_free(DcRecord *dc) {
     object_drop(dc->pen);
     object_drop(dc->brush);
     g.dcs.erase(dc);
-    if (g.last_dc == dc) g.last_dc = nullptr;
+    if (last_dc == dc) last_dc = nullptr;
     delete dc;
 }
 
@@ -159,75 +162,125 @@ void dc_free(DcRecord *dc) {
 
 typedef __int128 Wide;
 
-Wide floor_div(Wide a, Wide d) {  // d > 0
+template <typename T>
+T floor_div(T a, T d) {  // d > 0
     return a >= 0 ? a / d : -((-a + d - 1) / d);
 }
 
-Wide ceil_div(Wide a, Wide d) { return -floor_div(-a, d); }
+template <typename T>
+T ceil_div(T a, T d) {
+    return -floor_div(-a, d);
+}
+
+// The line in its major/minor form: step i puts a pixel at major u0 + su*i, minor
+// v0 + sv*q(i).
+struct LineSteps {
+    int64_t n, m;    // major and minor extent
+    int64_t u0, v0;  // start
+    int su, sv;      // directions
+    bool x_major;
+};
+
+// Clips the steps to the picture: [*first, *last] are the steps inside, found in the
+// integer type T, which must hold 4 * n * (coordinate range) without overflow.
+template <typename T>
+bool line_clip(const LineSteps &l, int64_t u_max, int64_t v_max, int64_t *first, int64_t *last) {
+    T lo = 0, hi = l.n - 1;
+    // Steps whose major coordinate lies inside.
+    if (l.su > 0) {
+        lo = std::max<T>(lo, -l.u0);
+        hi = std::min<T>(hi, u_max - l.u0);
+    } else {
+        lo = std::max<T>(lo, l.u0 - u_max);
+        hi = std::min<T>(hi, l.u0);
+    }
+    if (lo > hi) return false;
+    // Steps whose minor coordinate lies inside: q(i) in [a, b].
+    T a = l.sv > 0 ? -l.v0 : l.v0 - v_max;
+    T b = l.sv > 0 ? v_max - l.v0 : l.v0;
+    if (l.m == 0) {
+        if (a > 0 || b < 0) return false;  // q(i) is 0 throughout
+    } else {
+        T n2 = T(2) * l.n, m2 = T(2) * l.m;
+        lo = std::max<T>(lo, ceil_div<T>(n2 * a - l.n + 1, m2));
+        hi = std::min<T>(hi, floor_div<T>(n2 * (b + 1) - l.n, m2));
+    }
+    if (lo > hi) return false;
+    *first = static_cast<int64_t>(lo);
+    *last = static_cast<int64_t>(hi);
+    return true;
+}
+
+// For a line that leaves the picture: the steps inside, [*first, *last], and Bresenham's
+// error term at the first of them, q(first) and the remainder of its division. False when
+// no step is inside. Kept out of draw_line, whose common case, a line inside the picture,
+// needs none of this.
+__attribute__((noinline)) bool line_enter(const LineSteps &l, int x0, int y0, int x1, int y1,
+                                          int64_t width, int64_t height, int64_t *first,
+                                          int64_t *last, int64_t *q, int64_t *rest) {
+    // Clipped in 64-bit arithmetic while the coordinates allow it, in 128 bits for the
+    // far-out ones.
+    const int64_t u_max = (l.x_major ? width : height) - 1;
+    const int64_t v_max = (l.x_major ? height : width) - 1;
+    const int64_t small = int64_t(1) << 28;
+    bool near = x0 > -small && x0 < small && y0 > -small && y0 < small && x1 > -small &&
+                x1 < small && y1 > -small && y1 < small && width < small && height < small;
+    bool visible = near ? line_clip<int64_t>(l, u_max, v_max, first, last)
+                        : line_clip<Wide>(l, u_max, v_max, first, last);
+    if (!visible) return false;
+    Wide numerator = Wide(2) * *first * l.m + l.n - 1;
+    *q = static_cast<int64_t>(numerator / (Wide(2) * l.n));
+    *rest = static_cast<int64_t>(numerator % (Wide(2) * l.n));
+    return true;
+}
 
 void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
-    if (picture->width <= 0 || picture->height <= 0) return;
+    const int64_t width = picture->width, height = picture->height;
+    if (width <= 0 || height <= 0) return;
     int64_t dx = int64_t(x1) - x0;
     int64_t dy = int64_t(y1) - y0;
     int64_t adx = dx < 0 ? -dx : dx;
     int64_t ady = dy < 0 ? -dy : dy;
     if (adx == 0 && ady == 0) return;
 
-    bool x_major = adx >= ady;
-    int64_t n = x_major ? adx : ady;
-    int64_t m = x_major ? ady : adx;
-    int64_t u0 = x_major ? x0 : y0;  // major coordinate of the start
-    int64_t v0 = x_major ? y0 : x0;  // minor coordinate of the start
-    int su = (x_major ? dx : dy) < 0 ? -1 : 1;
-    int sv = (x_major ? dy : dx) < 0 ? -1 : 1;
-    int64_t u_max = (x_major ? picture->width : picture->height) - 1;
-    int64_t v_max = (x_major ? picture->height : picture->width) - 1;
+    LineSteps l;
+    l.x_major = adx >= ady;
+    l.n = l.x_major ? adx : ady;
+    l.m = l.x_major ? ady : adx;
+    l.u0 = l.x_major ? x0 : y0;
+    l.v0 = l.x_major ? y0 : x0;
+    l.su = (l.x_major ? dx : dy) < 0 ? -1 : 1;
+    l.sv = (l.x_major ? dy : dx) < 0 ? -1 : 1;
 
-    // Steps whose major coordinate lies inside.
-    Wide lo = 0, hi = n - 1;
-    if (su > 0) {
-        lo = std::max<Wide>(lo, -u0);
-        hi = std::min<Wide>(hi, u_max - u0);
-    } else {
-        lo = std::max<Wide>(lo, u0 - u_max);
-        hi = std::min<Wide>(hi, u0);
+    int64_t first = 0, last = l.n - 1, q = 0, rest = l.n - 1;
+    bool inside = x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width &&
+                  y1 >= 0 && y1 < height;
+    if (!inside && !line_enter(l, x0, y0, x1, y1, width, height, &first, &last, &q, &rest))
+        return;
+    int64_t u = l.u0 + l.su * first;
+    int64_t v = l.v0 + l.sv * q;
+    int64_t px = l.x_major ? u : v;
+    int64_t py = l.x_major ? v : u;
+
+    // An index rather than a pointer: after the last pixel it may point past the picture.
+    uint32_t *pixels = picture->pixels.data();
+    int64_t at = py * width + px;
+    const int64_t major_step = l.x_major ? l.su : l.su * width;
+    const int64_t minor_step = l.x_major ? l.sv * width : l.sv;
+    const int64_t count = last - first + 1;
+    if (l.m == 0 && l.x_major) {  // a horizontal run
+        int64_t start = l.su > 0 ? at : at - count + 1;
+        std::fill(pixels + start, pixels + start + count, colour);
+        return;
     }
-    if (lo > hi) return;
-
-    // Steps whose minor coordinate lies inside: q(i) in [a, b].
-    Wide a = sv > 0 ? -v0 : v0 - v_max;
-    Wide b = sv > 0 ? v_max - v0 : v0;
-    if (m == 0) {
-        if (a > 0 || b < 0) return;  // q(i) is 0 throughout
-    } else {
-        Wide n2 = Wide(2) * n, m2 = Wide(2) * m;
-        lo = std::max(lo, ceil_div(n2 * a - n + 1, m2));
-        hi = std::min(hi, floor_div(n2 * (b + 1) - n, m2));
-    }
-    if (lo > hi) return;
-
-    int64_t first = static_cast<int64_t>(lo);
-    int64_t count = static_cast<int64_t>(hi - lo) + 1;
-    Wide numerator = Wide(2) * first * m + n - 1;
-    int64_t q = static_cast<int64_t>(numerator / (Wide(2) * n));
-    int64_t rest = static_cast<int64_t>(numerator % (Wide(2) * n));
-    int64_t u = u0 + su * first;
-    int64_t v = v0 + sv * q;
-    int64_t px = x_major ? u : v;
-    int64_t py = x_major ? v : u;
-
-    const int64_t width = picture->width;
-    uint32_t *p = picture->pixels.data() + py * width + px;
-    const int64_t major_step = x_major ? su : su * width;
-    const int64_t minor_step = x_major ? sv * width : sv;
-    const int64_t two_m = 2 * m, two_n = 2 * n;
+    const int64_t two_m = 2 * l.m, two_n = 2 * l.n;
     for (int64_t i = 0; i < count; ++i) {
-        *p = colour;
-        p += major_step;
+        pixels[at] = colour;
+        at += major_step;
         rest += two_m;
         if (rest >= two_n) {
             rest -= two_n;
-            p += minor_step;
+            at += minor_step;
         }
     }
 }
@@ -263,8 +316,8 @@ Span ellipse_span(int64_t left, int64_t top, int64_t w, int64_t h, int64_t y) {
     if (s < 0) return none;
     Wide k = isqrt(s);
     Wide centre = Wide(2) * left + w - 1;  // 2x = centre + X2
-    Wide first = ceil_div(centre - k, 2);
-    Wide last = floor_div(centre + k, 2);
+    Wide first = ceil_div<Wide>(centre - k, 2);
+    Wide last = floor_div<Wide>(centre + k, 2);
     return Span{static_cast<int64_t>(first), static_cast<int64_t>(last)};
 }
 

@@ -27,6 +27,13 @@ constexpr double kOffsetLimit = 536870912.0;  // 2^29
 // whenever ours must be deleted, since a bitmap selected into a DC cannot be deleted.
 HBITMAP original_bitmap = nullptr;
 
+// What plot_point needs, fixed for one redraw: it runs for every node twice.
+struct PlotFrame {
+    HDC target;
+    double xs, s, cx, cy;
+};
+PlotFrame frame = {nullptr, 0, 0, 0, 0};
+
 void bitmap_drop(RenderState &r) {
     if (!r.bitmap) return;
     if (r.memory_dc && original_bitmap) SelectObject(r.memory_dc, original_bitmap);
@@ -128,6 +135,7 @@ void scene_render(HDC paint_dc) {
     bool spatial = shape_is_spatial(app.params.shape);
     if (app.grid && (!spatial || view.camera)) {
         SelectObject(r.target, r.black_pen);
+        frame = PlotFrame{r.target, r.xs, spatial ? r.xs : r.ys, r.cx, r.cy};
         grid_draw(app.grid, spatial ? view.camera : nullptr, plot_point);
     }
 
@@ -138,29 +146,29 @@ void scene_render(HDC paint_dc) {
 }
 
 void plot_point(double sx, double sy, int index) {
-    const RenderState &r = view.render;
-    if (!std::isfinite(sx) || !std::isfinite(sy)) return;  // grid_draw never plots these
-    double s = shape_is_spatial(app.params.shape) ? r.xs : r.ys;
-    double ox = sx * r.xs;
-    double oy = sy * s;
+    const PlotFrame &f = frame;
+    double ox = sx * f.xs;
+    double oy = sy * f.s;
     double x, y;
+    // The test also fails for NaN, which grid_draw never plots.
     if (std::fabs(ox) <= kOffsetLimit && std::fabs(oy) <= kOffsetLimit) {
-        x = sx * r.xs + r.cx;
-        y = r.cy - sy * s;
+        x = sx * f.xs + f.cx;
+        y = f.cy - sy * f.s;
     } else {
+        if (!std::isfinite(sx) || !std::isfinite(sy)) return;
         // Far outside the window (or overflowing to infinity): shorten the offset from the
         // centre, both coordinates by one factor, so the line still heads the same way.
-        double f = std::fmax(std::fabs(sx), std::fabs(sy));
-        double ux = sx / f * r.xs;
-        double uy = sy / f * s;
+        double m = std::fmax(std::fabs(sx), std::fabs(sy));
+        double ux = sx / m * f.xs;
+        double uy = sy / m * f.s;
         double g = kOffsetLimit / std::fmax(std::fabs(ux), std::fabs(uy));
-        x = r.cx + ux * g;
-        y = r.cy - uy * g;
+        x = f.cx + ux * g;
+        y = f.cy - uy * g;
     }
     int px = static_cast<int>(x);
     int py = static_cast<int>(y);
     if (index == 0)
-        MoveToEx(r.target, px, py, nullptr);
+        MoveToEx(f.target, px, py, nullptr);
     else
-        LineTo(r.target, px, py);
+        LineTo(f.target, px, py);
 }

@@ -3,6 +3,7 @@
 // renderer relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -202,6 +203,50 @@ TEST(GdiRaster, ClippedLinesMatchUnclippedOnes) {
                     << "line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at " << x
                     << "," << y;
     }
+}
+
+// Lines between points up to two billion pixels away that pass through a small picture:
+// each step i of such a line puts its pixel at major coordinate start + i and minor
+// coordinate start + i*m/n rounded, halves toward the start; the picture must hold
+// exactly the steps that fall inside it.
+TEST(GdiRaster, FarLinesSetExactlyTheirStepsInside) {
+    const int kWidth = 9, kHeight = 7;
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int64_t> far(-2000000000, 2000000000);
+    std::uniform_int_distribution<int> centre(-3, 11);
+    int crossing = 0;  // lines with a pixel inside: the case must not pass by drawing nothing
+    for (int n = 0; n < 2000; ++n) {
+        int64_t cx = centre(random), cy = centre(random);
+        int64_t ax = far(random), ay = far(random) / (1 + n % 7);
+        int64_t bx = 2 * cx - ax, by = 2 * cy - ay;  // through (cx, cy)
+        if (n % 3 == 0) std::swap(ax, ay), std::swap(bx, by);
+        int x0 = int(ax), y0 = int(ay), x1 = int(bx), y1 = int(by);
+        Canvas canvas(kWidth, kHeight);
+        canvas.clear_white();
+        line(canvas.dc, x0, y0, x1, y1);
+
+        std::vector<bool> want(kWidth * kHeight, false);
+        __int128 dx = __int128(x1) - x0, dy = __int128(y1) - y0;
+        bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+        __int128 du = x_major ? dx : dy, dv = x_major ? dy : dx;
+        __int128 steps = du < 0 ? -du : du, minor = dv < 0 ? -dv : dv;
+        int su = du < 0 ? -1 : 1, sv = dv < 0 ? -1 : 1;
+        __int128 u0 = x_major ? x0 : y0, v0 = x_major ? y0 : x0;
+        for (int u = 0; u < (x_major ? kWidth : kHeight); ++u) {
+            __int128 i = (u - u0) * su;
+            if (i < 0 || i >= steps) continue;
+            __int128 v = v0 + sv * ((2 * i * minor + steps - 1) / (2 * steps));
+            int x = x_major ? u : int(v), y = x_major ? int(v) : u;
+            if (v >= 0 && x < kWidth && y < kHeight) want[size_t(y * kWidth + x)] = true;
+        }
+        crossing += std::count(want.begin(), want.end(), true) > 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(GetPixel(canvas.dc, x, y) == RGB(0, 0, 0), bool(want[size_t(y * kWidth + x)]))
+                    << "line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at " << x
+                    << "," << y;
+    }
+    EXPECT_GT(crossing, 1000);
 }
 
 TEST(GdiRaster, BitBltCopiesTheOverlapOnly) {

@@ -1,0 +1,193 @@
+// Redraw speed: scene_render of a 100 x 100 map, spatial into a 1000 x 1000 client area and
+// flat into 320 x 320, each next to its floor, the cost of only clearing the same picture
+// and copying it to the window (FillRect + BitBlt). At the end the program prints each
+// redraw's time as a multiple of its floor (goal: at most 2 for the spatial map at
+// 1000 x 1000).
+//
+// The main cases draw an unfolded map, as a long training leaves it: nodes in order over
+// the sphere's surface (spatial) or the square (flat), so every segment is short. Two
+// heavier states are measured as well: the map right after Initialize, and after 20,000
+// steps at the start-up parameters, when a 100 x 100 net is still crumpled and its
+// segments are some thirty pixels long at 320 x 320.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/grid.h"
+#include "core/state.h"
+#include "platform/headless.h"
+#include "platform/win32.h"
+#include "view/camera.h"
+#include "view/render.h"
+
+namespace {
+
+LRESULT CALLBACK plain_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A window of the given client size with the drawing resources start-up makes.
+void open_window(int width, int height) {
+    headless_reset();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = plain_window_proc;
+    wc.lpszClassName = "VankBench";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "VankBench", "vank", WS_OVERLAPPEDWINDOW, 0, 0, width,
+                                  height, nullptr, nullptr, nullptr, nullptr);
+    if (!window) {
+        std::fprintf(stderr, "bench_render: cannot create the window\n");
+        std::exit(1);
+    }
+    headless_set_client_size(window, width, height);
+    headless_pump();
+    if (!view.camera) view.camera = camera_create();
+    camera_reset_view(view.camera);
+    camera_tilt(view.camera, 0.5, 3);
+    camera_turn(view.camera, 0.4, 3);
+    view.window = window;
+    RenderState &r = view.render;
+    r = RenderState{};
+    r.window_dc = GetDC(window);
+    r.memory_dc = CreateCompatibleDC(r.window_dc);
+    r.black_pen = (HPEN)GetStockObject(BLACK_PEN);
+    r.grey_pen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    r.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
+}
+
+void close_window() {
+    RenderState &r = view.render;
+    ReleaseDC(view.window, r.window_dc);
+    DeleteDC(r.memory_dc);
+    DeleteObject(r.bitmap);
+    DeleteObject(r.grey_pen);
+    r = RenderState{};
+    DestroyWindow(view.window);
+    headless_reset();
+}
+
+void make_map(PatternShape shape, int batches) {
+    app_reset();
+    app.params.shape = shape;
+    app.params.width = 100;
+    app.params.height = 100;
+    app.params.patterns_per_redraw = 1000;
+    random_seed(20240601);
+    if (map_initialize() != ErrOk) {
+        std::fprintf(stderr, "bench_render: cannot allocate the grid\n");
+        std::exit(1);
+    }
+    app.training = 1;
+    for (int i = 0; i < batches; ++i) training_batch();
+}
+
+// Nodes in order over the region: latitude by row and longitude by column on the sphere,
+// an even grid on the square.
+void make_unfolded_map(PatternShape shape) {
+    make_map(shape, 0);
+    const double pi = 3.141592653589793;
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 100; ++c) {
+            MapNode &n = app.grid->rows[r][c];
+            if (shape == ShapeSphere) {
+                double lat = -pi / 2 + pi * (r + 0.5) / 100, lon = 2 * pi * c / 100;
+                n.x = std::cos(lat) * std::cos(lon);
+                n.y = std::cos(lat) * std::sin(lon);
+                n.z = std::sin(lat);
+            } else {
+                n.x = -0.99 + 1.98 * c / 99;
+                n.y = -0.99 + 1.98 * r / 99;
+                n.z = 0;
+            }
+        }
+}
+
+// batches < 0: the unfolded map; otherwise that many batches of 1000 steps.
+void redraw(benchmark::State &state, PatternShape shape, int batches, int side) {
+    if (batches < 0)
+        make_unfolded_map(shape);
+    else
+        make_map(shape, batches);
+    open_window(side, side);
+    scene_render(nullptr);  // makes the bitmap
+    for (auto _ : state) scene_render(nullptr);
+    close_window();
+    app_reset();
+}
+
+void floor(benchmark::State &state, int side) {
+    open_window(side, side);
+    app_reset();
+    scene_render(nullptr);  // the same bitmap a redraw uses
+    RenderState &r = view.render;
+    const int w = r.bitmap_width, h = r.bitmap_height;
+    RECT all = {0, 0, w - 1, h - 1};
+    for (auto _ : state) {
+        FillRect(r.memory_dc, &all, r.white_brush);
+        BitBlt(r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0, SRCCOPY);
+    }
+    close_window();
+}
+
+void BM_Redraw_Spatial_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 1000); }
+void BM_Redraw_SpatialInitialized_1000(benchmark::State &s) { redraw(s, ShapeSphere, 0, 1000); }
+void BM_Redraw_Spatial20000Steps_1000(benchmark::State &s) { redraw(s, ShapeSphere, 20, 1000); }
+void BM_Floor_1000(benchmark::State &s) { floor(s, 1000); }
+void BM_Redraw_Flat_320(benchmark::State &s) { redraw(s, ShapeSquare, -1, 320); }
+void BM_Redraw_Flat20000Steps_320(benchmark::State &s) { redraw(s, ShapeSquare, 20, 320); }
+void BM_Floor_320(benchmark::State &s) { floor(s, 320); }
+
+BENCHMARK(BM_Redraw_Spatial_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialInitialized_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_Spatial20000Steps_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_Flat_320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
+
+// Console output as usual, and the time per iteration kept for the closing comparison.
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> times;
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const struct {
+        const char *redraw, *floor, *label;
+    } pairs[] = {
+        {"BM_Redraw_Spatial_1000", "BM_Floor_1000", "spatial unfolded at 1000 x 1000"},
+        {"BM_Redraw_SpatialInitialized_1000", "BM_Floor_1000", "spatial initialised at 1000 x 1000"},
+        {"BM_Redraw_Spatial20000Steps_1000", "BM_Floor_1000", "spatial 20,000 steps at 1000 x 1000"},
+        {"BM_Redraw_Flat_320", "BM_Floor_320", "flat unfolded at 320 x 320"},
+        {"BM_Redraw_Flat20000Steps_320", "BM_Floor_320", "flat 20,000 steps at 320 x 320"},
+    };
+    for (const auto &p : pairs) {
+        auto redraw_time = reporter.times.find(p.redraw);
+        auto floor_time = reporter.times.find(p.floor);
+        if (redraw_time == reporter.times.end() || floor_time == reporter.times.end()) continue;
+        std::printf("%-38s redraw %8.1f us, floor %8.1f us, ratio %.2f\n", p.label,
+                    redraw_time->second, floor_time->second,
+                    redraw_time->second / floor_time->second);
+    }
+    if (view.camera) camera_delete(view.camera);
+    return 0;
+}
