@@ -43,26 +43,21 @@ void bitmap_drop(RenderState &r) {
 
 // Makes the bitmap match W x H (keeping it when it already does); returns the DC to draw
 // into: the memory DC with the bitmap selected, or the window DC when none can be made.
+// The old bitmap goes before the new one is made, so both never need memory at once.
 HDC target_prepare(RenderState &r, int w, int h) {
     if (r.bitmap && r.bitmap_width == w && r.bitmap_height == h) return r.memory_dc;
+    bitmap_drop(r);
     r.bitmap_width = w;
     r.bitmap_height = h;
-    HBITMAP fresh = r.memory_dc ? CreateCompatibleBitmap(r.window_dc, w, h) : nullptr;
-    if (!fresh) {
-        bitmap_drop(r);
-        return r.window_dc;
-    }
+    if (!r.memory_dc) return r.window_dc;
+    HBITMAP fresh = CreateCompatibleBitmap(r.window_dc, w, h);
+    if (!fresh) return r.window_dc;
     HGDIOBJ previous = SelectObject(r.memory_dc, fresh);
     if (!previous) {
         DeleteObject(fresh);
-        bitmap_drop(r);
         return r.window_dc;
     }
-    if (r.bitmap) {
-        DeleteObject(r.bitmap);  // just deselected by the line above
-    } else if (!original_bitmap) {
-        original_bitmap = static_cast<HBITMAP>(previous);
-    }
+    if (!original_bitmap) original_bitmap = previous;
     r.bitmap = fresh;
     return r.memory_dc;
 }
