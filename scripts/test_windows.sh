@@ -38,6 +38,13 @@ mkdir -p "$build_dir"
 rm -rf "$logs"
 mkdir -p "$logs"
 
+# A build folder configured for another compiler keeps it whatever the toolchain file
+# says: start such a folder afresh.
+if [ -f "$build_dir/CMakeCache.txt" ] &&
+   ! grep -q "^CMAKE_TOOLCHAIN_FILE:[A-Z]*=$root/cmake/mingw-w64.cmake\$" "$build_dir/CMakeCache.txt"; then
+  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+fi
+
 # Sanitizers do not exist for MinGW; warnings are errors as in every CI build.
 if ! cmake -S "$root" -B "$build_dir" -G Ninja \
      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE="$build_type" \
