@@ -2,7 +2,8 @@
 # Redrawn batches per second of the real program under Xvfb: a 100 x 100 map, one pattern
 # per batch, a delay of 1 ms, all set through the dialogs as a user would. The rate is
 # read from the step count in the title over ten seconds, first with the mouse at rest,
-# then while the view is dragged, and finally how long a drag takes to show.
+# then while the view is dragged, then once the map has unfolded, and finally how long a
+# drag takes to show.
 # Usage: bench/fps.sh [path to vank]   (default: build-bench/bin/vank, then build/bin/vank)
 # Goal: at least 500 batches per second, also while dragging.
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,8 +71,28 @@ wait "$dragger" 2>/dev/null || true
 xdotool mouseup 3
 echo "fps: the same while dragging: $dragging batches/s"
 
-# How long a drag takes to show, with training running: a spatial map, one drag step,
-# then screenshots until the picture differs from the one before the step.
+# The same map once it has unfolded: a freshly initialised map is a tangle of long lines,
+# a trained one a net of short ones, and drawing costs by the pixel.
+keys alt+s p
+open_window "Parameters..."
+dialog_field p 1000
+keys Return
+closed "Parameters..."
+focus_main
+wait_for 60 "200000 training steps" steps_at_least 200000
+keys alt+s p
+open_window "Parameters..."
+dialog_field p 1
+keys Return
+closed "Parameters..."
+focus_main
+sleep 1
+trained=$(rate 10)
+echo "fps: the same after $(steps) steps (an unfolded map): $trained batches/s"
+
+# How long a drag takes to show, with training stopped: a spatial map, one drag step,
+# then screenshots until the picture differs from the one before the step. A screenshot
+# and comparison of an unchanged picture gives the measuring cost itself.
 keys alt+a t
 sleep 0.3
 keys alt+s g
@@ -79,21 +100,23 @@ open_window "Grid/Shape..."
 keys alt+s space Down Down Down Return Return
 closed "Grid/Shape..."
 focus_main
-keys alt+a s
-sleep 1
-keys alt+a t
-sleep 0.3
+keys alt+a i
+sleep 0.5
 client_shot "$WORK/still.png"
-xdotool mousemove --window "$WID" 100 100 mousedown 1 mousemove --window "$WID" 180 140
 t0=$(now)
+client_shot "$WORK/moved.png"
+pixels_differing "$WORK/still.png" "$WORK/moved.png" >/dev/null
+t1=$(now)
+xdotool mousemove --window "$WID" 100 100 mousedown 1 mousemove --window "$WID" 180 140
+t2=$(now)
 deadline=$((SECONDS + 5))
 until client_shot "$WORK/moved.png" && [ "$(pixels_differing "$WORK/still.png" "$WORK/moved.png")" -gt 100 ]; do
     [ "$SECONDS" -lt "$deadline" ] || break
 done
-t1=$(now)
+t3=$(now)
 xdotool mouseup 1
-echo "fps: a drag showed after $(echo "$t0 $t1" | awk '{ printf "%.0f", ($2 - $1) * 1000 }') ms (including one screenshot, about 20-40 ms)"
+echo "$t0 $t1 $t2 $t3" | awk '{ printf "fps: a drag showed within %.0f ms (one screenshot and comparison take %.0f ms)\n", ($4 - $3) * 1000, ($2 - $1) * 1000 }'
 
 verdict=ok
-[ "$idle" -ge 500 ] && [ "$dragging" -ge 500 ] || verdict="below the goal of 500"
+[ "$idle" -ge 500 ] && [ "$dragging" -ge 500 ] || verdict="below the goal of 500 batches/s"
 echo "fps: $verdict"
