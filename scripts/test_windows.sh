@@ -40,9 +40,11 @@ mkdir -p "$logs"
 
 # A build folder configured for another compiler keeps it whatever the toolchain file
 # says: start such a folder afresh.
-if [ -f "$build_dir/CMakeCache.txt" ] &&
-   ! grep -q "^CMAKE_TOOLCHAIN_FILE:[A-Z]*=$root/cmake/mingw-w64.cmake\$" "$build_dir/CMakeCache.txt"; then
-  rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+  if [ "$toolchain" != "$root/cmake/mingw-w64.cmake" ]; then
+    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+  fi
 fi
 
 # Sanitizers do not exist for MinGW; warnings are errors as in every CI build.
