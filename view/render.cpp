@@ -57,7 +57,7 @@ HDC target_prepare(RenderState &r, int w, int h) {
         DeleteObject(fresh);
         return r.window_dc;
     }
-    if (!original_bitmap) original_bitmap = previous;
+    if (!original_bitmap) original_bitmap = static_cast<HBITMAP>(previous);
     r.bitmap = fresh;
     return r.memory_dc;
 }
