@@ -72,8 +72,11 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 
     std::string name;
     for (;;) {
+        DWORD shown_filter = filter_index;
         std::optional<std::string> chosen =
             commdlg_backend_choose(ofn, initial, pairs, &filter_index);
+        // A filter the chooser added itself (FLTK's custom pattern) is none of the caller's.
+        if (filter_index < 1 || filter_index > pairs.size() / 2) filter_index = shown_filter;
         if (!chosen || chosen->empty()) return FALSE;
         // A folder's name, as typed, is never a file to open or write (the extension
         // would otherwise turn it into another name).
