@@ -1,8 +1,11 @@
 // The seam between dialog.cpp / commdlg.cpp (templates, control records, the Dlg* calls,
 // the file chooser's rules) and a backend that shows them (FLTK widgets, or the headless
 // handler a test installs). The records are the truth: a backend copies them into its
-// widgets when told, and reports what the user did through the dialog_user_* calls, which
-// turn it into the messages the dialog procedure sees.
+// widgets when told, and reports what the user did. The dialog_user_* calls act at once
+// (the headless handler runs where a procedure may run); the FLTK backend, called from
+// inside FLTK's event dispatch, updates texts, selections and focus at once but queues
+// clicks, Enter, Esc and closing as input for the dialog's window (WM_COMMAND, WM_CLOSE),
+// which the modal loop dispatches to the dialog's window procedure.
 #pragma once
 
 #include <optional>
@@ -61,8 +64,8 @@ struct DialogMnemonic {
     bool click = false;
 };
 DialogMnemonic dialog_mnemonic_control(const DialogRecord *d, char letter);
-// What a user does. Each acts as Win32's dialog manager would and ignores calls on an
-// ended dialog.
+// What a user does, sent to the dialog procedure at once. Each acts as Win32's dialog
+// manager would and ignores calls on an ended dialog.
 void dialog_user_click(HWND dialog, int id);        // WM_COMMAND(id, BN_CLICKED)
 void dialog_user_key(HWND dialog, int virtual_key); // VK_RETURN, VK_ESCAPE, VK_TAB
 // Alt+letter (or the letter where the focus takes no text): a static's mnemonic focuses
@@ -76,9 +79,10 @@ void dialog_user_focus(HWND dialog, int index);
 void dialog_user_close(HWND dialog);
 // Keeps only the digits of `text` (what an ES_NUMBER field accepts from typing).
 std::string dialog_digits_only(const std::string &text);
-// The nested modal loop over the public GetMessageA/DispatchMessageA, until the dialog has
-// ended or WM_QUIT arrives (which is posted again for the outer loop, as Win32 does).
-// Returns false when WM_QUIT ended it.
+// The nested modal loop: GetMessageA's order and waiting (window_peek_message,
+// window_wait_event), TranslateMessage and DispatchMessageA, so the owner's timers and
+// paints go on, until the dialog has ended. WM_QUIT ends it too and is posted again for
+// the outer loop, as Win32 does. Returns false when WM_QUIT ended it or nothing can arrive.
 bool dialog_modal_loop(DialogRecord *d);
 // The same loop until done(context) holds (the file chooser's window has closed).
 bool dialog_run_loop(bool (*done)(void *), void *context);
@@ -97,7 +101,8 @@ void dialog_backend_run(DialogRecord *d);
 // The program changed control `index` (text, items or selection) or the focus.
 void dialog_backend_control_changed(DialogRecord *d, int index);
 void dialog_backend_focus_changed(DialogRecord *d);
-// EndDialog ran: a backend whose loop may be asleep wakes it.
+// EndDialog ran. The modal loop checks the record after every message and event, so no
+// backend needs to wake it; the call is there for one that does.
 void dialog_backend_ended(DialogRecord *d);
 void dialog_backend_destroy(DialogRecord *d);
 
