@@ -47,7 +47,8 @@ void menu_reset();
 
 // --- window.cpp, for the backends ------------------------------------------------------
 // The user did something: the message joins the queue behind what waits; a mouse move
-// replaces a mouse move for the same window still waiting at the queue's end.
+// replaces a mouse move for the same window still waiting at the queue's end. Dropped for
+// a window disabled by a modal dialog or message box (WindowRecord::modal_dialogs).
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The user resized the client area: the record takes the size, WM_SIZE is sent and the
 // window invalidated. Nothing happens when the size is unchanged.

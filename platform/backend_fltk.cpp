@@ -517,6 +517,9 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
         box.position(std::max(0, (Fl::w() - width) / 2), std::max(0, (Fl::h() - height) / 2));
     box.show();
     ok->take_focus();
+    // The owner is disabled while the box is open, as under Win32.
+    HWND blocked = window_is_live(owner) ? owner : nullptr;
+    if (blocked) blocked->modal_dialogs++;
 
     // The layer's own loop, so the owner's timers and paints go on behind the box.
     MSG msg;
@@ -532,6 +535,7 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
             break;
         }
     }
+    if (blocked && window_is_live(blocked)) blocked->modal_dialogs--;
     box.hide();
     return IDOK;
 }

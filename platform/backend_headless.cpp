@@ -156,7 +156,8 @@ std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu) {
 }
 
 bool headless_choose_menu(HWND window, UINT id) {
-    if (!window_is_live(window) || !menu_is_live(window->menu)) return false;
+    if (!window_is_live(window) || window->modal_dialogs > 0 || !menu_is_live(window->menu))
+        return false;
     bool found = false;
     if (!reachable(window->menu->items, id, &found)) return false;
     window_input(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);

@@ -62,7 +62,8 @@ struct HeadlessMenuItem {
 // The menu as a flat list in display order.
 std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu);
 // The user chooses the command `id` from the window's menu: WM_COMMAND(id) is queued as
-// input. False, with nothing queued, when the menu has no such item or it is greyed.
+// input. False, with nothing queued, when the menu has no such item or it is greyed, or
+// a modal dialog disables the window.
 bool headless_choose_menu(HWND window, UINT id);
 
 // --- Message boxes --------------------------------------------------------------------

@@ -251,7 +251,8 @@ bool window_peek_message(MSG *msg) { return window_take_message(msg, true); }
 bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (!window_is_live(window)) return;
+    // A window under a modal dialog or message box is disabled: the user cannot reach it.
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
     std::deque<MSG> &q = user().queue;
     if (message == WM_MOUSEMOVE && !q.empty() && q.back().message == WM_MOUSEMOVE &&
         q.back().hwnd == window) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/internal.h"
 #include "platform/resource_tables.h"
 #include "platform/win32.h"
 
@@ -335,6 +336,19 @@ TEST_F(UserTest, CoalescedMouseMoveKeepsTheLatestPosition) {
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].wparam, WPARAM(MK_SHIFT));
     EXPECT_EQ(logged[0].lparam, MAKELPARAM(7, 9));
+}
+
+TEST_F(UserTest, WindowUnderAModalDialogGetsNoInputButPostedMessages) {
+    HWND w = make_window();
+    w->modal_dialogs = 1;  // what dialog.cpp sets while a dialog is open over it
+    headless_input(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    headless_close_window(w);
+    EXPECT_FALSE(headless_choose_menu(w, 512));
+    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_USER}));
+    w->modal_dialogs = 0;
+    headless_input(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_LBUTTONDOWN}));
 }
 
 TEST_F(UserTest, QuitEndsGetMessageWithZeroAndItsCode) {
