@@ -27,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -81,6 +82,14 @@ std::vector<HostWindow *> &hosts() {
 }
 
 bool started = false;
+
+// Windows destroyed but not yet deleted: deleting a window while FLTK may still be inside
+// one of its handlers (an open menu's loop, which can run the program's timers) would pull
+// it from under FLTK, so deletion waits until the layer's own wait has returned.
+std::vector<HostWindow *> &doomed() {
+    static std::vector<HostWindow *> list;
+    return list;
+}
 
 void ensure_started() {
     if (started) return;
@@ -371,6 +380,13 @@ int HostMenuBar::handle(int event) {
     return result;
 }
 
+void reap_windows() {
+    if (menus_open) return;
+    std::vector<HostWindow *> list;
+    list.swap(doomed());
+    for (HostWindow *h : list) delete h;
+}
+
 }  // namespace
 
 // --- the backend ------------------------------------------------------------------------
@@ -384,18 +400,21 @@ void backend_poll() {
     if (!started) return;
     Fl::wait(0.0);
     apply_resizes();
+    reap_windows();
 }
 
 bool backend_wait(int64_t timeout_us) {
     if (!started) {
         // No window was ever made, so no event can come; only a timer can end the wait.
         if (timeout_us < 0) return false;
-        ensure_started();
+        std::this_thread::sleep_for(std::chrono::microseconds(timeout_us));
+        return true;
     }
     // Fl::wait sleeps in select() with microsecond precision, so a 1 ms timer costs no
     // extra scheduler tick; it returns as soon as an event has been handled.
     Fl::wait(timeout_us < 0 ? 1e20 : double(timeout_us) / 1e6);
     apply_resizes();
+    reap_windows();
     return true;
 }
 
@@ -433,8 +452,7 @@ void backend_window_destroy(HWND window) {
     h->window = nullptr;
     h->canvas->window = nullptr;
     h->hide();
-    // Deleted by FLTK at its next wait, in case an event for it is still being handled.
-    Fl::delete_widget(h);
+    doomed().push_back(h);
     window->backend = nullptr;
 }
 
