@@ -1,9 +1,10 @@
 // Window classes, windows, the message queue, timers and painting, as plain records.
 //
 // Invariants the whole file keeps:
-// - Every record made since the last reset stays in `windows` until window_reset, live or
-//   destroyed, so a handle the program still holds after DestroyWindow is recognised and
-//   refused rather than followed into freed memory.
+// - A destroyed record stays in `windows` (marked destroyed) until window_reset or until
+//   many later windows have been destroyed too, so a handle the program still holds after
+//   DestroyWindow is recognised and refused rather than followed into freed memory, while
+//   a program that opens dialogs all day does not grow without bound.
 // - The queue holds posted and input messages only. WM_PAINT (a flag per window) and
 //   WM_TIMER (a deadline per timer) are synthesised when nothing is queued, so input and
 //   posted messages always come first and a busy timer never starves mouse drags.
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <memory>
 #include <new>
 #include <string>
@@ -54,9 +56,10 @@ struct TimerRecord {
 
 struct UserState {
     std::vector<ClassRecord> classes;
-    // Creation order, which is also paint order; a deque keeps slots in place while a
-    // window procedure creates more windows.
-    std::deque<WindowSlot> windows;
+    // Creation order, which is also paint order; a list keeps slots in place while a
+    // window procedure creates or destroys windows.
+    std::list<WindowSlot> windows;
+    int destroyed_kept = 0;
     std::deque<MSG> queue;
     std::vector<TimerRecord> timers;
     // Every callback ever handed to SetTimer: DispatchMessageA calls the TIMERPROC in a
@@ -190,6 +193,19 @@ void window_record_destroy(HWND window) {
     }
     r->visible = false;
     r->destroyed = true;
+
+    // Keep the most recent destroyed records; free the oldest beyond that.
+    const int keep = 64;
+    UserState &u = user();
+    if (++u.destroyed_kept > keep) {
+        for (auto it = u.windows.begin(); it != u.windows.end(); ++it) {
+            if (it->record->destroyed && it->record.get() != window) {
+                u.windows.erase(it);
+                u.destroyed_kept--;
+                break;
+            }
+        }
+    }
 }
 
 bool window_is_live(HWND window) { return live_slot(window) != nullptr; }
@@ -301,6 +317,7 @@ void window_reset() {
         r->backend = nullptr;
     }
     u.windows.clear();
+    u.destroyed_kept = 0;
     u.classes.clear();
     u.queue.clear();
     u.timers.clear();

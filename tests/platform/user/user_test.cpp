@@ -250,6 +250,22 @@ TEST_F(UserTest, DestroyedWindowIsForgottenAndRefusesFurtherCalls) {
     EXPECT_EQ(SetTimer(w, 1, 10, nullptr), 0u);
 }
 
+TEST_F(UserTest, ManyDestroyedWindowsLeaveLiveOnesAndRecentHandlesSafe) {
+    HWND first = make_window();
+    HWND last = nullptr;
+    for (int i = 0; i < 300; i++) {
+        last = CreateWindowExA(0, "PlainClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+        ASSERT_NE(last, nullptr);
+        DestroyWindow(last);
+    }
+    RECT r;
+    EXPECT_FALSE(GetClientRect(last, &r));
+    EXPECT_FALSE(PostMessageA(last, WM_USER, 0, 0));
+    EXPECT_TRUE(GetClientRect(first, &r));
+    EXPECT_EQ(r.right, 320);
+}
+
 TEST_F(UserTest, CloseButtonReachesDefWindowProcWhichDestroys) {
     HWND w = make_window();
     headless_close_window(w);
