@@ -110,16 +110,20 @@ pixels_differing() {
     compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true
 }
 
-# Waits (at most 20 s) for the program to end and prints its exit code.
+# Waits (at most 20 s) for the program to end and sets VANK_EXIT to its exit code. Not to
+# be called in a command substitution: only this shell can wait for its own child.
 exit_code_of_vank() {
-    local watchdog code=0
-    (sleep 20; kill "$VANK_PID" 2>/dev/null) &
-    watchdog=$!
-    wait "$VANK_PID" || code=$?
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
+    local deadline=$((SECONDS + 20)) state
+    while state=$(cut -d' ' -f3 "/proc/$VANK_PID/stat" 2>/dev/null) && [ "$state" != Z ]; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            kill "$VANK_PID" 2>/dev/null || true
+            fail "vank still runs 20 s after it was asked to end"
+        fi
+        sleep 0.05
+    done
+    VANK_EXIT=0
+    wait "$VANK_PID" || VANK_EXIT=$?
     VANK_PID=
-    echo "$code"
 }
 
 # FLTK shows the menu bar above the client area, inside the same X window.

@@ -91,8 +91,8 @@ log "saved $WORK/e2e-map.som"
 # File > Quit.
 focus_main
 keys alt+f q
-code=$(exit_code_of_vank)
-[ "$code" -eq 0 ] || fail "Quit ended the program with exit code $code"
+exit_code_of_vank
+[ "$VANK_EXIT" -eq 0 ] || fail "Quit ended the program with exit code $VANK_EXIT"
 log "Quit: exit code 0"
 
 # A fresh run loads the map: the cosine net appears without any training.
@@ -111,6 +111,6 @@ log "loaded the map in a fresh run"
 
 focus_main
 keys alt+f q
-code=$(exit_code_of_vank)
-[ "$code" -eq 0 ] || fail "Quit ended the second run with exit code $code"
+exit_code_of_vank
+[ "$VANK_EXIT" -eq 0 ] || fail "Quit ended the second run with exit code $VANK_EXIT"
 log "ok"
