@@ -105,6 +105,11 @@ black_pixels() {
         -format '%[fx:round(w*h*(1-mean))]\n' info:
 }
 
+# The colour of one pixel as rrggbb.
+pixel_at() {
+    convert "$1[1x1+$2+$3]" -depth 8 -format '%[hex:u.p{0,0}]\n' info: | tr 'A-F' 'a-f' | tail -c 7
+}
+
 # The number of pixels in which two pictures differ.
 pixels_differing() {
     compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1 || true

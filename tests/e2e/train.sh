@@ -12,7 +12,12 @@ start_vank first
 [ "$(title)" = vank ] || fail "title \"$(title)\" at start-up, expected \"vank\""
 client_shot "$WORK/start.png"
 [ "$(black_pixels "$WORK/start.png")" -eq 0 ] || fail "black pixels before there is a map"
-log "started: title \"vank\", an empty picture"
+# The square's grey outline runs from (8, 311) to (311, 8) in the 319 x 319 client area.
+for point in "8 160" "311 160" "160 8" "160 311"; do
+    [ "$(pixel_at "$WORK/start.png" $point)" = c0c0c0 ] || fail "no grey outline at ($point)"
+done
+[ "$(pixel_at "$WORK/start.png" 160 160)" = ffffff ] || fail "the centre is not white"
+log "started: title \"vank\", the square's outline and no map"
 
 # Settings > Grid/Shape...: the cosine surface on a 20 x 20 map.
 keys alt+s g
