@@ -16,7 +16,9 @@
 void headless_reset();
 
 // --- Time and the message queue -------------------------------------------------------
-// The layer's steady clock is fake here and starts at 0 ms; it only moves when told to.
+// The layer's steady clock is fake here and starts at 0 ms. It moves when told to, and
+// when GetMessageA or a modal loop has nothing to do but wait for a timer: then it jumps
+// to that timer's deadline instead of sleeping.
 void headless_advance_clock(uint32_t ms);
 uint64_t headless_now_ms();
 
@@ -45,7 +47,8 @@ bool headless_paint_pending(HWND window);
 // The interval of the window's timer `id` in ms, or -1 when it is not set.
 int headless_timer_interval(HWND window, UINT_PTR id);
 // Input as the backend delivers it: queued behind what waits, a mouse move replacing a
-// mouse move still queued for the window (as Win32 coalesces them).
+// mouse move still queued for the window (as Win32 coalesces them). Input to a window that
+// a modal dialog disables is dropped, here and in headless_close_window.
 void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // The user presses the frame's close button: WM_CLOSE is queued as input.
 void headless_close_window(HWND window);
