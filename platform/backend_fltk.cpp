@@ -496,9 +496,15 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     // Only the error icon is drawn; the other MB_ICON* kinds show the text alone. Every
     // kind has just an OK button.
     bool error_icon = (type & 0xF0u) == MB_ICONERROR;
+    // The text often holds a file name; an '@' in it would start one of FLTK's symbols.
+    std::string shown;
+    for (const char *p = text; *p; p++) {
+        shown += *p;
+        if (*p == '@') shown += '@';
+    }
     fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
     int tw = 360, th = 0;
-    fl_measure(text, tw, th, 0);
+    fl_measure(shown.c_str(), tw, th, 1);
     tw = std::max(tw + 8, 120);  // the label box's own inner margin
     th = std::max(th, error_icon ? icon : 0);
     int text_x = margin + (error_icon ? icon + margin : 0);
@@ -515,7 +521,7 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
         mark->labelsize(22);
     }
     Fl_Box *message = new Fl_Box(text_x, margin, tw, th);
-    message->copy_label(text);
+    message->copy_label(shown.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
     Fl_Return_Button *ok =
         new Fl_Return_Button(width - margin - button_w, height - margin - button_h, button_w,

@@ -265,7 +265,7 @@ TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
     sh("(xdotool search --sync --name '^Box caption$' >/dev/null; sleep 0.5; " +
        (shot.empty() ? std::string() : "import -window root " + shot + "; ") +
        "xdotool search --onlyvisible --name '^Box caption$' windowfocus --sync; xdotool key Return) &");
-    EXPECT_EQ(MessageBoxA(window, "the map file could not be read", "Box caption",
+    EXPECT_EQ(MessageBoxA(window, "the map file @home/a&b.som could not be read", "Box caption",
                           MB_ICONERROR),
               IDOK);
     KillTimer(window, 5);
