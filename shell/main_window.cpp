@@ -1,6 +1,6 @@
 // Start-up, the message loop, exit, and the window procedure.
 //
-// The window procedure only translates: each message becomes one call into the room that
+// The window procedure only translates: each message becomes one call into the part that
 // decides (view/ for drawing and dragging, core/ for the map, the dialogs and the file
 // commands here), so no geometry and no training logic live in the switch.
 
