@@ -99,9 +99,13 @@ void ensure_started() {
     started = true;
 }
 
+HostWindow *host_from(void *backend) {
+    return static_cast<HostWindow *>(static_cast<Fl_Window *>(backend));
+}
+
 HostWindow *host_of(HWND window) {
     if (!window_is_live(window) || window->kind != WindowTopLevel) return nullptr;
-    return static_cast<HostWindow *>(window->backend);
+    return host_from(window->backend);
 }
 
 // Size changes reach the records only here, after Fl::wait has returned, so WM_SIZE is
@@ -438,14 +442,15 @@ bool backend_window_create(HWND window, int x, int y) {
     h->callback(close_pressed);
     h->copy_label(window->title.c_str());
     h->resized = false;
-    window->backend = h;
+    // Stored as the Fl_Window it is, which the dialogs use to place themselves over it.
+    window->backend = static_cast<Fl_Window *>(h);
     hosts().push_back(h);
     rebuild_menu(h);
     return true;
 }
 
 void backend_window_destroy(HWND window) {
-    HostWindow *h = static_cast<HostWindow *>(window->backend);
+    HostWindow *h = host_from(window->backend);
     if (!h) return;
     std::vector<HostWindow *> &list = hosts();
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
