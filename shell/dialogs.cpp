@@ -112,14 +112,17 @@ double dialog_get_real(HWND dialog, int id) {
     return value;
 }
 
-INT_PTR CALLBACK grid_shape_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+// Grid/Shape... and Parameters... differ only in how they fill and read their controls:
+// OK reads and ends with 0, Cancel (Esc) and closing end with -1 and change nothing.
+static INT_PTR settings_dialog_message(HWND dialog, UINT message, WPARAM wparam,
+                                       void (*init)(HWND), void (*accept)(HWND)) {
     switch (message) {
     case WM_INITDIALOG:
-        grid_shape_init(dialog);
+        init(dialog);
         return 0;
     case WM_COMMAND:
         if (LOWORD(wparam) == IDOK) {
-            grid_shape_accept(dialog);
+            accept(dialog);
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -136,28 +139,12 @@ INT_PTR CALLBACK grid_shape_dialog_proc(HWND dialog, UINT message, WPARAM wparam
     }
 }
 
+INT_PTR CALLBACK grid_shape_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+    return settings_dialog_message(dialog, message, wparam, grid_shape_init, grid_shape_accept);
+}
+
 INT_PTR CALLBACK parameters_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-    switch (message) {
-    case WM_INITDIALOG:
-        parameters_init(dialog);
-        return 0;
-    case WM_COMMAND:
-        if (LOWORD(wparam) == IDOK) {
-            parameters_accept(dialog);
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (LOWORD(wparam) == IDCANCEL) {
-            EndDialog(dialog, -1);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, -1);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return settings_dialog_message(dialog, message, wparam, parameters_init, parameters_accept);
 }
 
 INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
