@@ -147,17 +147,10 @@ dialog_field() {
     xdotool type --delay 30 "$2"
 }
 
-# Types a file name into the open file chooser. FLTK 1.3.8's chooser puts the cursor back
-# at the start of its name field when it turns a relative name into a full path (which it
-# does on each key while the shown filter matches no file), so every further letter would
-# land in front; End after each letter keeps typing at the end, as a user would notice and
-# do. Reproduced with FLTK alone: a bare Fl_File_Chooser with the filter "*.som".
+# Types a file name into the open file chooser, a letter at a time as a user does: the
+# chooser must keep the cursor at the end of what was typed.
 chooser_type() {
-    local name=$1 i
-    for ((i = 0; i < ${#name}; i++)); do
-        xdotool type -- "${name:i:1}"
-        xdotool key End
-    done
+    xdotool type --delay 30 -- "$1"
 }
 
 # Waits for the window titled exactly TITLE (a dialog or the chooser) and gives it the
