@@ -234,6 +234,26 @@ __attribute__((noinline)) bool line_enter(const LineSteps &l, int x0, int y0, in
     return true;
 }
 
+// The pixel loop finds q(i) for each step on its own, by a multiply and a shift with a
+// reciprocal of 2n, rather than carrying Bresenham's remainder from step to step: the
+// remainder's compare goes either way from one step to the next on most slopes, and its
+// mispredictions cost more than the pixels. The reciprocal is exact for numerators below
+// 2^31 (Granlund and Montgomery, "Division by invariant integers using multiplication",
+// theorem 4.2), which holds for n up to 2^15; longer lines keep the remainder loop.
+constexpr int64_t kReciprocalMaxSteps = int64_t(1) << 15;
+
+// floor(a / d) == (a * factor) >> shift for 0 <= a < 2^31, with d = 2n <= 2^16.
+struct Reciprocal {
+    uint64_t factor;  // at most 2^32, so a * factor stays below 2^63
+    int shift;
+};
+
+inline Reciprocal reciprocal_of(uint64_t d) {
+    int l = 64 - __builtin_clzll(d - 1);  // ceil(log2(d)), d >= 2
+    int shift = 31 + l;
+    return Reciprocal{((uint64_t(1) << shift) + d - 1) / d, shift};
+}
+
 void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
     const int64_t width = picture->width, height = picture->height;
     if (width <= 0 || height <= 0) return;
@@ -257,22 +277,33 @@ void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t co
                   y1 >= 0 && y1 < height;
     if (!inside && !line_enter(l, x0, y0, x1, y1, width, height, &first, &last, &q, &rest))
         return;
-    int64_t u = l.u0 + l.su * first;
-    int64_t v = l.v0 + l.sv * q;
-    int64_t px = l.x_major ? u : v;
-    int64_t py = l.x_major ? v : u;
 
     // An index rather than a pointer: after the last pixel it may point past the picture.
     uint32_t *pixels = picture->pixels.data();
-    int64_t at = py * width + px;
     const int64_t major_step = l.x_major ? l.su : l.su * width;
     const int64_t minor_step = l.x_major ? l.sv * width : l.sv;
     const int64_t count = last - first + 1;
+    // The pixel of step `first` at minor offset 0; step first + j adds j major steps and
+    // q(first + j) minor ones.
+    int64_t origin = l.x_major ? y0 * width + (l.u0 + l.su * first)
+                               : (l.u0 + l.su * first) * width + x0;
     if (l.m == 0 && l.x_major) {  // a horizontal run
-        int64_t start = l.su > 0 ? at : at - count + 1;
+        int64_t start = l.su > 0 ? origin : origin - count + 1;
         std::fill(pixels + start, pixels + start + count, colour);
         return;
     }
+    if (l.n <= kReciprocalMaxSteps) {
+        const Reciprocal r = reciprocal_of(uint64_t(2 * l.n));
+        const uint64_t step = uint64_t(2 * l.m) * r.factor;
+        uint64_t acc = uint64_t(2 * first * l.m + l.n - 1) * r.factor;
+        for (int64_t j = 0; j < count; ++j) {
+            pixels[origin + int64_t(acc >> r.shift) * minor_step] = colour;
+            origin += major_step;
+            acc += step;
+        }
+        return;
+    }
+    int64_t at = origin + q * minor_step;
     const int64_t two_m = 2 * l.m, two_n = 2 * l.n;
     for (int64_t i = 0; i < count; ++i) {
         pixels[at] = colour;

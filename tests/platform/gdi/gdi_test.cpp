@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -247,6 +249,86 @@ TEST(GdiRaster, FarLinesSetExactlyTheirStepsInside) {
                     << "," << y;
     }
     EXPECT_GT(crossing, 1000);
+}
+
+// The pixels of one line by the textbook loop, step by step with an error term, kept to
+// the picture: step i sets major start + i and minor start + i*m/n rounded, halves toward
+// the start; the end point is left out. Lines too long to walk (ends far out) take the same
+// rule in closed form, for the steps whose major coordinate lies inside.
+std::vector<bool> reference_line(int width, int height, int x0, int y0, int x1, int y1) {
+    std::vector<bool> set(size_t(width) * height, false);
+    int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    bool x_major = std::llabs(dx) >= std::llabs(dy);
+    int64_t n = x_major ? std::llabs(dx) : std::llabs(dy);
+    int64_t m = x_major ? std::llabs(dy) : std::llabs(dx);
+    int64_t su = (x_major ? dx : dy) < 0 ? -1 : 1, sv = (x_major ? dy : dx) < 0 ? -1 : 1;
+    int64_t u0 = x_major ? x0 : y0, v0 = x_major ? y0 : x0;
+    auto put = [&](int64_t u, int64_t v) {
+        int64_t x = x_major ? u : v, y = x_major ? v : u;
+        if (x >= 0 && x < width && y >= 0 && y < height) set[size_t(y * width + x)] = true;
+    };
+    if (n <= 1000000) {
+        int64_t v = v0, rest = n - 1;  // 2*i*m + n - 1 - 2*n*q(i)
+        for (int64_t i = 0; i < n; ++i) {
+            put(u0 + su * i, v);
+            rest += 2 * m;
+            if (rest >= 2 * n) rest -= 2 * n, v += sv;
+        }
+    } else {
+        for (int64_t u = 0; u < (x_major ? width : height); ++u) {
+            __int128 i = (u - u0) * su;
+            if (i < 0 || i >= n) continue;
+            put(u, v0 + sv * int64_t((2 * i * m + n - 1) / (2 * __int128(n))));
+        }
+    }
+    return set;
+}
+
+// Random lines of every kind against the reference: inside the picture, crossing its
+// edges, from far away, and around the length where the pixel loop changes method (2^15
+// steps), both through a small picture and whole in pictures wide or tall enough.
+TEST(GdiRaster, RandomLinesMatchTheReference) {
+    struct Shape {
+        int width, height, lines;
+    } shapes[] = {{37, 23, 4000}, {40000, 3, 60}, {3, 40000, 60}};
+    std::mt19937 random(4242);
+    for (const Shape &shape : shapes) {
+        const int w = shape.width, h = shape.height;
+        auto coordinate = [&](int extent) -> int {
+            switch (random() % 5) {
+            case 0:  // anywhere inside
+                return int(random() % unsigned(extent));
+            case 1:  // near the picture, inside or out
+                return int(random() % unsigned(extent + 80)) - 40;
+            case 2:  // far out
+                return int(int64_t(random() % 4000000001u) - 2000000000);
+            case 3:  // just past an edge
+                return random() % 2 ? -1 - int(random() % 3) : extent + int(random() % 3);
+            default:  // lengths around 2^15 from the left or top edge
+                return random() % 2 ? int(random() % 3) : 32766 + int(random() % 4);
+            }
+        };
+        // Through a point of the picture from up to 17,000 pixels away both ways: long and
+        // steep lines that only clipping keeps small.
+        std::uniform_int_distribution<int> reach(-17000, 17000);
+        Canvas canvas(w, h);
+        for (int k = 0; k < shape.lines; ++k) {
+            int x0 = coordinate(w), y0 = coordinate(h), x1 = coordinate(w), y1 = coordinate(h);
+            if (k % 3 == 0) {
+                int cx = int(random() % unsigned(w)), cy = int(random() % unsigned(h));
+                int ox = reach(random), oy = reach(random);
+                x0 = cx - ox, y0 = cy - oy, x1 = cx + ox + int(random() % 3), y1 = cy + oy;
+            }
+            canvas.clear_white();
+            line(canvas.dc, x0, y0, x1, y1);
+            std::vector<bool> want = reference_line(w, h, x0, y0, x1, y1);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(GetPixel(canvas.dc, x, y) == RGB(0, 0, 0), bool(want[size_t(y) * w + x]))
+                        << w << " x " << h << ": line (" << x0 << "," << y0 << ")-(" << x1 << ","
+                        << y1 << ") at " << x << "," << y;
+        }
+    }
 }
 
 TEST(GdiRaster, BitBltCopiesTheOverlapOnly) {
