@@ -10,12 +10,17 @@
 // "%i" and "%d", whose result is undefined when the number does not fit an int; the
 // parser accepts the same text as glibc's conversions (including their one-character
 // look-ahead on partial tokens such as "3abc" or "0xg") and reports a number that does not
-// fit 32 bits as a failure instead of wrapping it. Weights go through "%lf", which is
-// defined for every input (out of range gives +-HUGE_VAL).
+// fit 32 bits as a failure instead of wrapping it. Weights are read as the text "%lf"
+// accepts (same look-ahead) and converted by strtod, which rounds to the nearest double on
+// every C library we build with; some scanf implementations (MinGW-w64's) put about one
+// six-decimal weight in three thousand on the neighbouring double, so the same file would
+// load to different numbers on Windows and Linux. Out of range gives +-HUGE_VAL.
 
 #include "core/mapfile.h"
 
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/grid.h"
 
@@ -92,6 +97,101 @@ bool read_int(FILE *stream, bool any_base, int32_t *value) {
     return true;
 }
 
+// The text of one weight as scanf's "%lf" takes it, collected for strtod. The longest
+// number this accepts is far longer than any weight: a longer one is a failure.
+struct RealText {
+    char text[1024];
+    int length = 0;
+    bool overflow = false;
+    void add(int ch) {
+        if (length + 1 < static_cast<int>(sizeof text))
+            text[length++] = static_cast<char>(ch);
+        else
+            overflow = true;
+    }
+};
+
+bool is_hex_digit(int ch) { return digit_value(ch, 16) >= 0; }
+bool is_decimal_digit(int ch) { return ch >= '0' && ch <= '9'; }
+
+// Takes the letters of `word` (lower case) from the stream, any case; `ch` holds the first
+// character not yet matched. Returns false at the first letter that differs.
+bool take_word(FILE *stream, int *ch, const char *word, RealText *real) {
+    for (const char *w = word; *w != '\0'; ++w) {
+        if (*ch == EOF || std::tolower(*ch) != *w) return false;
+        real->add(*ch);
+        *ch = std::getc(stream);
+    }
+    return true;
+}
+
+// One floating-point number as "%lf" reads it in glibc: optional sign, then decimal digits
+// with an optional point and exponent, hexadecimal digits after 0x with an optional 'p'
+// exponent, "inf", "infinity" or "nan" (any case). An exponent marker without digits is
+// taken but leaves the value as it was ("1e" is 1). Pushes back the first character that
+// is not part of the number. Returns false when there is no number.
+bool read_real(FILE *stream, double *value) {
+    RealText real;
+    int ch;
+    do {
+        ch = std::getc(stream);
+    } while (is_space(ch));
+
+    if (ch == '+' || ch == '-') {
+        real.add(ch);
+        ch = std::getc(stream);
+    }
+
+    bool ok = false;
+    if (ch == 'i' || ch == 'I') {
+        ok = take_word(stream, &ch, "inf", &real);
+        if (ok && (ch == 'i' || ch == 'I')) ok = take_word(stream, &ch, "inity", &real);
+    } else if (ch == 'n' || ch == 'N') {
+        ok = take_word(stream, &ch, "nan", &real);
+    } else {
+        bool hex = false;
+        int digits = 0;
+        if (ch == '0') {
+            real.add(ch);
+            ch = std::getc(stream);
+            if (ch == 'x' || ch == 'X') {
+                hex = true;
+                real.add(ch);
+                ch = std::getc(stream);
+            } else {
+                digits = 1;
+            }
+        }
+        auto is_digit = hex ? is_hex_digit : is_decimal_digit;
+        for (; is_digit(ch); ch = std::getc(stream), ++digits) real.add(ch);
+        if (ch == '.') {
+            real.add(ch);
+            for (ch = std::getc(stream); is_digit(ch); ch = std::getc(stream), ++digits)
+                real.add(ch);
+        }
+        ok = digits > 0;
+        if (ok && (hex ? (ch == 'p' || ch == 'P') : (ch == 'e' || ch == 'E'))) {
+            const int mantissa_length = real.length;
+            real.add(ch);
+            ch = std::getc(stream);
+            if (ch == '+' || ch == '-') {
+                real.add(ch);
+                ch = std::getc(stream);
+            }
+            int exponent_digits = 0;
+            for (; is_decimal_digit(ch); ch = std::getc(stream), ++exponent_digits) real.add(ch);
+            if (exponent_digits == 0) real.length = mantissa_length;
+        }
+    }
+    if (ch != EOF) std::ungetc(ch, stream);
+    if (!ok || real.overflow) return false;
+
+    real.text[real.length] = '\0';
+    char *end = nullptr;
+    *value = std::strtod(real.text, &end);
+    return end == real.text + real.length;
+}
+
 }  // namespace
 
 int grid_write(const MapGrid *grid, FILE *stream) {
@@ -117,7 +217,8 @@ MapGrid *grid_read(FILE *stream) {
     for (int32_t r = height - 1; r >= 0; --r) {
         MapNode *row = grid->rows[r];
         for (int32_t c = 0; c < width; ++c) {
-            if (std::fscanf(stream, "%lf%lf%lf", &row[c].x, &row[c].y, &row[c].z) != 3)
+            if (!read_real(stream, &row[c].x) || !read_real(stream, &row[c].y) ||
+                !read_real(stream, &row[c].z))
                 goto fail;
         }
     }

@@ -188,6 +188,60 @@ TEST_F(MapFileTest, ReaderFillsRowsFromTheLastDown) {
     grid_delete(grid);
 }
 
+struct WeightCase {
+    const char *text;  // the first weight of a 1 x 1 map
+    bool ok;
+    double x;  // when ok; NaN for "not a number"
+};
+
+// Each weight is the double nearest to its text, whatever the C library's scanf does with
+// it, and the text is taken as "%lf" takes it.
+TEST_F(MapFileTest, WeightsAreTheNearestDoubleInScanfSyntax) {
+    const WeightCase cases[] = {
+        // Decimals that a scanf which is not correctly rounded puts one double off.
+        {"0.814637", true, 0x1.a11819d2391d5p-1},
+        {"0.226618", true, 0x1.d01d19157abb9p-3},
+        {"-0.290131", true, -0x1.291819d2391d5p-2},
+        {"-0.843528", true, -0x1.afe2e6ea85447p-1},
+        {"-.5", true, -0.5},
+        {"00012.5e-1", true, 1.25},
+        {"1e", true, 1},  // an exponent marker without digits is taken and ignored
+        {"1e+", true, 1},
+        {"0x1.8p1", true, 3},
+        {"0x1.8p", true, 1.5},
+        {"1e999", true, HUGE_VAL},
+        {"-INFINITY", true, -HUGE_VAL},
+        {"nan", true, std::nan("")},
+        {".", false, 0},
+        {"+-1", false, 0},
+        {"0x", false, 0},
+        {"infin", false, 0},
+        {"1.5x", false, 0},  // 1.5, then "x" is not the next weight
+        {"e5", false, 0},
+    };
+    for (const WeightCase &c : cases) {
+        PatternShape shape;
+        MapGrid *grid = read_text(std::string("0 1 1 ") + c.text + " 2 3", &shape);
+        if (!c.ok) {
+            EXPECT_EQ(grid, nullptr) << c.text;
+            grid_delete(grid);
+            continue;
+        }
+        ASSERT_NE(grid, nullptr) << c.text;
+        if (std::isnan(c.x))
+            EXPECT_TRUE(std::isnan(grid->rows[0][0].x)) << c.text;
+        else
+            EXPECT_EQ(grid->rows[0][0].x, c.x) << c.text;
+        EXPECT_EQ(grid->rows[0][0].y, 2) << c.text;
+        EXPECT_EQ(grid->rows[0][0].z, 3) << c.text;
+        grid_delete(grid);
+    }
+
+    // A number longer than any weight is refused rather than read in part.
+    PatternShape shape;
+    EXPECT_EQ(read_text("0 1 1 0." + std::string(2000, '1') + " 2 3", &shape), nullptr);
+}
+
 TEST_F(MapFileTest, BadDimensionsFailBeforeAnythingIsAllocated) {
     for (const char *text : {"0 0 5", "0 -2 3", "0 65536 65536", "0 46341 46341 1 2 3",
                              "0 4294967299 1 1 2 3"}) {
