@@ -248,20 +248,87 @@ struct Reciprocal {
     int shift;
 };
 
-inline Reciprocal reciprocal_of(uint64_t d) {
-    int l = 64 - __builtin_clzll(d - 1);  // ceil(log2(d)), d >= 2
-    int shift = 31 + l;
-    return Reciprocal{((uint64_t(1) << shift) + d - 1) / d, shift};
+inline int reciprocal_shift(uint64_t n) {  // 31 + ceil(log2(2n))
+    return n == 1 ? 32 : 96 - __builtin_clzll(n - 1);
+}
+
+inline uint64_t reciprocal_factor(uint64_t n, int shift) {
+    return ((uint64_t(1) << shift) + 2 * n - 1) / (2 * n);
+}
+
+// Most lines of a redraw are short; their reciprocals come from here rather than from a
+// division that would cost as much as the line's pixels.
+constexpr int kReciprocalTableSize = 1024;
+
+struct ReciprocalTable {
+    uint64_t factor[kReciprocalTableSize];
+    ReciprocalTable() {
+        factor[0] = 0;
+        for (int n = 1; n < kReciprocalTableSize; ++n)
+            factor[n] = reciprocal_factor(uint64_t(n), reciprocal_shift(uint64_t(n)));
+    }
+};
+
+const ReciprocalTable reciprocal_table;
+
+inline Reciprocal reciprocal_of(int64_t n) {  // 1 <= n <= kReciprocalMaxSteps
+    int shift = reciprocal_shift(uint64_t(n));
+    uint64_t factor = n < kReciprocalTableSize ? reciprocal_table.factor[n]
+                                               : reciprocal_factor(uint64_t(n), shift);
+    return Reciprocal{factor, shift};
+}
+
+// Sets `count` pixels: step j at origin + j * major_step + q * minor_step, q being the
+// accumulator's top bits, which grows by `step` per step.
+inline void step_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
+                        int64_t minor_step, int64_t count, uint64_t acc, uint64_t step,
+                        int shift, uint32_t colour) {
+    for (int64_t j = 0; j < count; ++j) {
+        pixels[origin + int64_t(acc >> shift) * minor_step] = colour;
+        origin += major_step;
+        acc += step;
+    }
+}
+
+// A line with both ends inside the picture, the common case: nothing to clip, and every
+// difference fits an int.
+inline void draw_inside(uint32_t *pixels, int64_t width, int x0, int y0, int x1, int y1,
+                        uint32_t colour) {
+    int dx = x1 - x0, dy = y1 - y0;
+    int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int64_t step_x = dx < 0 ? -1 : 1, step_y = dy < 0 ? -width : width;
+    bool x_major = adx >= ady;
+    int64_t n = x_major ? adx : ady, m = x_major ? ady : adx;
+    int64_t major_step = x_major ? step_x : step_y, minor_step = x_major ? step_y : step_x;
+    int64_t at = int64_t(y0) * width + x0;
+    if (m == 0) {
+        if (n == 0) return;
+        if (major_step == 1) {
+            std::fill(pixels + at, pixels + at + n, colour);
+        } else if (major_step == -1) {
+            std::fill(pixels + at - n + 1, pixels + at + 1, colour);
+        } else {
+            for (int64_t i = 0; i < n; ++i, at += major_step) pixels[at] = colour;
+        }
+        return;
+    }
+    const Reciprocal r = reciprocal_of(n);
+    step_pixels(pixels, at, major_step, minor_step, n, uint64_t(n - 1) * r.factor,
+                uint64_t(2 * m) * r.factor, r.shift, colour);
 }
 
 void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
     const int64_t width = picture->width, height = picture->height;
+    if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 &&
+        y1 < height) {
+        draw_inside(picture->pixels.data(), width, x0, y0, x1, y1, colour);
+        return;
+    }
     if (width <= 0 || height <= 0) return;
     int64_t dx = int64_t(x1) - x0;
     int64_t dy = int64_t(y1) - y0;
     int64_t adx = dx < 0 ? -dx : dx;
     int64_t ady = dy < 0 ? -dy : dy;
-    if (adx == 0 && ady == 0) return;
 
     LineSteps l;
     l.x_major = adx >= ady;
@@ -272,11 +339,8 @@ void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t co
     l.su = (l.x_major ? dx : dy) < 0 ? -1 : 1;
     l.sv = (l.x_major ? dy : dx) < 0 ? -1 : 1;
 
-    int64_t first = 0, last = l.n - 1, q = 0, rest = l.n - 1;
-    bool inside = x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width &&
-                  y1 >= 0 && y1 < height;
-    if (!inside && !line_enter(l, x0, y0, x1, y1, width, height, &first, &last, &q, &rest))
-        return;
+    int64_t first = 0, last = 0, q = 0, rest = 0;
+    if (!line_enter(l, x0, y0, x1, y1, width, height, &first, &last, &q, &rest)) return;
 
     // An index rather than a pointer: after the last pixel it may point past the picture.
     uint32_t *pixels = picture->pixels.data();
@@ -293,14 +357,10 @@ void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t co
         return;
     }
     if (l.n <= kReciprocalMaxSteps) {
-        const Reciprocal r = reciprocal_of(uint64_t(2 * l.n));
-        const uint64_t step = uint64_t(2 * l.m) * r.factor;
-        uint64_t acc = uint64_t(2 * first * l.m + l.n - 1) * r.factor;
-        for (int64_t j = 0; j < count; ++j) {
-            pixels[origin + int64_t(acc >> r.shift) * minor_step] = colour;
-            origin += major_step;
-            acc += step;
-        }
+        const Reciprocal r = reciprocal_of(l.n);
+        step_pixels(pixels, origin, major_step, minor_step, count,
+                    uint64_t(2 * first * l.m + l.n - 1) * r.factor, uint64_t(2 * l.m) * r.factor,
+                    r.shift, colour);
         return;
     }
     int64_t at = origin + q * minor_step;
