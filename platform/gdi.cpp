@@ -248,8 +248,8 @@ struct Reciprocal {
     int shift;
 };
 
-inline int reciprocal_shift(uint64_t n) {  // 31 + ceil(log2(2n))
-    return n == 1 ? 32 : 96 - __builtin_clzll(n - 1);
+inline int reciprocal_shift(uint64_t n) {  // 31 + ceil(log2(2n)), 2n - 1 having that many bits
+    return 95 - __builtin_clzll(2 * n - 1);
 }
 
 inline uint64_t reciprocal_factor(uint64_t n, int shift) {
@@ -278,8 +278,8 @@ inline Reciprocal reciprocal_of(int64_t n) {  // 1 <= n <= kReciprocalMaxSteps
     return Reciprocal{factor, shift};
 }
 
-// Sets `count` pixels: step j at origin + j * major_step + q * minor_step, q being the
-// accumulator's top bits, which grows by `step` per step.
+// Sets `count` pixels: step j at origin + j * major_step + q * minor_step, q being the top
+// bits (from `shift` up) of acc + j * step.
 inline void step_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
                         int64_t minor_step, int64_t count, uint64_t acc, uint64_t step,
                         int shift, uint32_t colour) {
@@ -291,39 +291,34 @@ inline void step_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
 }
 
 // A line with both ends inside the picture, the common case: nothing to clip, and every
-// difference fits an int.
+// difference fits an int. The signs and the major axis are chosen with masks rather than
+// branches: in a crumpled map each segment heads another way, and a mispredicted branch
+// costs more than a short line's pixels.
 inline void draw_inside(uint32_t *pixels, int64_t width, int x0, int y0, int x1, int y1,
                         uint32_t colour) {
-    int dx = x1 - x0, dy = y1 - y0;
-    int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    int64_t step_x = dx < 0 ? -1 : 1, step_y = dy < 0 ? -width : width;
-    bool x_major = adx >= ady;
-    int64_t n = x_major ? adx : ady, m = x_major ? ady : adx;
-    int64_t major_step = x_major ? step_x : step_y, minor_step = x_major ? step_y : step_x;
-    int64_t at = int64_t(y0) * width + x0;
-    if (m == 0) {
-        if (n == 0) return;
-        if (major_step == 1) {
-            std::fill(pixels + at, pixels + at + n, colour);
-        } else if (major_step == -1) {
-            std::fill(pixels + at - n + 1, pixels + at + 1, colour);
-        } else {
-            for (int64_t i = 0; i < n; ++i, at += major_step) pixels[at] = colour;
-        }
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t sign_x = dx >> 63, sign_y = dy >> 63;  // 0 or -1
+    const int64_t adx = (dx ^ sign_x) - sign_x, ady = (dy ^ sign_y) - sign_y;
+    const int64_t step_x = sign_x | 1, step_y = (width ^ sign_y) - sign_y;
+    const int64_t y_major = -int64_t(adx < ady);  // all ones when y is the major axis
+    const int64_t n = adx ^ ((adx ^ ady) & y_major), m = ady ^ ((adx ^ ady) & y_major);
+    const int64_t major_step = step_x ^ ((step_x ^ step_y) & y_major);
+    const int64_t minor_step = step_y ^ ((step_x ^ step_y) & y_major);
+    if (n == 0) return;
+    if (m == 0) {  // straight along a row or a column
+        int64_t at = int64_t(y0) * width + x0;
+        for (int64_t i = 0; i < n; ++i, at += major_step) pixels[at] = colour;
         return;
     }
     const Reciprocal r = reciprocal_of(n);
-    step_pixels(pixels, at, major_step, minor_step, n, uint64_t(n - 1) * r.factor,
-                uint64_t(2 * m) * r.factor, r.shift, colour);
+    step_pixels(pixels, int64_t(y0) * width + x0, major_step, minor_step, n,
+                uint64_t(n - 1) * r.factor, uint64_t(2 * m) * r.factor, r.shift, colour);
 }
 
-void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
+// A line with an end outside the picture (or a picture without pixels).
+__attribute__((noinline)) void draw_clipped(PixelBuffer *picture, int x0, int y0, int x1, int y1,
+                                            uint32_t colour) {
     const int64_t width = picture->width, height = picture->height;
-    if (x0 >= 0 && x0 < width && y0 >= 0 && y0 < height && x1 >= 0 && x1 < width && y1 >= 0 &&
-        y1 < height) {
-        draw_inside(picture->pixels.data(), width, x0, y0, x1, y1, colour);
-        return;
-    }
     if (width <= 0 || height <= 0) return;
     int64_t dx = int64_t(x1) - x0;
     int64_t dy = int64_t(y1) - y0;
@@ -374,6 +369,16 @@ void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t co
             at += minor_step;
         }
     }
+}
+
+inline void draw_line(PixelBuffer *picture, int x0, int y0, int x1, int y1, uint32_t colour) {
+    // Unsigned compares: a negative coordinate becomes huge and fails them too.
+    const unsigned width = unsigned(picture->width), height = unsigned(picture->height);
+    if (unsigned(x0) < width && unsigned(y0) < height && unsigned(x1) < width &&
+        unsigned(y1) < height)
+        draw_inside(picture->pixels.data(), picture->width, x0, y0, x1, y1, colour);
+    else
+        draw_clipped(picture, x0, y0, x1, y1, colour);
 }
 
 // --- Ellipses ---------------------------------------------------------------------------
@@ -633,6 +638,26 @@ BOOL WINAPI LineTo(HDC dc, int x, int y) {
     if (picture) draw_line(picture, d->x, d->y, x, y, d->pen->pixel);
     d->x = x;
     d->y = y;
+    return TRUE;
+}
+
+// The same as a LineTo to each point in turn, with the DC checked once for all of them.
+BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count) {
+    DcRecord *d = dc_check(dc);
+    if (!d || (count > 0 && !points)) return FALSE;
+    if (count == 0) return TRUE;
+    PixelBuffer *picture = dc_picture(d);
+    if (picture) {
+        const uint32_t colour = d->pen->pixel;
+        int x = d->x, y = d->y;
+        for (DWORD i = 0; i < count; ++i) {
+            draw_line(picture, x, y, points[i].x, points[i].y, colour);
+            x = points[i].x;
+            y = points[i].y;
+        }
+    }
+    d->x = points[count - 1].x;
+    d->y = points[count - 1].y;
     return TRUE;
 }
 

@@ -11,9 +11,8 @@
 #include "core/grid.h"
 #include "view/camera.h"
 
-namespace {
-
-void project_nodes(MapGrid *grid, const ViewCamera *camera) {
+void grid_project(MapGrid *grid, const ViewCamera *camera) {
+    if (grid->width < 1 || grid->height < 1) return;
     MapNode *node = grid->rows[0];
     MapNode *end = node + static_cast<size_t>(grid->width) * static_cast<size_t>(grid->height);
     for (; node != end; ++node) {
@@ -31,11 +30,9 @@ void project_nodes(MapGrid *grid, const ViewCamera *camera) {
     }
 }
 
-}  // namespace
-
 void grid_draw(MapGrid *grid, const ViewCamera *camera, PlotFunction plot) {
     if (grid->width < 1 || grid->height < 1) return;
-    project_nodes(grid, camera);
+    grid_project(grid, camera);
 
     for (int32_t r = grid->height - 1; r >= 0; --r) {
         const MapNode *row = grid->rows[r];

@@ -13,3 +13,7 @@ typedef void (*PlotFunction)(double sx, double sy, int index);
 // last to first and the columns from last to first. A node with code -1 is skipped and
 // breaks its line.
 void grid_draw(MapGrid *grid, const ViewCamera *camera, PlotFunction plot);
+
+// The first step of grid_draw on its own, for a caller that walks the lines itself: fills
+// every node's sx, sy and code exactly as grid_draw does.
+void grid_project(MapGrid *grid, const ViewCamera *camera);

@@ -12,6 +12,7 @@
 #include "platform/internal.h"
 #include "platform/win32.h"
 #include "view/camera.h"
+#include "view/draw.h"
 #include "view/render.h"
 
 namespace {
@@ -351,6 +352,55 @@ TEST_F(RenderFixture, ZeroSizedClientArea) {
     EXPECT_EQ(view.render.bitmap_width, 1);
     app.params.shape = ShapeSphere;
     scene_render(nullptr);
+}
+
+// scene_render draws the map without going through plot_point; its lines must be exactly
+// those of grid_draw with plot_point, for maps with hidden nodes, positions that are not
+// numbers and points far outside the window. The outline is left out of the comparison:
+// only black pixels are compared.
+TEST_F(RenderFixture, MapLinesAreThoseOfGridDrawWithPlotPoint) {
+    struct Case {
+        const char *name;
+        PatternShape shape;
+        double spread;  // weights uniform in [-spread, spread]
+    };
+    const Case cases[] = {
+        {"a crumpled sphere map, some nodes behind the eye", ShapeSphere, 8},
+        {"a crumpled cube map in front of the eye", ShapeCube, 1},
+        {"a flat map reaching past the window", ShapeSquare, 1.5},
+    };
+    for (const Case &c : cases) {
+        app.params.shape = c.shape;
+        random_seed(99);
+        static double spread;
+        spread = c.spread;
+        set_map(23, 17, [](int r, int col, int axis) {
+            int k = (r * 23 + col) * 3 + axis;
+            if (k % 97 == 5) return 1e12;                        // far out
+            if (k % 89 == 7) return -3e15;
+            if (k % 151 == 11) return std::nan("");              // not a position
+            if (k % 173 == 13) return HUGE_VAL;
+            return (random_uniform() * 2 - 1) * spread;
+        });
+        scene_render(nullptr);
+        PixelBuffer *s = gdi_window_surface(window);
+        std::vector<uint32_t> rendered = s->pixels;
+
+        RenderState &r = view.render;
+        RECT all = {0, 0, r.bitmap_width - 1, r.bitmap_height - 1};
+        FillRect(r.memory_dc, &all, r.white_brush);
+        SelectObject(r.memory_dc, r.black_pen);
+        grid_draw(app.grid, shape_is_spatial(c.shape) ? view.camera : nullptr, plot_point);
+        BitBlt(r.window_dc, 0, 0, r.bitmap_width - 1, r.bitmap_height - 1, r.memory_dc, 0, 0,
+               SRCCOPY);
+        int black = 0;
+        for (size_t i = 0; i < rendered.size(); ++i) {
+            black += rendered[i] == 0;
+            ASSERT_EQ(rendered[i] == 0, s->pixels[i] == 0)
+                << c.name << ": pixel " << i % size_t(s->width) << "," << i / size_t(s->width);
+        }
+        EXPECT_GT(black, 1000) << c.name;
+    }
 }
 
 // A trained sphere map through a slightly turned view, written as a picture for a person to

@@ -331,6 +331,34 @@ TEST(GdiRaster, RandomLinesMatchTheReference) {
     }
 }
 
+// PolylineTo draws what a LineTo to each of its points draws, clipped lines included, and
+// leaves the current point at its last point.
+TEST(GdiRaster, PolylineToIsALineToPerPoint) {
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> coordinate(-30, 60);
+    for (int n = 0; n < 300; ++n) {
+        std::vector<POINT> points(1 + random() % 12);
+        for (POINT &p : points) p = POINT{coordinate(random), coordinate(random)};
+        if (n % 10 == 0) points[0].x = -2000000000;  // one far end
+        Canvas by_polyline(31, 29), by_lines(31, 29);
+        by_polyline.clear_white();
+        by_lines.clear_white();
+        MoveToEx(by_polyline.dc, 7, 5, nullptr);
+        MoveToEx(by_lines.dc, 7, 5, nullptr);
+        ASSERT_TRUE(PolylineTo(by_polyline.dc, points.data(), DWORD(points.size())));
+        for (const POINT &p : points) LineTo(by_lines.dc, p.x, p.y);
+        ASSERT_EQ(picture_of(by_polyline.dc, 31, 29), picture_of(by_lines.dc, 31, 29)) << n;
+        POINT at = {0, 0};
+        MoveToEx(by_polyline.dc, 0, 0, &at);
+        EXPECT_EQ(at.x, points.back().x);
+        EXPECT_EQ(at.y, points.back().y);
+    }
+    Canvas canvas(4, 4);
+    EXPECT_TRUE(PolylineTo(canvas.dc, nullptr, 0)) << "no points draws nothing";
+    EXPECT_FALSE(PolylineTo(canvas.dc, nullptr, 3));
+    EXPECT_FALSE(PolylineTo(nullptr, nullptr, 0));
+}
+
 TEST(GdiRaster, BitBltCopiesTheOverlapOnly) {
     Canvas source(3, 3);
     source.clear_white();
