@@ -6,7 +6,8 @@
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
-// heavier states are measured as well: the map right after Initialize, and after 20,000
+// heavier states are measured as well: the map right after Initialize (flat at 320 x 320
+// too, the picture a user sees first in the program's start-up window), and after 20,000
 // steps at the start-up parameters, when a 100 x 100 net is still crumpled and its
 // segments are some thirty pixels long at 320 x 320.
 
@@ -138,6 +139,7 @@ void BM_Redraw_SpatialInitialized_1000(benchmark::State &s) { redraw(s, ShapeSph
 void BM_Redraw_Spatial20000Steps_1000(benchmark::State &s) { redraw(s, ShapeSphere, 20, 1000); }
 void BM_Floor_1000(benchmark::State &s) { floor(s, 1000); }
 void BM_Redraw_Flat_320(benchmark::State &s) { redraw(s, ShapeSquare, -1, 320); }
+void BM_Redraw_FlatInitialized_320(benchmark::State &s) { redraw(s, ShapeSquare, 0, 320); }
 void BM_Redraw_Flat20000Steps_320(benchmark::State &s) { redraw(s, ShapeSquare, 20, 320); }
 void BM_Floor_320(benchmark::State &s) { floor(s, 320); }
 
@@ -146,6 +148,7 @@ BENCHMARK(BM_Redraw_SpatialInitialized_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Spatial20000Steps_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat_320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
 
@@ -178,6 +181,7 @@ int main(int argc, char **argv) {
         {"BM_Redraw_SpatialInitialized_1000", "BM_Floor_1000", "spatial initialised at 1000 x 1000"},
         {"BM_Redraw_Spatial20000Steps_1000", "BM_Floor_1000", "spatial 20,000 steps at 1000 x 1000"},
         {"BM_Redraw_Flat_320", "BM_Floor_320", "flat unfolded at 320 x 320"},
+        {"BM_Redraw_FlatInitialized_320", "BM_Floor_320", "flat initialised at 320 x 320"},
         {"BM_Redraw_Flat20000Steps_320", "BM_Floor_320", "flat 20,000 steps at 320 x 320"},
     };
     for (const auto &p : pairs) {
