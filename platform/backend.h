@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/internal.h"
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 // --- Menus (menu.cpp) -----------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win32.h"
 #include "view/camera.h"
 #include "view/render.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/internal.h"
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 const RcResources rc_resources = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};

@@ -72,7 +72,7 @@ std::string rc_emit_source(const RcScript &script, const std::string &source_nam
     std::string out;
     out += "// The resources of " + source_name + ", as vank_rc translates them.\n";
     out += "// Generated at build time: change the script, not this file.\n";
-    out += "#include \"platform/resource_tables.h\"\n\nnamespace {\n\n";
+    out += "#include \"platform/user/resource_tables.h\"\n\nnamespace {\n\n";
 
     const auto menus = sorted(script.menus);
     std::vector<std::string> menu_arrays;

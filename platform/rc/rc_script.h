@@ -1,5 +1,5 @@
 // vank_rc: the build-time translator from a resource script (.rc) to the C++ tables of
-// platform/resource_tables.h. It reads the subset of the script language that a small
+// platform/user/resource_tables.h. It reads the subset of the script language that a small
 // Win32 program uses: the preprocessor's #include / #define / #ifdef family, MENU,
 // STRINGTABLE, DIALOG(EX) with the common control statements, and BITMAP.
 //
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 
 // --- The translated script, owning its texts ----------------------------------------
 

@@ -7,7 +7,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "shell/file_commands.h"

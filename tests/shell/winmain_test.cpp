@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "view/render.h"

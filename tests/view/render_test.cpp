@@ -8,7 +8,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 #include "view/camera.h"

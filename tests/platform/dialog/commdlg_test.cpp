@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 

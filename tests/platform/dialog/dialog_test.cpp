@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend_dialog.h"
-#include "platform/headless.h"
+#include "platform/dialogs/backend_dialog.h"
+#include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 #include "tests/platform/dialog/test_resources.h"

@@ -1,7 +1,7 @@
 // Ids of the dialog tests' own resource table (test_resources.cpp).
 #pragma once
 
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 constexpr unsigned kFormDialog = 700;   // labels, edits, a list, OK (default) and Cancel

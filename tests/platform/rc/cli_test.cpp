@@ -43,7 +43,7 @@ TEST(RcProgram, WritesTheTablesAndSucceeds) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string out = dir.read("out.cpp");
-    EXPECT_NE(out.find("#include \"platform/resource_tables.h\""), std::string::npos);
+    EXPECT_NE(out.find("#include \"platform/user/resource_tables.h\""), std::string::npos);
     EXPECT_NE(out.find("const RcResources rc_resources = {"), std::string::npos);
     EXPECT_NE(out.find("{\"BUTTON\", \"&OK\", -1, 1, 0x50010001u, 0x00000000u, 1, 1, 20, 10}"),
               std::string::npos)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/internal.h"
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 // --- a small resource table of the tests' own ------------------------------------------

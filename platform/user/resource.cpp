@@ -1,7 +1,7 @@
 // The program's resources on this host: the tables vank_rc made from the script (linked in
 // as rc_resources) and the USER calls that read them. The tables are small (a menu, three
 // dialogs, a dozen strings), so the lookups scan them.
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 namespace {

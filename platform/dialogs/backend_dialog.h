@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 enum ControlKind { ControlStatic, ControlBitmap, ControlEdit, ControlComboList, ControlButton };

@@ -2,8 +2,8 @@
 // through the same Win32 calls the dialog procedure uses, and a test's chooser function
 // stands in for the file chooser. Font metrics are fixed at Win32's classic values at 96
 // dpi ("MS Sans Serif" 8 has base units 6 x 13), so positions are the same on every host.
-#include "platform/backend_dialog.h"
-#include "platform/headless.h"
+#include "platform/dialogs/backend_dialog.h"
+#include "platform/headless/headless.h"
 #include "platform/internal.h"
 
 namespace {

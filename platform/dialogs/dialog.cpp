@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/backend_dialog.h"
+#include "platform/dialogs/backend_dialog.h"
 #include "platform/internal.h"
 
 namespace {

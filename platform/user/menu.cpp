@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/resource_tables.h"
+#include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
 namespace {

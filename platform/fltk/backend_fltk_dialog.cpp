@@ -29,7 +29,7 @@
 #include <memory>
 
 #include "platform/backend.h"
-#include "platform/backend_dialog.h"
+#include "platform/dialogs/backend_dialog.h"
 #include "platform/internal.h"
 
 namespace {

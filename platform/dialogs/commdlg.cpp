@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/backend_dialog.h"
+#include "platform/dialogs/backend_dialog.h"
 
 namespace {
 
