@@ -1,17 +1,14 @@
-// The map file commands and the one file chooser state of the run.
-//
-// Saving never truncates the user's file: the map goes to "<path>.tmp" (or .tmp1...) in
-// the same folder, so that the final rename stays within one file system, and only a
-// complete, closed copy takes the target's name.
+// The map file commands and the one file chooser state of the run. Saving goes through
+// file_save, so it never truncates the user's file.
 
 #include "shell/file_commands.h"
 
 #include <cstring>
-#include <string>
 
 #include "core/grid.h"
 #include "core/mapfile.h"
 #include "core/state.h"
+#include "io/file_save.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
@@ -19,9 +16,6 @@
 #include "view/render.h"
 
 namespace {
-
-constexpr FileCalls kLibraryCalls = {fopen, fclose, rename, remove};
-FileCalls g_calls = kLibraryCalls;
 
 // The chooser's name buffer: MAX_PATH characters, kept between calls.
 constexpr DWORD kPathMax = 260;
@@ -43,58 +37,11 @@ void add_default_extension(char *path, size_t size) {
     if (length + 4 < size) std::memcpy(path + length, ".som", 5);
 }
 
-bool file_exists(const char *path) {
-    FILE *probe = g_calls.open(path, "r");
-    if (probe == nullptr) return false;
-    g_calls.close(probe);
-    return true;
-}
-
-// A name beside `path` that no file has yet, or an empty string when ten tries are taken.
-std::string unused_name(const char *path, const char *suffix) {
-    for (int i = 0; i < 10; ++i) {
-        std::string name = std::string(path) + suffix;
-        if (i > 0) name += std::to_string(i);
-        if (!file_exists(name.c_str())) return name;
-    }
-    return std::string();
-}
-
-// Puts the finished file in place of the target. Some C libraries (Windows') refuse to
-// rename onto an existing file; then the old file is moved aside first and put back if
-// the second rename fails, so a complete map keeps one of the two names throughout.
-bool replace_file(const char *from, const char *to) {
-    if (g_calls.rename(from, to) == 0) return true;
-    if (!file_exists(to)) return false;
-    std::string aside = unused_name(to, ".old");
-    if (aside.empty() || g_calls.rename(to, aside.c_str()) != 0) return false;
-    if (g_calls.rename(from, to) != 0) {
-        g_calls.rename(aside.c_str(), to);
-        return false;
-    }
-    g_calls.remove(aside.c_str());
-    return true;
-}
-
-// Writes the map to a temporary file and moves it over `path`. Shows the failure itself.
-void save_map_to(const char *path) {
-    std::string temporary = unused_name(path, ".tmp");
-    FILE *stream = temporary.empty() ? nullptr : g_calls.open(temporary.c_str(), "w");
-    if (stream == nullptr) {
-        show_error(ErrFileOpen, path);
-        return;
-    }
-    int written = map_file_write(stream, app.params.shape, app.grid);
-    int closed = g_calls.close(stream);
-    if (written != 0 || closed != 0 || !replace_file(temporary.c_str(), path)) {
-        g_calls.remove(temporary.c_str());
-        show_error(ErrFileWrite, path);
-    }
+int write_map(FILE *stream, const void *) {
+    return map_file_write(stream, app.params.shape, app.grid);
 }
 
 }  // namespace
-
-void file_calls_set(const FileCalls *calls) { g_calls = calls ? *calls : kLibraryCalls; }
 
 const char *choose_file(const char *title, bool for_loading) {
     OPENFILENAMEA &chooser = g_chooser;
@@ -121,14 +68,14 @@ int command_load_map() {
     const char *path = choose_file(title, true);
     if (path == nullptr) return -1;
 
-    FILE *stream = g_calls.open(path, "r");
+    FILE *stream = file_calls().open(path, "r");
     if (stream == nullptr) {
         show_error(ErrFileOpen, path);
         return -1;
     }
     PatternShape shape = app.params.shape;
     MapGrid *grid = map_file_read(stream, &shape);
-    g_calls.close(stream);
+    file_calls().close(stream);
     if (grid == nullptr) {
         show_error(ErrFileRead, path);
         return -1;
@@ -148,5 +95,6 @@ void command_save_map() {
     LoadStringA(shell_instance, IDS_SAVE_MAP, title, sizeof title);
     const char *path = choose_file(title, false);
     if (path == nullptr) return;
-    save_map_to(path);
+    ErrorCode saved = file_save(path, write_map, nullptr);
+    if (saved != ErrOk) show_error(saved, path);
 }

@@ -1,19 +1,7 @@
 // Load Map and Save Map with their file chooser.
 #pragma once
 
-#include <cstdio>
-
-// The C library calls the file commands make on files, so that a test can fail a write, a
-// close or a rename as a full disk or a vanished folder would.
-struct FileCalls {
-    FILE *(*open)(const char *path, const char *mode);
-    int (*close)(FILE *stream);
-    int (*rename)(const char *from, const char *to);
-    int (*remove)(const char *path);
-};
-
-// Replaces the calls (none restores the C library's fopen, fclose, rename and remove).
-void file_calls_set(const FileCalls *calls);
+#include "io/file_save.h"  // FileCalls and file_calls_set, the seam tests fail
 
 // Shows the chooser with `title`: for loading the file must exist, for saving its folder.
 // The chooser state lives for the whole run, so it opens with the last chosen name.
