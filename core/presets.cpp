@@ -1,0 +1,61 @@
+// The presets. After its step count each leaves the map unfolded from any seed: its
+// topographic error stays well below 0.1 (tests/core/presets_unfold_test.cpp trains every
+// preset from five seeds).
+//
+// What makes a map unfold: the starting radius must be a good part of the map's width, so
+// the first steps order the whole net before it spreads out; the radius must end near one
+// grid step (much below that the nodes move on their own and the net crumples again, much
+// above it the net stays shrunk inside the region); and the learning rate must have fallen
+// by then, so the last steps only smooth. The small maps use the power law, which falls
+// fast at first and then slowly; the 100 x 100 map uses per-step factors, which give every
+// stretch of the schedule the same share of steps, so the wide radius lasts long enough.
+//
+// Every real is written with at most six significant digits, so the Parameters dialog
+// ("%g") shows it exactly and pressing OK there keeps it.
+
+#include "core/presets.h"
+
+#include <cstring>
+
+#include "core/grid.h"
+
+namespace {
+
+// shape, width, height, weight_range, learning_rate, learning_rate_decay, neighborhood,
+// radius, radius_decay, patterns_per_redraw, delay
+constexpr TrainingParameters kQuickDemo = {
+    ShapeSquare, 10, 10, 0.5, 0.6, -0.2, NeighborhoodGaussian, 5.0, -0.2, 10, 0.01};
+constexpr TrainingParameters kSphere = {
+    ShapeSphere, 20, 20, 0.5, 0.6, -0.3, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01};
+constexpr TrainingParameters kCube = {
+    ShapeCube, 20, 20, 0.5, 0.6, -0.2, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01};
+constexpr TrainingParameters kCosine = {
+    ShapeCosine, 30, 30, 0.5, 0.6, -0.2, NeighborhoodGaussian, 15.0, -0.25, 100, 0.01};
+constexpr TrainingParameters kLarge = {
+    ShapeSquare, 100, 100, 0.5, 0.6, 0.99994, NeighborhoodGaussian, 30.0, 0.99993, 250, 0.01};
+
+}  // namespace
+
+const TrainingPreset kPresets[] = {
+    {"quick", "Quick demo: 10 x 10 square", kQuickDemo, 5000},
+    {"sphere", "Sphere 20 x 20", kSphere, 30000},
+    {"cube", "Cube 20 x 20", kCube, 20000},
+    {"cosine", "Cosine 30 x 30", kCosine, 30000},
+    {"large", "Large: 100 x 100 square", kLarge, 50000},
+};
+
+const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);
+
+const TrainingPreset *preset_find(const char *key) {
+    if (key == nullptr) return nullptr;
+    for (int32_t i = 0; i < kPresetCount; ++i)
+        if (std::strcmp(kPresets[i].key, key) == 0) return &kPresets[i];
+    return nullptr;
+}
+
+void preset_apply(const TrainingPreset *preset) {
+    app.params = preset->params;
+    const MapGrid *grid = app.grid;
+    if (grid != nullptr && (grid->width != app.params.width || grid->height != app.params.height))
+        app_set_grid(nullptr);
+}

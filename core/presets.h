@@ -1,0 +1,28 @@
+// Named settings that are known to unfold: a map size, a region, the training parameters and
+// the number of steps the map needs. One table serves the window's Settings > Presets menu
+// and the command-line trainer, so both mean the same thing by a preset's name.
+#pragma once
+
+#include <cstdint>
+
+#include "core/state.h"
+
+struct TrainingPreset {
+    const char *key;            // the command line's name, one word: "quick", "large", ...
+    const char *title;          // the menu's words, without mnemonic and step count
+    TrainingParameters params;  // every setting, already within the accepted ranges
+    int32_t steps;              // training steps after Initialize for the map to unfold
+};
+
+// The presets in menu order; the menu's item for preset i has the command id
+// IDM_PRESET_FIRST + i (resources/resource.h).
+extern const TrainingPreset kPresets[];
+extern const int32_t kPresetCount;
+
+// The preset whose key is `key` (exact, case-sensitive), or none.
+const TrainingPreset *preset_find(const char *key);
+
+// Sets every one of app.params to the preset's values and, as the Grid/Shape dialog does,
+// discards the current map when its size differs from the preset's. A map of the same size
+// stays, with its step count: Initialize starts it afresh.
+void preset_apply(const TrainingPreset *preset);
