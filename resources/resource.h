@@ -18,6 +18,16 @@
 #define IDM_PARAMETERS 545
 #define IDM_ABOUT 752
 
+/* Settings > Presets: item i is preset i of core/presets.h (IDM_PRESET_FIRST + i); the
+   range up to IDM_PRESET_LAST is kept for them. */
+#define IDM_PRESET_FIRST 580
+#define IDM_PRESET_QUICK 580
+#define IDM_PRESET_SPHERE 581
+#define IDM_PRESET_CUBE 582
+#define IDM_PRESET_COSINE 583
+#define IDM_PRESET_LARGE 584
+#define IDM_PRESET_LAST 599
+
 /* Dialogs */
 #define IDD_ABOUT 768
 #define IDD_GRID_SHAPE 769

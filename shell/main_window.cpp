@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "core/grid.h"
+#include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/dialogs.h"
@@ -40,7 +41,20 @@ INT_PTR run_dialog(int id, DLGPROC proc) {
     return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
 }
 
+// Settings > Presets: the preset's settings at once, as if both settings dialogs had been
+// filled in with them. Refused while training, like Grid/Shape..., whose values it sets;
+// the item is greyed then, so this only stops a command that was already on its way.
+bool preset_command(HWND window, WPARAM command) {
+    if (command < IDM_PRESET_FIRST || command >= WPARAM(IDM_PRESET_FIRST + kPresetCount))
+        return false;
+    if (app.training != 0) return true;
+    preset_apply(&kPresets[command - IDM_PRESET_FIRST]);
+    redraw_later(window);
+    return true;
+}
+
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
+    if (preset_command(window, command)) return 0;
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) scene_render(nullptr);
@@ -148,6 +162,7 @@ void menu_set_training_state(int stopped) {
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
+    for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,

@@ -32,7 +32,7 @@ void main_window_finish();
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Switches the menu between its two states: `stopped` = 0 when training starts (Load Map
-// and Grid/Shape... greyed, the training item becomes "S&top Training" with id 530), 1 when
-// it stops (both enabled again, "&Start Training" with id 529).
+// Switches the menu between its two states: `stopped` = 0 when training starts (Load Map,
+// Grid/Shape... and the presets greyed, the training item becomes "S&top Training" with id
+// 530), 1 when it stops (all enabled again, "&Start Training" with id 529).
 void menu_set_training_state(int stopped);

@@ -33,12 +33,19 @@ const char kStoppedMenu[] =
     "[&File]\n512 &Load Map...\n513 &Save Map...\n-\n527 &Quit\n"
     "[&Actions]\n528 &Initialize\n529 &Start Training\n-\n542 Reset &View\n543 Re&draw\n"
     "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n"
+    "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps)\n"
+    "581 &Sphere 20 x 20 (30,000 steps)\n582 C&ube 20 x 20 (20,000 steps)\n"
+    "583 &Cosine 30 x 30 (30,000 steps)\n584 &Large: 100 x 100 square (50,000 steps)\n"
     "[&Help]\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
     "[&File]\n512 &Load Map... grey\n513 &Save Map...\n-\n527 &Quit\n"
     "[&Actions]\n528 &Initialize\n530 S&top Training\n-\n542 Reset &View\n543 Re&draw\n"
     "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n"
+    "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps) grey\n"
+    "581 &Sphere 20 x 20 (30,000 steps) grey\n582 C&ube 20 x 20 (20,000 steps) grey\n"
+    "583 &Cosine 30 x 30 (30,000 steps) grey\n"
+    "584 &Large: 100 x 100 square (50,000 steps) grey\n"
     "[&Help]\n752 &About VANK...\n";
 
 std::vector<double> weights() {

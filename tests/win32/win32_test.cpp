@@ -5,6 +5,7 @@
 // thread timer, which their modal loops dispatch like any other message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/presets.h"
 #include "core/state.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
@@ -476,6 +478,38 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     EXPECT_EQ(app.params.shape, ShapeCircle);
 
     remove_folder(folder);
+}
+
+// --- Presets ----------------------------------------------------------------------------
+// The Presets submenu of the compiled script holds the table's presets in order; choosing
+// one sets the settings and drops a map of another size; the items are greyed while
+// training and a command that arrives then is refused.
+TEST_F(Win32Shell, PresetsSetTheSettingsAndAreGreyedWhileTraining) {
+    for (int32_t i = 0; i < kPresetCount; ++i) {
+        std::string text = menu_text(IDM_PRESET_FIRST + i);
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        EXPECT_NE(text.find(kPresets[i].title), std::string::npos) << text;
+        EXPECT_NE(text.find(" steps)"), std::string::npos) << text;
+    }
+    EXPECT_EQ(menu_text(IDM_PRESET_FIRST + kPresetCount), "<none>");
+
+    command(IDM_INITIALIZE);
+    ASSERT_NE(app.grid, nullptr);
+    command(IDM_PRESET_FIRST + 3);
+    const TrainingParameters &cosine = kPresets[3].params;
+    EXPECT_EQ(app.params.shape, cosine.shape);
+    EXPECT_EQ(app.params.width, cosine.width);
+    EXPECT_EQ(app.params.radius, cosine.radius);
+    EXPECT_EQ(app.params.radius_decay, cosine.radius_decay);
+    EXPECT_EQ(app.params.patterns_per_redraw, cosine.patterns_per_redraw);
+    EXPECT_EQ(app.grid, nullptr) << "the 10 x 10 map does not fit a 30 x 30 preset";
+
+    command(IDM_START_TRAINING);
+    for (int32_t i = 0; i < kPresetCount; ++i) EXPECT_TRUE(menu_grayed(IDM_PRESET_FIRST + i)) << i;
+    command(IDM_PRESET_FIRST);
+    EXPECT_EQ(app.params.width, cosine.width) << "refused while training";
+    command(IDM_STOP_TRAINING);
+    for (int32_t i = 0; i < kPresetCount; ++i) EXPECT_FALSE(menu_grayed(IDM_PRESET_FIRST + i)) << i;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Re&draw", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
@@ -59,12 +60,32 @@ TEST(VankResources, MainMenu) {
             EXPECT_EQ(item.kind, RcMenuSeparator) << p.text << " item " << child;
             continue;
         }
+        if (e.id == 0) {
+            EXPECT_EQ(item.kind, RcMenuPopup) << e.text;
+            EXPECT_STREQ(item.text, e.text);
+            continue;
+        }
         EXPECT_EQ(item.kind, RcMenuCommand) << e.text;
         EXPECT_STREQ(item.text, e.text);
         EXPECT_EQ(item.id, e.id) << e.text;
         EXPECT_EQ(item.child_count, 0);
     }
     EXPECT_EQ(menu->items[popup].child_count, child);
+
+    // Settings > Presets, a popup inside a popup.
+    const RcMenuItem &settings = menu->items[2];
+    ASSERT_EQ(settings.child_count, 3);
+    const RcMenuItem &presets = settings.children[2];
+    const char *const preset_items[] = {
+        "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
+        "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
+        "&Large: 100 x 100 square (50,000 steps)"};
+    ASSERT_EQ(presets.child_count, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(presets.children[i].kind, RcMenuCommand);
+        EXPECT_EQ(presets.children[i].id, unsigned(IDM_PRESET_FIRST + i));
+        EXPECT_STREQ(presets.children[i].text, preset_items[i]);
+    }
 }
 
 TEST(VankResources, Strings) {
