@@ -1,0 +1,98 @@
+// Every preset unfolds its map: trained from Initialize for its step count, from each of five
+// seeds, the map's topographic error is below 0.1. Prints the figures of every run.
+//
+// Built with optimisation even in the sanitizer build (tests/core/CMakeLists.txt): the
+// presets train for tens of thousands of steps on maps of up to 100 x 100 nodes.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/grid.h"
+#include "core/pattern.h"
+#include "core/presets.h"
+#include "core/state.h"
+
+namespace {
+
+constexpr uint32_t kSeeds[] = {1, 2, 3, 4, 5};
+constexpr double kMaxTopographicError = 0.1;
+
+// The training a user gets from the preset: Initialize, then batches up to the step count.
+void train_preset(const TrainingPreset &preset, uint32_t seed) {
+    app_reset();
+    preset_apply(&preset);
+    random_seed(seed);
+    ASSERT_EQ(map_initialize(), ErrOk);
+    app.training = 1;
+    while (app.steps < preset.steps) ASSERT_TRUE(training_batch());
+    ASSERT_EQ(app.steps, preset.steps);
+}
+
+struct Quality {
+    double qe, te;
+};
+
+// The share of sample points whose nearest and second-nearest nodes are not grid
+// neighbours (8 around a node), and the mean distance to the nearest node. The samples
+// come from a generator of their own, so every run is measured on the same points.
+Quality measure(const MapGrid *grid, PatternShape shape) {
+    constexpr int kSamples = 1000;
+    static uint32_t state;
+    state = 12345;
+    RandomSource source = [] {
+        state = state * 1103515245u + 12345u;
+        return double((state / 65536u) % 32768u) / 32768.0;
+    };
+    int twisted = 0;
+    double distance = 0;
+    for (int s = 0; s < kSamples; ++s) {
+        double px, py, pz;
+        pattern_generate(shape, source, &px, &py, &pz);
+        double best = DBL_MAX, second = DBL_MAX;
+        int br = 0, bc = 0, sr = 0, sc = 0;
+        for (int r = grid->height - 1; r >= 0; --r)
+            for (int c = grid->width - 1; c >= 0; --c) {
+                const MapNode &n = grid->rows[r][c];
+                const double d = (n.x - px) * (n.x - px) + (n.y - py) * (n.y - py) +
+                                 (n.z - pz) * (n.z - pz);
+                if (d < best) {
+                    second = best, sr = br, sc = bc;
+                    best = d, br = r, bc = c;
+                } else if (d < second) {
+                    second = d, sr = r, sc = c;
+                }
+            }
+        distance += std::sqrt(best);
+        if (grid->width * grid->height > 1 && (std::abs(br - sr) > 1 || std::abs(bc - sc) > 1))
+            ++twisted;
+    }
+    return {distance / kSamples, double(twisted) / kSamples};
+}
+
+class PresetUnfolds : public ::testing::TestWithParam<int32_t> {
+protected:
+    void TearDown() override { app_reset(); }
+};
+
+TEST_P(PresetUnfolds, BelowTheTopographicErrorLimitOnEverySeed) {
+    const TrainingPreset &preset = kPresets[GetParam()];
+    for (uint32_t seed : kSeeds) {
+        train_preset(preset, seed);
+        if (HasFatalFailure()) return;
+        const Quality q = measure(app.grid, preset.params.shape);
+        std::printf("preset %-8s seed %u: %d steps, QE %.4f, TE %.4f\n", preset.key, seed,
+                    preset.steps, q.qe, q.te);
+        EXPECT_LT(q.te, kMaxTopographicError) << preset.key << " from seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPreset, PresetUnfolds, ::testing::Range(int32_t(0), kPresetCount),
+                         [](const ::testing::TestParamInfo<int32_t> &info) {
+                             return std::string(kPresets[info.param].key);
+                         });
+
+}  // namespace
