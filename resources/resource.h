@@ -56,6 +56,10 @@
 #define IDS_SHAPE_FIRST 5 /* 5..12: the eight shape names in PatternShape order */
 #define IDS_RECTANGULAR 16
 #define IDS_GAUSSIAN 17
+/* The Quick Guide: one paragraph per string, IDS_GUIDE_FIRST up to the first missing id;
+   the range up to IDS_GUIDE_LAST is kept for it. */
+#define IDS_GUIDE_FIRST 100
+#define IDS_GUIDE_LAST 199
 
 /* Bitmaps */
 #define IDB_ABOUT 3841
