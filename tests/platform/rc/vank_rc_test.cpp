@@ -304,6 +304,18 @@ TEST(EdgeResources, UnusualScriptsComeOutAsWritten) {
 
     EXPECT_EQ(r.bitmap_count, 0);
     EXPECT_EQ(r.bitmaps, nullptr);
+
+    ASSERT_EQ(r.accelerator_table_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].id, 4u);
+    ASSERT_EQ(r.accelerator_tables[0].entry_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].flags, 0u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].key, 26u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].command, 41u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].flags, unsigned(FVIRTKEY | FSHIFT | FALT));
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].key, unsigned(VK_F5));
+    EXPECT_EQ(r.accelerator_tables[1].id, 6u);
+    EXPECT_EQ(r.accelerator_tables[1].entry_count, 0);
+    EXPECT_EQ(r.accelerator_tables[1].entries, nullptr);
 }
 
 }  // namespace

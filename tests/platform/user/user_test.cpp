@@ -32,7 +32,7 @@ const RcMenuItem bar_items[] = {
 const RcMenu menus[] = {{300, bar_items, 2}};
 }  // namespace
 
-const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 namespace {
 
