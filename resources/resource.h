@@ -4,6 +4,7 @@
 #define VANK_RESOURCE_H
 
 #define IDR_MAINMENU 256
+#define IDR_ACCELERATORS 257
 
 /* Menu commands */
 #define IDM_LOAD_MAP 512

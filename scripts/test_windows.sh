@@ -239,6 +239,28 @@ else
   [ "$net" -ge 200 ] || gui_fail "net drawn: only $net black pixels in the client area (screenshot: $shot)"
   ok "net drawn: $net black pixels in the client area (screenshot: $shot)"
 
+  # Space, the key the menu shows for Stop Training: the count stands still, and Space
+  # starts it again.
+  keys space
+  still=
+  for _ in $(seq 50); do
+    a=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    sleep 0.3
+    b=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    [ -n "$a" ] && [ "$a" = "$b" ] && still=$a && break
+  done
+  [ -n "$still" ] || gui_fail "Stop Training (Space): the step count goes on"
+  keys space
+  again=$still
+  for _ in $(seq 50); do
+    sleep 0.1
+    again=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    [ -n "$again" ] && [ "$again" -gt "$still" ] && break
+  done
+  [ -n "$again" ] && [ "$again" -gt "$still" ] ||
+    gui_fail "Start Training (Space): the step count stays at $still"
+  ok "Space stops training at $still steps and starts it again ($again)"
+
   # File > Quit, by its mnemonics, while training runs.
   keys alt+f q
   for _ in $(seq 200); do

@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/training.h"
+#include "view/camera.h"
 #include "view/render.h"
 
 namespace {
@@ -207,7 +208,7 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
         GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, popups[i]);
     }
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
 }
@@ -252,7 +253,7 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
     EXPECT_EQ(app.training, 1);
     EXPECT_EQ(app.steps, 1) << "the first batch runs at once";
     EXPECT_EQ(window_text(view.window), title_for(1));
-    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training");
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training\tSpace");
     EXPECT_EQ(menu_text(IDM_START_TRAINING), "<none>");
     EXPECT_TRUE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_TRUE(menu_grayed(IDM_GRID_SHAPE));
@@ -265,13 +266,51 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
 
     command(IDM_STOP_TRAINING);
     EXPECT_EQ(app.training, 0);
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_FALSE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_FALSE(menu_grayed(IDM_GRID_SHAPE));
     int32_t stopped_at = app.steps;
     pump_until(200, [] { return false; });
     EXPECT_EQ(app.steps, stopped_at) << "no batch after Stop Training";
+}
+
+// The menu's keys on the real Win32: the table windres compiled, the real
+// TranslateAcceleratorA, and the program's loop step. Ctrl is held through the thread's
+// keyboard state, which is what TranslateAcceleratorA reads.
+void press_key(UINT key, bool control) {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG message = {view.window, WM_KEYDOWN, key, 1, DWORD(GetMessageTime()), {0, 0}};
+    main_window_handle_message(&message);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
+    app.params.delay = 0.01;
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 1) << "Space starts training";
+    play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "Space stops it again";
+
+    app.steps = 7;
+    press_key('I', false);
+    EXPECT_EQ(app.steps, 7) << "I without Ctrl is no key of the menu";
+    press_key('I', true);
+    EXPECT_EQ(app.steps, 0) << "Ctrl+I initialises";
+    camera_move(view.camera, 0, 1, 0);
+    press_key(VK_HOME, false);
+    EXPECT_NEAR(view.camera->view.position[2], 5.0, 1e-12) << "Home resets the view";
+    ValidateRect(view.window, nullptr);
+    press_key(VK_F5, false);
+    RECT dirty = {};
+    EXPECT_TRUE(GetUpdateRect(view.window, &dirty, FALSE)) << "F5 redraws";
+
+    play({{"Load Map...", [](HWND chooser) { press(chooser, IDCANCEL); }}},
+         [] { press_key('O', true); });
 }
 
 std::string combo_entry(HWND dialog, int id, int index) {

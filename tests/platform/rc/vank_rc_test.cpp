@@ -24,15 +24,15 @@ TEST(VankResources, MainMenu) {
         unsigned id;
     };
     const Item expected[] = {
-        {"&File", "&Load Map...", 512},
-        {nullptr, "&Save Map...", 513},
+        {"&File", "&Load Map...\tCtrl+O", 512},
+        {nullptr, "&Save Map...\tCtrl+S", 513},
         {nullptr, nullptr, 0},
-        {nullptr, "&Quit", 527},
-        {"&Actions", "&Initialize", 528},
-        {nullptr, "&Start Training", 529},
+        {nullptr, "&Quit\tCtrl+Q", 527},
+        {"&Actions", "&Initialize\tCtrl+I", 528},
+        {nullptr, "&Start Training\tSpace", 529},
         {nullptr, nullptr, 0},
-        {nullptr, "Reset &View", 542},
-        {nullptr, "Re&draw", 543},
+        {nullptr, "Reset &View\tHome", 542},
+        {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
         {nullptr, "P&resets", 0},  // a submenu, checked below
@@ -88,13 +88,35 @@ TEST(VankResources, MainMenu) {
     }
 }
 
+// The keys the menu's labels show, each naming its item's command.
+TEST(VankResources, AcceleratorTable) {
+    struct Entry {
+        unsigned flags, key, command;
+    };
+    const Entry expected[] = {
+        {FVIRTKEY | FCONTROL, 'O', IDM_LOAD_MAP},   {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_MAP},
+        {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
+        {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
+        {FVIRTKEY, VK_F5, IDM_REDRAW},
+    };
+    const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->id, 257u);
+    ASSERT_EQ(table->entry_count, int(sizeof expected / sizeof expected[0]));
+    for (int i = 0; i < table->entry_count; ++i) {
+        EXPECT_EQ(table->entries[i].flags, expected[i].flags) << i;
+        EXPECT_EQ(table->entries[i].key, expected[i].key) << i;
+        EXPECT_EQ(table->entries[i].command, expected[i].command) << i;
+    }
+}
+
 TEST(VankResources, Strings) {
     struct Entry {
         unsigned id;
         const char *text;
     };
     const Entry expected[] = {
-        {1, "&Start Training"}, {2, "S&top Training"}, {3, "Load Map..."}, {4, "Save Map..."},
+        {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
     };
@@ -250,6 +272,7 @@ TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
+    EXPECT_EQ(rc_find_accelerators(IDR_MAINMENU), nullptr);
 }
 
 TEST(LoadStringA, CopiesAtMostOneLessThanTheBufferAndTerminates) {
@@ -260,9 +283,9 @@ TEST(LoadStringA, CopiesAtMostOneLessThanTheBufferAndTerminates) {
         const char *text;  // what the buffer holds afterwards
     };
     const Case cases[] = {
-        {1, 100, 15, "&Start Training"},
-        {1, 16, 15, "&Start Training"},  // exactly fits with its terminator
-        {1, 15, 14, "&Start Trainin"},
+        {1, 100, 21, "&Start Training\tSpace"},
+        {1, 22, 21, "&Start Training\tSpace"},  // exactly fits with its terminator
+        {1, 21, 20, "&Start Training\tSpac"},
         {1, 5, 4, "&Sta"},
         {1, 2, 1, "&"},
         {1, 1, 0, ""},
@@ -325,6 +348,18 @@ TEST(EdgeResources, UnusualScriptsComeOutAsWritten) {
 
     EXPECT_EQ(r.bitmap_count, 0);
     EXPECT_EQ(r.bitmaps, nullptr);
+
+    ASSERT_EQ(r.accelerator_table_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].id, 4u);
+    ASSERT_EQ(r.accelerator_tables[0].entry_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].flags, 0u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].key, 26u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].command, 41u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].flags, unsigned(FVIRTKEY | FSHIFT | FALT));
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].key, unsigned(VK_F5));
+    EXPECT_EQ(r.accelerator_tables[1].id, 6u);
+    EXPECT_EQ(r.accelerator_tables[1].entry_count, 0);
+    EXPECT_EQ(r.accelerator_tables[1].entries, nullptr);
 }
 
 }  // namespace
