@@ -125,9 +125,31 @@ TEST(VankResources, Strings) {
         ASSERT_NE(text, nullptr) << e.id;
         EXPECT_STREQ(text, e.text) << e.id;
     }
-    EXPECT_EQ(rc_resources.string_count, int(sizeof expected / sizeof expected[0]));
+    int shell_strings = 0;  // the guide's paragraphs are checked below
+    for (int i = 0; i < rc_resources.string_count; ++i)
+        if (rc_resources.strings[i].id < IDS_GUIDE_FIRST) ++shell_strings;
+    EXPECT_EQ(shell_strings, int(sizeof expected / sizeof expected[0]));
     for (unsigned missing : {0u, 13u, 15u, 18u, 256u})
         EXPECT_EQ(rc_find_string(missing), nullptr) << missing;
+}
+
+// The Quick Guide's paragraphs: a run of ids from IDS_GUIDE_FIRST without a gap (the window
+// reads up to the first missing one), within the kept range, opening with a heading, in
+// plain printable ASCII (the same bytes mean the same letters on both builds).
+TEST(VankResources, GuideParagraphs) {
+    unsigned last = IDS_GUIDE_FIRST;
+    while (rc_find_string(last + 1)) ++last;
+    EXPECT_LE(last, unsigned(IDS_GUIDE_LAST));
+    EXPECT_GT(last, unsigned(IDS_GUIDE_FIRST) + 10) << "the guide has its sections";
+    for (unsigned id = last + 1; id <= IDS_GUIDE_LAST; ++id)
+        EXPECT_EQ(rc_find_string(id), nullptr) << id << " would never be shown";
+    ASSERT_NE(rc_find_string(IDS_GUIDE_FIRST), nullptr);
+    EXPECT_EQ(std::string(rc_find_string(IDS_GUIDE_FIRST)).rfind("# ", 0), 0u);
+    for (unsigned id = IDS_GUIDE_FIRST; id <= last; ++id) {
+        const std::string text = rc_find_string(id);
+        EXPECT_FALSE(text.empty()) << id;
+        for (char c : text) EXPECT_TRUE(c >= 32 && c < 127) << id << ": " << int(c);
+    }
 }
 
 enum Kind { Label, DropList, Edit, NumberEdit, DefaultButton, Button, Picture };
