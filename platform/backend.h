@@ -81,6 +81,15 @@ HINSTANCE window_instance();
 constexpr int window_frame_width = 4;
 constexpr int window_caption_height = 22;
 constexpr int window_menu_bar_height = 25;
+// The width of a window's vertical scroll bar, which stands right of the client area.
+constexpr int window_scroll_bar_width = 16;
+// The user worked the window's vertical scroll bar: WM_VSCROLL with `code` (an SB_ value)
+// joins the queue as input. For SB_THUMBTRACK and SB_THUMBPOSITION `track_pos` is where the
+// thumb is (GetScrollInfo's nTrackPos, and the message's high word); SB_ENDSCROLL ends the
+// drag. Nothing happens for a window without the bar or while the bar is disabled.
+void window_scroll_input(HWND window, int code, int track_pos);
+// Whether the bar can be worked: present, and its page does not cover its whole range.
+bool window_scroll_enabled(HWND window);
 
 // --- the backend, for window.cpp and menu.cpp ------------------------------------------
 // The layer's steady clock in microseconds (headless: the fake clock).
@@ -98,6 +107,8 @@ void backend_window_destroy(HWND window);
 void backend_window_shown(HWND window);
 void backend_window_title_changed(HWND window);
 void backend_menu_changed(HWND window);
+// The window's scroll bar record changed (range, page, position or tracking).
+void backend_scroll_bar_changed(HWND window);
 // The program may have drawn into the window's surface; show it when next idle. Called
 // after every message dispatched to the window and at EndPaint, because the program also
 // draws straight into its window DC outside of paints.

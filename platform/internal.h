@@ -26,6 +26,16 @@ enum WindowKind { WindowTopLevel, WindowDialog };
 
 struct DialogRecord;  // dialog.cpp's
 
+// A window's standard vertical scroll bar (scroll.cpp). Win32 starts a bar at 0 .. 100.
+struct ScrollBarRecord {
+    bool present = false;  // the window was made with WS_VSCROLL
+    int min = 0, max = 100;
+    int page = 0;
+    int pos = 0;
+    int track_pos = 0;     // the thumb while the user drags it, else pos
+    bool tracking = false;
+};
+
 // One window or dialog. window.cpp creates and frees them; a field is written by the file
 // that owns its Win32 area, and read by anyone.
 struct WindowRecord {
@@ -45,6 +55,7 @@ struct WindowRecord {
     // user's input to it (clicks, keys, menu choices, the close button); posted messages,
     // paints and timers still arrive.
     int modal_dialogs = 0;
+    ScrollBarRecord vscroll;      // at the right of the client area when present
 };
 
 // gdi.cpp owns every window's surface: the picture the window shows. It is made on first

@@ -359,6 +359,54 @@ SHORT WINAPI GetKeyState(int virtual_key);
 HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
 int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
+// --- USER: scroll bars ----------------------------------------------------------------
+// A window made with WS_VSCROLL has a standard vertical bar at the right of its client area
+// (which it narrows). The program sets its range, page and position; the user's clicks and
+// drags on it arrive as WM_VSCROLL with an SB_ code, and the program moves the position.
+// Only the vertical bar of a window exists here (SB_VERT; SB_HORZ and SB_CTL fail). A bar
+// that its values make unnecessary is always disabled rather than removed, as
+// SIF_DISABLENOSCROLL asks on Win32, so the client area never changes size under the program.
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
+typedef struct tagSCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;  // while the user drags the thumb: where it is; else the position
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO *LPCSCROLLINFO;
+
+// Sets what fMask names, then keeps the page within 0 .. nMax - nMin + 1 and the position
+// within nMin .. nMax - max(page - 1, 0). Returns the position; 0 for a window without the bar.
+int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
+// Fills what fMask names. FALSE for a window without the bar.
+BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
                                DLGPROC proc, LPARAM init_param);

@@ -47,6 +47,33 @@ public:
     void mouse(UINT message, WPARAM keys, LPARAM position);
 };
 
+// A window's standard vertical scroll bar, right of the canvas. It draws the record and
+// reports what the user does on it (window_scroll_input), as Win32's bar sends WM_VSCROLL;
+// only the program moves the position. A held arrow or trough repeats, as on Win32.
+class ScrollBar : public Fl_Widget {
+public:
+    HWND window = nullptr;
+    ScrollBar(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    ~ScrollBar() override { Fl::remove_timeout(repeat, this); }
+    void draw() override;
+    int handle(int event) override;
+
+private:
+    enum Part { PartNone, PartLineUp, PartLineDown, PartPageUp, PartPageDown, PartThumb };
+    Part pressed = PartNone;
+    int grab = 0;     // the pointer's distance from the thumb's top while it is dragged
+    int pointer = 0;  // the pointer's last y, for the trough's repeat
+    int trough_top() const { return y() + w(); }
+    int trough_length() const { return std::max(h() - 2 * w(), 0); }
+    int thumb_length() const;
+    int thumb_top(int position) const;
+    int position_at(int top) const;
+    Part part_at(int py) const;
+    void report(Part part);
+    void track(int py);  // the thumb dragged with the pointer at py
+    static void repeat(void *data);
+};
+
 class HostWindow;
 
 // An open menu runs FLTK's own loop inside the bar's event handler; the bar keeps the
@@ -63,6 +90,7 @@ public:
     HWND window = nullptr;
     HostMenuBar *bar = nullptr;
     Canvas *canvas = nullptr;
+    ScrollBar *scroll = nullptr;  // windows made with WS_VSCROLL
     bool resized = false;
     bool menu_changed = false;  // while a menu was open; rebuilt once it has closed
     // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
@@ -271,6 +299,137 @@ int Canvas::handle(int event) {
     case FL_DRAG:
         if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), pos);
         return 1;
+    default:
+        return Fl_Widget::handle(event);
+    }
+}
+
+// --- the scroll bar ---------------------------------------------------------------------
+
+// Win32's thumb never shrinks below a size that can still be grabbed.
+constexpr int scroll_min_thumb = 10;
+
+int ScrollBar::thumb_length() const {
+    const ScrollBarRecord &s = window->vscroll;
+    const long long span = (long long)s.max - s.min + 1;
+    const int trough = trough_length();
+    int length = s.page > 0 ? int((long long)trough * s.page / span) : scroll_min_thumb;
+    return std::min(std::max(length, scroll_min_thumb), trough);
+}
+
+// The thumb's top for a position, and back: the free run of the trough stands for the
+// positions min .. max - (page - 1).
+int ScrollBar::thumb_top(int position) const {
+    const ScrollBarRecord &s = window->vscroll;
+    const long long last = (long long)s.max - std::max(s.page - 1, 0);
+    const int run = trough_length() - thumb_length();
+    if (last <= s.min || run <= 0) return trough_top();
+    return trough_top() + int(((long long)position - s.min) * run / (last - s.min));
+}
+
+int ScrollBar::position_at(int top) const {
+    const ScrollBarRecord &s = window->vscroll;
+    const long long last = (long long)s.max - std::max(s.page - 1, 0);
+    const int run = trough_length() - thumb_length();
+    if (last <= s.min || run <= 0) return s.min;
+    const long long offset = std::min<long long>(std::max(top - trough_top(), 0), run);
+    return int(s.min + (offset * (last - s.min) + run / 2) / run);
+}
+
+ScrollBar::Part ScrollBar::part_at(int py) const {
+    if (py < trough_top()) return PartLineUp;
+    if (py >= trough_top() + trough_length()) return PartLineDown;
+    const int top = thumb_top(window->vscroll.pos);
+    if (py < top) return PartPageUp;
+    if (py >= top + thumb_length()) return PartPageDown;
+    return PartThumb;
+}
+
+void ScrollBar::draw() {
+    const bool live = window_is_live(window);
+    const bool enabled = live && window_scroll_enabled(window);
+    fl_draw_box(FL_FLAT_BOX, x(), y(), w(), h(), fl_rgb_color(224, 224, 224));
+    // The two arrows, each in a square button; greyed while the bar cannot be worked.
+    for (int i = 0; i < 2; ++i) {
+        const int by = i == 0 ? y() : y() + h() - w();
+        const bool down = enabled && pressed == (i == 0 ? PartLineUp : PartLineDown);
+        fl_draw_box(down ? FL_DOWN_BOX : FL_UP_BOX, x(), by, w(), w(), FL_BACKGROUND_COLOR);
+        fl_color(enabled ? FL_BLACK : fl_rgb_color(160, 160, 160));
+        const int cx = x() + w() / 2, cy = by + w() / 2, a = std::max(w() / 4, 2);
+        if (i == 0)
+            fl_polygon(cx - a, cy + a / 2, cx + a, cy + a / 2, cx, cy - a / 2 - 1);
+        else
+            fl_polygon(cx - a, cy - a / 2, cx + a, cy - a / 2, cx, cy + a / 2 + 1);
+    }
+    if (!enabled) return;
+    const ScrollBarRecord &s = window->vscroll;
+    const int top = thumb_top(s.tracking ? s.track_pos : s.pos);
+    fl_draw_box(FL_UP_BOX, x(), top, w(), thumb_length(), FL_BACKGROUND_COLOR);
+}
+
+void ScrollBar::track(int py) {
+    const int position = position_at(py - grab);
+    const ScrollBarRecord &s = window->vscroll;
+    if (!s.tracking || position != s.track_pos) window_scroll_input(window, SB_THUMBTRACK, position);
+}
+
+void ScrollBar::report(Part part) {
+    static const int codes[] = {-1, SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, -1};
+    if (codes[part] >= 0) window_scroll_input(window, codes[part], 0);
+}
+
+void ScrollBar::repeat(void *data) {
+    ScrollBar *bar = static_cast<ScrollBar *>(data);
+    if (bar->pressed == PartNone || bar->pressed == PartThumb || !window_is_live(bar->window))
+        return;
+    // The trough repeats only while the thumb has not yet reached the pointer.
+    if ((bar->pressed == PartPageUp || bar->pressed == PartPageDown) &&
+        bar->part_at(bar->pointer) != bar->pressed) {
+        Fl::repeat_timeout(0.05, repeat, data);
+        return;
+    }
+    bar->report(bar->pressed);
+    Fl::repeat_timeout(0.05, repeat, data);
+}
+
+int ScrollBar::handle(int event) {
+    if (!window_is_live(window)) return Fl_Widget::handle(event);
+    switch (event) {
+    case FL_ENTER:
+    case FL_LEAVE:
+        return 1;
+    case FL_PUSH: {
+        if (Fl::event_button() != FL_LEFT_MOUSE || !window_scroll_enabled(window)) return 1;
+        pointer = Fl::event_y();
+        pressed = part_at(pointer);
+        if (pressed == PartThumb) {
+            grab = pointer - thumb_top(window->vscroll.pos);
+        } else {
+            report(pressed);
+            Fl::add_timeout(0.4, repeat, this);
+        }
+        redraw();
+        return 1;
+    }
+    case FL_DRAG:
+        pointer = Fl::event_y();
+        if (pressed == PartThumb) track(pointer);
+        return 1;
+    case FL_RELEASE: {
+        if (pressed == PartNone) return 1;
+        Fl::remove_timeout(repeat, this);
+        // FLTK may hand over a fast drag's motion only after the release: the release's own
+        // position is where the thumb was let go.
+        if (pressed == PartThumb) {
+            track(Fl::event_y());
+            if (window->vscroll.tracking)
+                window_scroll_input(window, SB_THUMBPOSITION, window->vscroll.track_pos);
+        }
+        pressed = PartNone;
+        window_scroll_input(window, SB_ENDSCROLL, 0);
+        redraw();
+        return 1;
+    }
     default:
         return Fl_Widget::handle(event);
     }
@@ -560,6 +719,13 @@ bool backend_window_create(HWND window, int x, int y) {
     }
     h->canvas = new Canvas(0, bar_height, cw, ch);
     h->canvas->window = window;
+    if (window->vscroll.present) {
+        // Right of the canvas, so resizing moves it and keeps its width.
+        h->size(cw + window_scroll_bar_width, ch + bar_height);
+        if (h->bar) h->bar->size(cw + window_scroll_bar_width, bar_height);
+        h->scroll = new ScrollBar(cw, bar_height, window_scroll_bar_width, ch);
+        h->scroll->window = window;
+    }
     h->end();
     h->resizable(h->canvas);
     h->size_range(1, bar_height + 1);
@@ -580,6 +746,7 @@ void backend_window_destroy(HWND window) {
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     h->window = nullptr;
     h->canvas->window = nullptr;
+    if (h->scroll) h->scroll->window = nullptr;
     h->hide();
     doomed().push_back(h);
     window->backend = nullptr;
@@ -602,6 +769,11 @@ void backend_window_title_changed(HWND window) {
 void backend_menu_changed(HWND window) {
     HostWindow *h = host_of(window);
     if (h) rebuild_menu(h);
+}
+
+void backend_scroll_bar_changed(HWND window) {
+    HostWindow *h = host_of(window);
+    if (h && h->scroll) h->scroll->redraw();
 }
 
 void backend_window_present(HWND window) {

@@ -110,6 +110,7 @@ void backend_window_destroy(HWND window) { (void)window; }
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }
 void backend_menu_changed(HWND window) { (void)window; }
+void backend_scroll_bar_changed(HWND window) { (void)window; }
 void backend_window_present(HWND window) { (void)window; }
 
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
@@ -198,3 +199,24 @@ bool headless_choose_menu(HWND window, UINT id) {
 const std::vector<HeadlessMessageBox> &headless_message_boxes() { return headless().boxes; }
 
 void headless_clear_message_boxes() { headless().boxes.clear(); }
+
+// --- scroll bars -------------------------------------------------------------------------
+
+HeadlessScrollBar headless_scroll_bar(HWND window) {
+    HeadlessScrollBar bar;
+    if (!window_is_live(window) || !window->vscroll.present) return bar;
+    const ScrollBarRecord &s = window->vscroll;
+    bar.present = true;
+    bar.enabled = window_scroll_enabled(window);
+    bar.min = s.min;
+    bar.max = s.max;
+    bar.page = s.page;
+    bar.pos = s.pos;
+    bar.track_pos = s.track_pos;
+    bar.tracking = s.tracking;
+    return bar;
+}
+
+void headless_scroll(HWND window, int code, int track_pos) {
+    window_scroll_input(window, code, track_pos);
+}

@@ -75,6 +75,22 @@ std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu);
 // a modal dialog disables the window.
 bool headless_choose_menu(HWND window, UINT id);
 
+// --- Scroll bars ----------------------------------------------------------------------
+// A window's vertical scroll bar as the user would see it; present is false for a window
+// made without WS_VSCROLL.
+struct HeadlessScrollBar {
+    bool present = false;
+    bool enabled = false;  // the page does not cover the whole range
+    int min = 0, max = 0, page = 0, pos = 0, track_pos = 0;
+    bool tracking = false;  // the thumb is being dragged
+};
+HeadlessScrollBar headless_scroll_bar(HWND window);
+// The user works the bar: an arrow (SB_LINEUP, SB_LINEDOWN), the trough (SB_PAGEUP,
+// SB_PAGEDOWN), the thumb dragged to `track_pos` (SB_THUMBTRACK, then SB_THUMBPOSITION where
+// it is let go), and SB_ENDSCROLL when the button comes up. WM_VSCROLL is queued as input;
+// nothing happens while the bar is disabled.
+void headless_scroll(HWND window, int code, int track_pos = 0);
+
 // --- Message boxes --------------------------------------------------------------------
 struct HeadlessMessageBox {
     HWND owner;

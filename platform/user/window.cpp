@@ -438,7 +438,11 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     r->title = window_name ? window_name : "";
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
-    r->client_width = std::max(width - l - rt, 0);
+    // As on Win32 a vertical scroll bar narrows the client area (AdjustWindowRect leaves
+    // it out); the backend shows it right of the client area.
+    r->vscroll.present = (style & WS_VSCROLL) != 0;
+    const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
+    r->client_width = std::max(width - l - rt - bar, 0);
     r->client_height = std::max(height - t - b, 0);
     r->menu = menu;
     if (menu) menu_attach(menu, h);

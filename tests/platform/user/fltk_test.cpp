@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/user/resource_tables.h"
 #include "platform/win32.h"
@@ -313,6 +314,78 @@ TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
               IDOK);
     KillTimer(window, 5);
     EXPECT_GT(box_timer_runs, 10);
+}
+
+// A window's vertical scroll bar right of its client area: clicks on the arrows and the
+// trough and a drag of the thumb arrive as WM_VSCROLL, and the bar follows the position the
+// program sets, also after a resize.
+TEST_F(FltkTest, ScrollBarReportsArrowsTroughAndThumbAsVerticalScrollMessages) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = smoke_proc;
+    wc.lpszClassName = "ScrollClass";
+    static bool registered = false;
+    if (!registered) {
+        ASSERT_NE(RegisterClassA(&wc), 0);
+        registered = true;
+    }
+    const int sx = 400, sy = 30, cw = 150, ch = 200, bw = window_scroll_bar_width;
+    RECT r = {0, 0, cw, ch};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND scrolled = CreateWindowExA(0, "ScrollClass", "scrolled", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
+                                    sx, sy, r.right - r.left + bw, r.bottom - r.top, nullptr,
+                                    nullptr, nullptr, nullptr);
+    ASSERT_NE(scrolled, nullptr);
+    RECT client;
+    GetClientRect(scrolled, &client);
+    EXPECT_EQ(client.right, cw);
+    ShowWindow(scrolled, SW_SHOW);
+    // A range of 1000 with a page of 200: the thumb is a fifth of the trough, at the top.
+    SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 200, 0, 0};
+    SetScrollInfo(scrolled, SB_VERT, &info, TRUE);
+    run_for(scrolled, 300);
+
+    const int bar_x = sx + cw + bw / 2;
+    const int trough = ch - 2 * bw, thumb = trough / 5;
+    const int mid_thumb = sy + bw + thumb / 2;
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    logged.clear();
+    sh("xdotool mousemove " + at(bar_x, sy + ch - bw / 2) + " click 1 mousemove " +
+       at(bar_x, sy + ch - bw - 5) + " click 1 mousemove " + at(bar_x, mid_thumb) +
+       " mousedown 1 mousemove " + at(bar_x, mid_thumb + trough / 4) + " mousemove " +
+       at(bar_x, mid_thumb + trough) + " mouseup 1");
+    run_for(scrolled, 300);
+    std::vector<int> codes;
+    int last_track = -1;
+    for (const Logged &l : logged)
+        if (l.message == WM_VSCROLL) {
+            int code = LOWORD(l.wparam);
+            if (code == SB_THUMBTRACK) {
+                last_track = HIWORD(l.wparam);
+                if (!codes.empty() && codes.back() == SB_THUMBTRACK) continue;
+            }
+            codes.push_back(code);
+        }
+    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL,
+                                       SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL}));
+    EXPECT_EQ(last_track, 800) << "dragged past the end: the last position";
+
+    // The program moves the position; the thumb is drawn there, the trough above it plain.
+    info.fMask = SIF_POS;
+    info.nPos = 800;
+    SetScrollInfo(scrolled, SB_VERT, &info, TRUE);
+    run_for(scrolled, 200);
+    const uint32_t trough_colour = screen_pixel(bar_x, sy + bw + 5);
+    EXPECT_NE(screen_pixel(bar_x, sy + ch - bw - thumb / 2), trough_colour);
+    EXPECT_EQ(screen_pixel(sx + cw - 1, sy + 5), fill) << "the client area ends left of the bar";
+
+    sh("xdotool search --onlyvisible --name '^scrolled$' windowsize --sync " +
+       at(cw + 50 + bw, ch + 40));
+    run_for(scrolled, 300);
+    GetClientRect(scrolled, &client);
+    EXPECT_EQ(client.right, cw + 50);
+    EXPECT_EQ(client.bottom, ch + 40);
+    DestroyWindow(scrolled);
+    run_for(window, 50);
 }
 
 }  // namespace

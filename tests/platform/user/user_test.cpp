@@ -2,9 +2,12 @@
 // through the Win32 calls on the headless backend.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/user/resource_tables.h"
@@ -896,6 +899,159 @@ TEST_F(UserTest, ResetForgetsWindowsTimersQueueAndClasses) {
     MSG msg;
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
     register_class("TestClass", MAKEINTRESOURCEA(test_menu));
+}
+
+// --- scroll bars -------------------------------------------------------------------------
+
+// A window with a vertical bar and the asked client size, shown, with the log emptied.
+HWND make_scrolled_window(int width = 200, int height = 100) {
+    RECT r = {0, 0, width, height};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    // AdjustWindowRect leaves the bar out, as on Win32: the caller adds its width.
+    HWND w = CreateWindowExA(0, "PlainClass", "scrolled", WS_OVERLAPPEDWINDOW | WS_VSCROLL, 0, 0,
+                             r.right - r.left + window_scroll_bar_width, r.bottom - r.top,
+                             nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(w, nullptr);
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+    logged.clear();
+    return w;
+}
+
+TEST_F(UserTest, VerticalScrollBarNarrowsTheClientAreaAndStartsAtZeroToHundred) {
+    HWND w = make_scrolled_window(200, 100);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(w, &client));
+    EXPECT_EQ(client.right, 200);
+    EXPECT_EQ(client.bottom, 100);
+    SCROLLINFO info = {sizeof info, SIF_ALL, -1, -1, 99, -1, -1};
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &info));
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 100);
+    EXPECT_EQ(info.nPage, 0u);
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_EQ(info.nTrackPos, 0);
+
+    // Without WS_VSCROLL there is no bar, and no other bar exists.
+    HWND plain = make_window(200, 100, "PlainClass");
+    EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &info));
+    EXPECT_EQ(SetScrollInfo(plain, SB_VERT, &info, TRUE), 0);
+    EXPECT_FALSE(headless_scroll_bar(plain).present);
+    EXPECT_FALSE(GetScrollInfo(w, SB_HORZ, &info));
+    EXPECT_FALSE(GetScrollInfo(w, SB_CTL, &info));
+}
+
+TEST_F(UserTest, SetScrollInfoKeepsThePageAndThePositionInRange) {
+    struct Case {
+        const char *what;
+        int min, max;
+        UINT page;
+        int pos;
+        int want_page, want_pos;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"inside", 0, 99, 10, 50, 10, 50, true},
+        {"the last page ends at max", 0, 99, 10, 95, 10, 90, true},
+        {"below min", 0, 99, 10, -5, 10, 0, true},
+        {"page wider than the range", 0, 99, 200, 5, 100, 0, false},
+        {"page exactly the range", 0, 99, 100, 5, 100, 0, false},
+        {"no page: every position up to max", 0, 99, 0, 99, 0, 99, true},
+        {"range away from zero", 10, 20, 5, 0, 5, 10, true},
+        {"negative range", -50, -10, 1, 0, 1, -10, true},
+        {"range given upside down is empty", 50, 10, 0, 7, 0, 50, false},
+        {"widest range", INT_MIN, INT_MAX, 0x40000000u, INT_MAX, 0x40000000, 0x40000000, true},
+        {"huge page", 0, 9, 0xFFFFFFFFu, 3, 10, 0, false},
+    };
+    HWND w = make_scrolled_window();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SCROLLINFO set = {sizeof set, SIF_RANGE | SIF_PAGE | SIF_POS, c.min, c.max, c.page,
+                          c.pos, 0};
+        EXPECT_EQ(SetScrollInfo(w, SB_VERT, &set, TRUE), c.want_pos);
+        SCROLLINFO got = {sizeof got, SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &got));
+        EXPECT_EQ(got.nPage, UINT(c.want_page));
+        EXPECT_EQ(got.nPos, c.want_pos);
+        EXPECT_EQ(got.nTrackPos, c.want_pos);
+        EXPECT_EQ(headless_scroll_bar(w).enabled, c.enabled);
+    }
+}
+
+TEST_F(UserTest, ScrollInfoMasksSetAndFillOnlyWhatTheyName) {
+    HWND w = make_scrolled_window();
+    SCROLLINFO all = {sizeof all, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 999, 100, 300, 0};
+    SetScrollInfo(w, SB_VERT, &all, TRUE);
+
+    // The position alone: range and page stay, and the position still obeys them.
+    SCROLLINFO pos = {sizeof pos, SIF_POS, -7, -7, 7, 950, 0};
+    EXPECT_EQ(SetScrollInfo(w, SB_VERT, &pos, TRUE), 900);
+    // A new page alone pulls the position back with it.
+    SCROLLINFO page = {sizeof page, SIF_PAGE, 0, 0, 500, 0, 0};
+    EXPECT_EQ(SetScrollInfo(w, SB_VERT, &page, FALSE), 500);
+
+    SCROLLINFO got = {sizeof got, SIF_POS, -1, -1, 77, -1, -1};
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &got));
+    EXPECT_EQ(got.nPos, 500);
+    EXPECT_EQ(got.nMin, -1) << "not asked for";
+    EXPECT_EQ(got.nMax, -1);
+    EXPECT_EQ(got.nPage, 77u);
+    EXPECT_EQ(got.nTrackPos, -1);
+    got.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &got));
+    EXPECT_EQ(got.nMin, 0);
+    EXPECT_EQ(got.nMax, 999);
+    EXPECT_EQ(got.nPage, 500u);
+}
+
+TEST_F(UserTest, WorkingTheBarQueuesVerticalScrollMessagesAndTracksTheThumb) {
+    HWND w = make_scrolled_window();
+    SCROLLINFO set = {sizeof set, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99999, 1000, 0, 0};
+    SetScrollInfo(w, SB_VERT, &set, TRUE);
+
+    headless_scroll(w, SB_LINEDOWN);
+    headless_scroll(w, SB_PAGEUP);
+    headless_scroll(w, SB_ENDSCROLL);
+    headless_scroll(w, SB_THUMBTRACK, 70000);
+    EXPECT_TRUE(headless_scroll_bar(w).tracking);
+    SCROLLINFO track = {sizeof track, SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &track));
+    EXPECT_EQ(track.nTrackPos, 70000) << "all of it, beyond the message's 16 bits";
+    EXPECT_EQ(track.nPos, 0) << "only the program moves the position";
+    headless_scroll(w, SB_THUMBPOSITION, 200000);  // past the end: the last position
+    headless_scroll(w, SB_ENDSCROLL);
+    EXPECT_FALSE(headless_scroll_bar(w).tracking);
+    EXPECT_EQ(headless_scroll_bar(w).track_pos, 0);
+
+    drain();
+    std::vector<std::pair<int, int>> got;
+    for (const Logged &l : logged)
+        if (l.message == WM_VSCROLL) {
+            EXPECT_EQ(l.lparam, 0) << "a window's own bar, not a control";
+            got.push_back({LOWORD(l.wparam), HIWORD(l.wparam)});
+        }
+    const std::vector<std::pair<int, int>> want = {
+        {SB_LINEDOWN, 0},      {SB_PAGEUP, 0},
+        {SB_ENDSCROLL, 0},     {SB_THUMBTRACK, 70000 & 0xFFFF},
+        {SB_THUMBPOSITION, 99000 & 0xFFFF}, {SB_ENDSCROLL, 0}};
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(UserTest, DisabledBarAndWindowUnderAModalDialogSendNothing) {
+    HWND w = make_scrolled_window();
+    SCROLLINFO fits = {sizeof fits, SIF_RANGE | SIF_PAGE, 0, 99, 100, 0, 0};
+    SetScrollInfo(w, SB_VERT, &fits, TRUE);
+    headless_scroll(w, SB_LINEDOWN);
+    headless_scroll(w, SB_THUMBTRACK, 5);
+    EXPECT_FALSE(headless_scroll_bar(w).tracking);
+
+    SCROLLINFO longer = {sizeof longer, SIF_RANGE, 0, 999, 0, 0, 0};
+    SetScrollInfo(w, SB_VERT, &longer, TRUE);
+    w->modal_dialogs = 1;
+    headless_scroll(w, SB_LINEDOWN);
+    w->modal_dialogs = 0;
+    drain();
+    for (const Logged &l : logged) EXPECT_NE(l.message, UINT(WM_VSCROLL));
 }
 
 }  // namespace
