@@ -11,7 +11,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source_root=$(pwd)
 
-deb=$(scripts/package.sh deb | tail -n1)
+mkdir -p build-pkg
+scripts/package.sh deb | tee build-pkg/package.log
+deb=$(tail -n1 build-pkg/package.log)
 OUT=$source_root/build-pkg/test
 . tests/e2e/lib.sh
 log() { echo "package: $*"; }

@@ -122,11 +122,15 @@ fi
 ok "configure ($build_dir, $build_type)"
 
 # The targets this tree defines; a room that has not landed yet has no target.
-targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p')
+targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A-Za-z0-9_-]*\): phony$/\1/p')
 has_target() { grep -qx "$1" <<<"$targets"; }
 
+# The command-line trainer goes into the zip once it exists.
+wanted=(vank)
+has_target vank-train && wanted+=(vank-train)
+wanted+=(vank_package_files vank_core_tests vank_view_tests vank_win32_tests)
 built=()
-for target in vank vank_package_files vank_core_tests vank_view_tests vank_win32_tests; do
+for target in "${wanted[@]}"; do
   if ! has_target "$target"; then
     skip "build $target: the tree defines no target $target yet"
     continue
@@ -171,7 +175,7 @@ done
 version=$(sed -n 's/^project(vank VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 zip_name=vank-$version-win64
 program_dir=
-if is_built vank && is_built vank_package_files; then
+if is_built vank && is_built vank_package_files && { ! has_target vank-train || is_built vank-train; }; then
   rm -f "$build_dir"/vank-*-win64.zip
   if (cd "$build_dir" && cpack -G ZIP) >"$logs/cpack.log" 2>&1 && [ -f "$build_dir/$zip_name.zip" ]; then
     unpacked=$work/unpacked
