@@ -7,13 +7,13 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev
-            libstb-dev)
+            libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev)
 # cpack -G DEB: dpkg-shlibdeps (dpkg-dev) finds the libraries' packages, and CPack asks
 # file(1) which installed files are programs.
 package_pkgs=(dpkg-dev file)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth xdotool imagemagick x11-utils
-           desktop-file-utils man-db fonts-dejavu-core)
+           desktop-file-utils man-db)
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils
               libstb-dev)
