@@ -886,6 +886,10 @@ bool backend_start(const char *program, std::string *error) {
     fl_open_display(d);
     Fl::visual(FL_RGB);
     register_label_types();
+    // Windows are of the program's class (WM_CLASS "vank", "Vank" for bin/vank), as Wine and
+    // FLTK's own show(argc, argv) name them, so that a desktop finds the program's entry
+    // and icon for its windows instead of taking them all for "FLTK".
+    Fl_Window::default_xclass(name.c_str());
     started = true;
     return true;
 }
