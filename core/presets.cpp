@@ -24,7 +24,7 @@ namespace {
 // shape, width, height, weight_range, learning_rate, learning_rate_decay, neighborhood,
 // radius, radius_decay, patterns_per_redraw, delay
 constexpr TrainingParameters kQuickDemo = {
-    ShapeSquare, 10, 10, 0.5, 0.6, -0.2, NeighborhoodGaussian, 5.0, -0.2, 10, 0.01};
+    ShapeSquare, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 10, 0.01};
 constexpr TrainingParameters kSphere = {
     ShapeSphere, 20, 20, 0.5, 0.6, -0.3, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01};
 constexpr TrainingParameters kCube = {
