@@ -10,6 +10,10 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-
            xvfb xauth xdotool imagemagick x11-utils)
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils)
+# PNG pictures (vank-train --png, Export Picture): stb's header-only writer, and its reader
+# for the tests; being headers only, they serve the MinGW build as well.
+build_pkgs+=(libstb-dev)
+windows_pkgs+=(libstb-dev)
 
 case "${1:-build}" in
   build)   want=("${build_pkgs[@]}") ;;
