@@ -62,7 +62,7 @@ targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A
 has_target() { grep -qx "$1" <<<"$targets"; }
 
 built=()
-for target in vank vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests; do
   if ! has_target "$target"; then
     skip "build $target: the tree defines no target $target yet"
     continue
@@ -144,7 +144,7 @@ fi
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"
