@@ -30,7 +30,20 @@ struct WindowUser {
     const char *patterns = "1";
     const char *seed = nullptr;  // typed into Random Seed... before training, if set
     int32_t steps = 0;           // Stop Training once the count reaches it
+    std::string load_path;       // Load Map... from it before training (instead of
+                                 // Grid/Shape..., which would drop a map of another size)
     std::string save_path;       // Save Map... into it before quitting, if set
+    std::string export_path;     // Export Picture... into it before quitting, if set
+    int client_width = 319;      // the window's client area from the start
+    int client_height = 319;
+    // Mouse drags after training stopped, each from (100, 100): the button messages, the
+    // key state of the button-down (MK_SHIFT) and the displacement.
+    struct Drag {
+        UINT down, up;
+        WPARAM keys;
+        int dx, dy;
+    };
+    std::vector<Drag> drags;
 };
 
 struct WindowRunResult {
@@ -65,15 +78,26 @@ inline WindowRunResult window_run(const char *command_line, const WindowUser &us
         }
         headless_dialog_click(dialog, IDOK);
     });
-    headless_set_file_chooser([&](const OPENFILENAMEA *) {
-        return std::optional<std::string>(user.save_path);
+    headless_set_file_chooser([&](const OPENFILENAMEA *settings) {
+        const std::string title = settings->lpstrTitle ? settings->lpstrTitle : "";
+        return std::optional<std::string>(title == "Load Map..."         ? user.load_path
+                                          : title == "Export Picture..." ? user.export_path
+                                                                         : user.save_path);
     });
-    std::vector<UINT> commands = {IDM_GRID_SHAPE, IDM_PARAMETERS};
+    std::vector<UINT> commands;
+    if (user.load_path.empty()) commands.push_back(IDM_GRID_SHAPE);
+    commands.push_back(IDM_PARAMETERS);
     if (user.seed) commands.push_back(IDM_RANDOM_SEED);
+    if (!user.load_path.empty()) commands.push_back(IDM_LOAD_MAP);
     commands.push_back(IDM_START_TRAINING);
     size_t next = 0;
-    bool stopped = false;
+    bool sized = false, stopped = false;
     headless_set_idle_handler([&] {
+        if (!sized) {
+            sized = true;
+            headless_set_client_size(view.window, user.client_width, user.client_height);
+            return true;
+        }
         if (next < commands.size()) return headless_choose_menu(view.window, commands[next++]);
         if (!stopped) {
             // Between batches the timer is pending; the fake clock jumps to it.
@@ -81,7 +105,13 @@ inline WindowRunResult window_run(const char *command_line, const WindowUser &us
             stopped = true;
             result.steps = app.steps;
             headless_choose_menu(view.window, IDM_STOP_TRAINING);
+            for (const WindowUser::Drag &d : user.drags) {
+                headless_input(view.window, d.down, d.keys, MAKELPARAM(100, 100));
+                headless_input(view.window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + d.dx, 100 + d.dy));
+                headless_input(view.window, d.up, 0, MAKELPARAM(100 + d.dx, 100 + d.dy));
+            }
             if (!user.save_path.empty()) headless_choose_menu(view.window, IDM_SAVE_MAP);
+            if (!user.export_path.empty()) headless_choose_menu(view.window, IDM_EXPORT_PICTURE);
             return true;
         }
         const MapGrid *grid = app.grid;
