@@ -154,7 +154,8 @@ TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
         ASSERT_EQ(train(arguments).code, 0);
         const std::string written = read_bytes(dir / "out.som");
         ASSERT_FALSE(written.empty());
-        EXPECT_EQ(written.substr(0, 6), std::string(1, expected) + " 2 1\n") << shape;
+        // (Text files: Windows ends the line with 13 10.)
+        EXPECT_EQ(written.substr(0, 5), std::string(1, expected) + " 2 1") << shape;
     }
 }
 
