@@ -5,7 +5,9 @@
 // case runs the whole program in-process, each run 10,000 steps from a fresh map with
 // nothing written: parsing, making and initialising the map, training in its own batches,
 // freeing it, all timed. At the end it prints vank-train's rate over the engine's for each
-// case; the goal is at least 0.95.
+// case; the goal is at least 0.95. On a shared machine run it with repetitions, interleaved,
+// so that the medians are compared:
+//   bench_cli --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include <benchmark/benchmark.h>
 
@@ -86,13 +88,22 @@ BENCHMARK(BM_VankTrain_Radius10)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     RateReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> rates;  // by function name; the last repetition's
+    // By function name: the median of the repetitions when there are several, else the
+    // one run's rate.
+    std::map<std::string, double> rates;
+    std::map<std::string, bool> from_median;
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
             auto it = run.counters.find("steps/s");
-            if (it != run.counters.end() && run.run_type == Run::RT_Iteration)
-                rates[run.run_name.function_name] = it->second.value;
+            if (it == run.counters.end()) continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                rates[name] = it->second.value;
+                from_median[name] = true;
+            } else if (run.run_type == Run::RT_Iteration && !from_median[name]) {
+                rates[name] = it->second.value;
+            }
         }
     }
 };
