@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/seed.h"
+#include "view/picture.h"
 #include "vank_version.h"
 
 namespace {
@@ -170,9 +171,11 @@ bool opt_seed(Parser *p, const std::string &name, const std::string &value) {
 
 bool opt_view(Parser *p, const std::string &name, const std::string &value) {
     uint64_t width = 0, height = 0;
-    if (!parse_size(value, &width, &height) || width < 1 || height < 1 || width > 8192 ||
-        height > 8192)
-        return fail(p, name + " '" + value + "' is not a size WxH from 1x1 to 8192x8192");
+    const uint64_t most = uint64_t(kPictureMaxSide);
+    if (!parse_size(value, &width, &height) || width < 1 || height < 1 || width > most ||
+        height > most)
+        return fail(p, name + " '" + value + "' is not a size WxH from 1x1 to " +
+                           std::to_string(most) + "x" + std::to_string(most));
     p->line->options.view_width = int(width);
     p->line->options.view_height = int(height);
     return true;

@@ -191,11 +191,11 @@ bool run(const TrainOptions &o, Pictures *pictures) {
             report(ErrFileOpen, *path);
             return false;
         }
+    if (!map_start(o)) return false;
     if (!o.frames.empty() && !make_folder(o.frames)) {
         std::fprintf(stderr, "vank-train: cannot make the folder %s\n", o.frames.c_str());
         return false;
     }
-    if (!map_start(o)) return false;
     if ((!o.png.empty() || !o.frames.empty()) && !camera_start(pictures, o)) return false;
 
     Progress progress;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "vank_version.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(TrainParse, HelpAndVersionWinOverWhatFollows) {
     EXPECT_EQ(parse({"--help", "--bogus"}).action, TrainHelp);
     EXPECT_EQ(parse({"--steps", "5", "--version", "x"}).action, TrainVersion);
     EXPECT_EQ(parse({"--bogus", "--help"}).action, TrainBad);
-    EXPECT_EQ(std::string(train_version()), "vank-train 1.0.0\n");
+    EXPECT_EQ(std::string(train_version()), "vank-train " VANK_VERSION "\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/grid.h"
 #include "core/mapfile.h"
 #include "io/file_save.h"
+#include "vank_version.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -217,7 +218,7 @@ TEST_F(TrainTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(help.err, "");
     TrainRunResult version = train({"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.out, "vank-train 1.0.0\n");
+    EXPECT_EQ(version.out, "vank-train " VANK_VERSION "\n");
 }
 
 TEST(Progress, TheLineTellsCountSpeedAndTimeLeft) {

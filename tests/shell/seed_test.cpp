@@ -11,6 +11,7 @@
 #include "shell/seed.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/shell/window_run.h"
+#include "vank_version.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(SeedRunTest, HelpVersionAndBadOptionsEndBeforeAnyWindow) {
     };
     const std::vector<Case> cases = {
         {"--help", 0, command_line_usage(), ""},
-        {"--version", 0, "vank 1.0.0\n", ""},
+        {"--version", 0, "vank " VANK_VERSION "\n", ""},
         {"--seed abc", 2, "",
          "vank: --seed 'abc' is not a number from 0 to 4294967295 (vank --help lists the "
          "options)\n"},
