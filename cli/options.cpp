@@ -232,7 +232,7 @@ struct OptionRow {
 const OptionRow kOptions[] = {
     {"--shape", true, opt_shape},
     {"--size", true, opt_size},
-    {"--range", true, opt_range},
+    {"--weight-range", true, opt_range},
     {"--rate", true, opt_rate},
     {"--rate-decay", true, opt_rate_decay},
     {"--neighborhood", true, opt_neighborhood},
@@ -268,7 +268,7 @@ void note_limits(Parser *p, const TrainingParameters &before, const TrainingPara
                       p->typed.shape.c_str());
         p->line->notes.push_back(text);
     }
-    note("--range", p->typed.range, before.weight_range, after.weight_range);
+    note("--weight-range", p->typed.range, before.weight_range, after.weight_range);
     note("--rate", p->typed.rate, before.learning_rate, after.learning_rate);
     note("--rate-decay", p->typed.rate_decay, before.learning_rate_decay,
          after.learning_rate_decay);
@@ -364,7 +364,7 @@ const char *train_usage() {
            "  --shape NAME|N       square, triangle, circle, sphere, parabola, cubic,\n"
            "                       cosine or cube, or its number 0 to 7 (default square)\n"
            "  --size WxH           nodes per row and rows, 1 to 1000 each (default 10x10)\n"
-           "  --range R            initial weights in [-R, R), 0 to 100 (default 0.5)\n"
+           "  --weight-range R     initial weights in [-R, R), 0 to 100 (default 0.5)\n"
            "  --rate R             initial learning rate, 1e-12 to 10 (default 0.6)\n"
            "  --rate-decay D       learning-rate decay: a factor per step in (0, 1], or the\n"
            "                       exponent of a power law when 0 or below (default -0.1)\n"

@@ -149,3 +149,16 @@ BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item_ref, BOOL by_position,
     changed(menu);
     return TRUE;
 }
+
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags) {
+    if (!menu_is_live(menu)) return UINT(-1);
+    MenuItemRecord *item = nullptr;
+    if (flags & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item) return UINT(-1);
+    // Only the greyed state is kept; checks, defaults and the like do not exist here.
+    return item->grayed ? UINT(MF_GRAYED) : UINT(MF_ENABLED);
+}

@@ -19,7 +19,7 @@ TrainCommandLine parse(const std::vector<std::string> &arguments) {
 
 TEST(TrainParse, EveryOptionReachesItsSetting) {
     const TrainCommandLine ok = parse(
-        {"--shape", "cosine", "--size=37x250", "--range", "0.25", "--rate", "0.125",
+        {"--shape", "cosine", "--size=37x250", "--weight-range", "0.25", "--rate", "0.125",
          "--rate-decay", "0.999", "--neighborhood", "rect", "--radius", "7.5",
          "--radius-decay=-0.5", "--steps", "2147483647", "--seed", "4294967295", "--out",
          "out.som", "--png", "p.png", "--view", "640x480", "--tilt", "30", "--turn", "-12.5",
@@ -82,7 +82,7 @@ TEST(TrainParse, LimitsAsTheDialogsDoAndSaysSo) {
         {{"--rate", "50"}, "vank-train: --rate 50 is above the limit; using 10"},
         {{"--rate", "0"}, "vank-train: --rate 0 is below the limit; using 1e-12"},
         {{"--radius", "-3"}, "vank-train: --radius -3 is below the limit; using 0"},
-        {{"--range", "250"}, "vank-train: --range 250 is above the limit; using 100"},
+        {{"--weight-range", "250"}, "vank-train: --weight-range 250 is above the limit; using 100"},
         {{"--rate-decay", "1.5"}, "vank-train: --rate-decay 1.5 is above the limit; using 1"},
         {{"--radius-decay", "2"}, "vank-train: --radius-decay 2 is above the limit; using 1"},
         {{"--shape", "9"}, "vank-train: --shape 9 is not a shape number (0 to 7); using 0 (square)"},

@@ -125,7 +125,7 @@ TEST_F(WindowAndTrainerTest, SameMapFileAndSamePicture) {
         u.radius = "-3";
         u.patterns = "50";
         u.steps = 100;
-        c.arguments = {"--seed", "99", "--shape", "cosine", "--size", "100x100", "--range",
+        c.arguments = {"--seed", "99", "--shape", "cosine", "--size", "100x100", "--weight-range",
                        "250", "--rate", "50", "--radius", "-3", "--steps", "100", "--quiet"};
         cases.push_back(c);
     }
