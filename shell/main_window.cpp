@@ -6,15 +6,15 @@
 
 #include "shell/main_window.h"
 
-#include <ctime>
-
 #include "core/grid.h"
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/dialogs.h"
 #include "shell/errors.h"
+#include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/seed.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -103,6 +103,15 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_ABOUT:
         run_dialog(IDD_ABOUT, about_dialog_proc);
         return 0;
+    // Pictures and the generator's seed.
+    case IDM_EXPORT_PICTURE:
+        command_export_picture();
+        return 0;
+    case IDM_RANDOM_SEED:
+        // Greyed while training runs, as Grid/Shape... is; refused too when it arrives
+        // all the same, so a run never changes its random numbers halfway.
+        if (app.training == 0) run_dialog(IDD_RANDOM_SEED, random_seed_dialog_proc);
+        return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
     }
@@ -182,6 +191,7 @@ void menu_set_training_state(int stopped) {
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
+    EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
@@ -214,7 +224,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
         if (RegisterClassA(&window_class) == 0) return kStartFailed;
     }
 
-    random_seed(static_cast<uint32_t>(time(nullptr)));
+    seed_start();  // the seed from the command line, or the time
 
     // The program cannot draw or be dragged without its camera, so it ends as when the
     // window cannot be made; the user is told why first.

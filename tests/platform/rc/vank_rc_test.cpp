@@ -29,6 +29,7 @@ TEST(VankResources, MainMenu) {
     const Item expected[] = {
         {"&File", "&Load Map...\tCtrl+O", 512},
         {nullptr, "&Save Map...\tCtrl+S", 513},
+        {nullptr, "&Export Picture...", 514},
         {nullptr, nullptr, 0},
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
@@ -38,6 +39,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&Help", "&About VANK...", 752},
     };
@@ -77,8 +79,8 @@ TEST(VankResources, MainMenu) {
 
     // Settings > Presets, a popup inside a popup.
     const RcMenuItem &settings = menu->items[2];
-    ASSERT_EQ(settings.child_count, 3);
-    const RcMenuItem &presets = settings.children[2];
+    ASSERT_EQ(settings.child_count, 4);
+    const RcMenuItem &presets = settings.children[3];
     const char *const preset_items[] = {
         "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
         "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
@@ -122,6 +124,7 @@ TEST(VankResources, Strings) {
         {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
@@ -239,6 +242,16 @@ TEST(VankResources, GridShapeDialog) {
                   });
 }
 
+TEST(VankResources, RandomSeedDialog) {
+    expect_dialog(IDD_RANDOM_SEED, "Random Seed...", 175, 49,
+                  {
+                      {Label, IDC_STATIC, "&Seed (0 to 4294967295):", 5, 7, 105, 12},
+                      {NumberEdit, 1056, nullptr, 115, 5, 55, 12},
+                      {DefaultButton, IDOK, "&OK", 5, 31, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 31, 80, 13},
+                  });
+}
+
 TEST(VankResources, ParametersDialog) {
     struct Row {
         const char *label;
@@ -333,7 +346,7 @@ TEST(VankResources, IconAndVersionInformationForWindows) {
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(771), nullptr);
+    EXPECT_EQ(rc_find_dialog(772), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
