@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/presets.h"
 #include "core/seed.h"
 #include "view/picture.h"
 #include "vank_version.h"
@@ -218,6 +219,30 @@ bool opt_frames(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.frames);
 }
 
+// Every setting of the dialogs and the step count, from the table the window's Settings >
+// Presets menu shows. Options that follow override them; those before are replaced.
+// "list" names no preset: it asks for their names (train_main prints them).
+bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
+    TrainOptions &o = p->line->options;
+    if (value == "list") {
+        p->line->action = TrainPresetList;
+        return true;
+    }
+    const TrainingPreset *preset = preset_find(value.c_str());
+    if (!preset) {
+        std::string keys;
+        for (int32_t i = 0; i < kPresetCount; ++i)
+            keys += std::string(i == 0 ? "" : ", ") + kPresets[i].key;
+        return fail(p, name + " '" + value + "' is not a preset (" + keys +
+                           "; --preset list prints them)");
+    }
+    o.params = preset->params;
+    o.steps = preset->steps;
+    // What the user typed before no longer stands; the preset's values are within limits.
+    p->typed = Typed{};
+    return true;
+}
+
 bool opt_quiet(Parser *p, const std::string &, const std::string &) {
     p->line->options.quiet = true;
     return true;
@@ -230,6 +255,7 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
+    {"--preset", true, opt_preset},
     {"--shape", true, opt_shape},
     {"--size", true, opt_size},
     {"--weight-range", true, opt_range},
@@ -332,6 +358,8 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
             value = argv[++i] ? argv[i] : "";
         }
         if (!row->apply(&p, name, value)) return bad(line);
+        // As --help: the list wins over what follows it.
+        if (line.action == TrainPresetList) return line;
     }
 
     if (!o.load.empty() && o.size_given) {
@@ -361,6 +389,9 @@ const char *train_usage() {
            "writes the map file and pictures of it.\n"
            "\n"
            "Map and training (the window's Grid/Shape and Parameters dialogs):\n"
+           "  --preset NAME        every setting below and --steps from the window's\n"
+           "                       Settings > Presets; options after it override them.\n"
+           "                       --preset list prints the names, one a line\n"
            "  --shape NAME|N       square, triangle, circle, sphere, parabola, cubic,\n"
            "                       cosine or cube, or its number 0 to 7 (default square)\n"
            "  --size WxH           nodes per row and rows, 1 to 1000 each (default 10x10)\n"

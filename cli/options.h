@@ -45,7 +45,8 @@ enum TrainAction {
     TrainRun,
     TrainHelp,
     TrainVersion,
-    TrainBad,  // `error` says why
+    TrainPresetList,  // --preset list: the presets' names, one a line
+    TrainBad,         // `error` says why
 };
 
 struct TrainCommandLine {
@@ -56,8 +57,9 @@ struct TrainCommandLine {
 };
 
 // Parses the arguments after the program's name. Options take their value as the next
-// argument or after '=' (--steps=1000). The first --help or --version wins over what
-// follows it; an earlier bad argument makes the line bad.
+// argument or after '=' (--steps=1000). The first --help, --version or --preset list wins
+// over what follows it; an earlier bad argument makes the line bad. --preset NAME sets every
+// setting and the steps; later options override them.
 TrainCommandLine train_parse(int argc, const char *const *argv);
 
 // The usage text and the version line, each ending in a newline.

@@ -22,6 +22,7 @@
 #include "cli/progress.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/presets.h"
 #include "core/state.h"
 #include "io/file_save.h"
 #include "view/camera.h"
@@ -241,6 +242,9 @@ int train_main(int argc, const char *const *argv) {
         return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
     case TrainVersion:
         std::fputs(train_version(), stdout);
+        return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
+    case TrainPresetList:
+        for (int32_t i = 0; i < kPresetCount; ++i) std::printf("%s\n", kPresets[i].key);
         return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
     case TrainBad:
         std::fprintf(stderr, "%s\n", line.error.c_str());

@@ -1,5 +1,5 @@
 // The presets. After its step count each leaves the map unfolded from any seed: its
-// topographic error stays well below 0.1 (tests/core/presets_unfold_test.cpp trains every
+// topographic error stays well below 0.1 (tests/cli/presets_unfold_test.cpp trains every
 // preset from five seeds).
 //
 // What makes a map unfold: the starting radius must be a good part of the map's width, so

@@ -131,6 +131,8 @@ has_target vank-train && wanted+=(vank-train)
 wanted+=(vank_package_files vank_core_tests vank_view_tests vank_win32_tests)
 # Pictures and the command-line trainer's tests.
 wanted+=(vank_picture_tests vank_cli_tests)
+# The presets trained in full, from their command lines.
+wanted+=(vank_presets_unfold_tests)
 built=()
 for target in "${wanted[@]}"; do
   if ! has_target "$target"; then
@@ -150,7 +152,8 @@ is_built() { printf '%s\n' "${built[@]}" | grep -qx "$1"; }
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests vank_cli_tests; do
+for target in vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests vank_cli_tests \
+              vank_presets_unfold_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "core/presets.h"
 #include "vank_version.h"
 
 namespace {
@@ -144,6 +145,10 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
         {{"--every", "5"}, "vank-train: --every needs --frames DIR"},
         {{"--load", "a.som", "--size", "5x5"},
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
+        {{"--preset", "Sphere 20 x 20"},
+         "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
+         "large; --preset list prints them)"},
+        {{"--preset"}, "vank-train: --preset needs a value"},
     };
     for (const Case &c : cases) {
         const TrainCommandLine line = parse(c.arguments);
@@ -152,7 +157,47 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
     }
 }
 
+bool same_settings(const TrainingParameters &a, const TrainingParameters &b) {
+    return a.shape == b.shape && a.width == b.width && a.height == b.height &&
+           a.weight_range == b.weight_range && a.learning_rate == b.learning_rate &&
+           a.learning_rate_decay == b.learning_rate_decay && a.neighborhood == b.neighborhood &&
+           a.radius == b.radius && a.radius_decay == b.radius_decay;
+}
+
+// --preset takes the window's table: every setting and the steps; what comes after it
+// overrides, what came before is replaced.
+TEST(TrainParse, PresetsSetEverySettingAndTheStepsAndLaterOptionsOverride) {
+    for (int32_t i = 0; i < kPresetCount; ++i) {
+        const TrainingPreset &preset = kPresets[i];
+        const TrainCommandLine line = parse({"--preset", preset.key});
+        ASSERT_EQ(line.action, TrainRun) << line.error;
+        EXPECT_TRUE(same_settings(line.options.params, preset.params)) << preset.key;
+        EXPECT_EQ(line.options.steps, preset.steps) << preset.key;
+        EXPECT_FALSE(line.options.shape_given) << "a loaded map keeps its shape";
+        EXPECT_FALSE(line.options.size_given) << "and its size";
+        EXPECT_TRUE(line.notes.empty());
+    }
+    const TrainingPreset &cube = *preset_find("cube");
+    const TrainCommandLine mixed = parse({"--rate", "50", "--steps", "7", "--shape", "circle",
+                                          "--preset=cube", "--radius", "3", "--steps", "99"});
+    ASSERT_EQ(mixed.action, TrainRun) << mixed.error;
+    const TrainingParameters &p = mixed.options.params;
+    EXPECT_EQ(p.learning_rate, cube.params.learning_rate) << "replaced by the preset";
+    EXPECT_EQ(p.shape, ShapeCube);
+    EXPECT_EQ(p.radius, 3) << "overridden after it";
+    EXPECT_EQ(p.radius_decay, cube.params.radius_decay);
+    EXPECT_EQ(mixed.options.steps, 99);
+    EXPECT_TRUE(mixed.notes.empty()) << "the replaced --rate 50 is no longer limited";
+    const TrainCommandLine sized = parse({"--preset", "large", "--size", "5x7"});
+    EXPECT_EQ(sized.options.params.width, 5);
+    EXPECT_EQ(sized.options.params.height, 7);
+    EXPECT_EQ(sized.options.params.radius_decay, preset_find("large")->params.radius_decay);
+}
+
 TEST(TrainParse, HelpAndVersionWinOverWhatFollows) {
+    EXPECT_EQ(parse({"--preset", "list", "--bogus"}).action, TrainPresetList);
+    EXPECT_EQ(parse({"--steps", "9", "--preset=list"}).action, TrainPresetList);
+    EXPECT_EQ(parse({"--bogus", "--preset", "list"}).action, TrainBad);
     EXPECT_EQ(parse({"--help", "--bogus"}).action, TrainHelp);
     EXPECT_EQ(parse({"--steps", "5", "--version", "x"}).action, TrainVersion);
     EXPECT_EQ(parse({"--bogus", "--help"}).action, TrainBad);

@@ -17,6 +17,7 @@
 #include "cli/train.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/presets.h"
 #include "io/file_save.h"
 #include "vank_version.h"
 
@@ -209,6 +210,43 @@ TEST_F(TrainTest, AWriteThatFailsKeepsThePreviousFile) {
         EXPECT_EQ(read_bytes(path), "previous");
     }
     EXPECT_EQ(files(), (std::set<std::string>{"m.som", "p.png"})) << "no temporary file left";
+}
+
+// --preset list names the window's presets, one a line, for scripts to loop over; a run
+// with --preset trains the preset's settings for its step count, as the same options written
+// out do.
+TEST_F(TrainTest, PresetsAreListedAndTrainTheirSettingsForTheirSteps) {
+    const TrainRunResult list = train({"--preset", "list"});
+    EXPECT_EQ(list.code, 0);
+    std::string names;
+    for (int32_t i = 0; i < kPresetCount; ++i) names += std::string(kPresets[i].key) + "\n";
+    EXPECT_EQ(list.out, names);
+    EXPECT_EQ(list.err, "");
+
+    const TrainingPreset &quick = *preset_find("quick");
+    const TrainingParameters &q = quick.params;
+    auto real = [](double v) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        return std::string(text);
+    };
+    const TrainRunResult preset = train({"--preset", "quick", "--seed", "5", "--quiet", "--out",
+                                         at("preset.som")});
+    ASSERT_EQ(preset.code, 0) << preset.err;
+    const TrainRunResult spelled = train(
+        {"--shape", std::to_string(int(q.shape)),
+         "--size", std::to_string(q.width) + "x" + std::to_string(q.height),
+         "--weight-range", real(q.weight_range), "--rate", real(q.learning_rate),
+         "--rate-decay", real(q.learning_rate_decay),
+         "--neighborhood", q.neighborhood ? "gauss" : "rect", "--radius", real(q.radius),
+         "--radius-decay", real(q.radius_decay), "--steps", std::to_string(quick.steps),
+         "--seed", "5", "--quiet", "--out", at("spelled.som")});
+    ASSERT_EQ(spelled.code, 0) << spelled.err;
+    EXPECT_EQ(read_bytes(dir / "preset.som"), read_bytes(dir / "spelled.som"));
+    const TrainRunResult shorter = train({"--preset", "quick", "--steps", "4999", "--seed", "5",
+                                          "--quiet", "--out", at("shorter.som")});
+    EXPECT_NE(read_bytes(dir / "preset.som"), read_bytes(dir / "shorter.som"))
+        << "the preset's own step count was trained";
 }
 
 TEST_F(TrainTest, HelpAndVersionGoToStandardOutput) {

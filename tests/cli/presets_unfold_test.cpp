@@ -1,16 +1,22 @@
-// Every preset unfolds its map: trained from Initialize for its step count, from each of five
-// seeds, the map's topographic error is below 0.1. Prints the figures of every run.
+// Every preset unfolds its map: `vank-train --preset NAME --seed S` trained for the preset's
+// step count, from each of five seeds, leaves a map whose topographic error is below 0.1.
+// Prints the figures of every run.
 //
-// Built with optimisation even in the sanitizer build (tests/core/CMakeLists.txt): the
-// presets train for tens of thousands of steps on maps of up to 100 x 100 nodes.
+// The command line is vank-train's own parser; the run is the engine's, as vank-train runs
+// it (Initialize, then the window's batches). Built with optimisation even in the sanitizer
+// build (tests/cli/CMakeLists.txt): the presets train for tens of thousands of steps on
+// maps of up to 100 x 100 nodes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "cli/options.h"
 #include "core/grid.h"
 #include "core/pattern.h"
 #include "core/presets.h"
@@ -21,14 +27,23 @@ namespace {
 constexpr uint32_t kSeeds[] = {1, 2, 3, 4, 5};
 constexpr double kMaxTopographicError = 0.1;
 
-// The training a user gets from the preset: Initialize, then batches up to the step count.
+// vank-train --preset KEY --seed SEED: the settings and the steps from its command line,
+// then the run: the generator seeded, the map initialised, batches up to the steps.
 void train_preset(const TrainingPreset &preset, uint32_t seed) {
+    const std::string seed_text = std::to_string(seed);
+    const char *const argv[] = {"--preset", preset.key, "--seed", seed_text.c_str()};
+    const TrainCommandLine line = train_parse(4, argv);
+    ASSERT_EQ(line.action, TrainRun) << line.error;
+    ASSERT_EQ(line.options.steps, preset.steps);
     app_reset();
-    preset_apply(&preset);
-    random_seed(seed);
+    app.params = line.options.params;
+    random_seed(line.options.seed);
     ASSERT_EQ(map_initialize(), ErrOk);
     app.training = 1;
-    while (app.steps < preset.steps) ASSERT_TRUE(training_batch());
+    while (app.steps < line.options.steps) {
+        app.params.patterns_per_redraw = std::min(line.options.steps - app.steps, 1000);
+        ASSERT_TRUE(training_batch());
+    }
     ASSERT_EQ(app.steps, preset.steps);
 }
 
