@@ -276,6 +276,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -339,6 +341,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);
