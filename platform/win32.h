@@ -267,6 +267,8 @@ typedef struct tagOFNA {
 #define MIIM_TYPE 0x00000010
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
 
 // Combo boxes
 #define CB_ERR (-1)
@@ -319,6 +321,7 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,

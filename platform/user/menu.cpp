@@ -149,3 +149,21 @@ BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item_ref, BOOL by_position,
     changed(menu);
     return TRUE;
 }
+
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
+    if (!menu_is_live(menu)) return DWORD(-1);
+    MenuItemRecord *item = nullptr;
+    if (check & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item) return DWORD(-1);
+    DWORD previous = item->checked ? DWORD(MF_CHECKED) : DWORD(MF_UNCHECKED);
+    bool checked = (check & MF_CHECKED) != 0;
+    if (item->checked != checked) {
+        item->checked = checked;
+        changed(menu);
+    }
+    return previous;
+}
