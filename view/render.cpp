@@ -16,6 +16,8 @@
 #include "core/state.h"
 #include "view/camera.h"
 #include "view/draw.h"
+#include "view/net_style.h"
+#include "view/step_overlay.h"
 
 namespace {
 
@@ -247,13 +249,20 @@ void scene_render(HDC paint_dc) {
         SelectObject(r.target, r.black_pen);
         frame = PlotFrame{r.target, r.xs, spatial ? r.xs : r.ys, r.cx, r.cy};
         const ViewCamera *camera = spatial ? view.camera : nullptr;
-        if (!grid_render(app.grid, camera)) grid_draw(app.grid, camera, plot_point);
+        const bool styled = net_style_active(net_style, camera) &&
+                            net_draw_styled(r.target, app.grid, camera, net_style);
+        if (!styled && !grid_render(app.grid, camera)) grid_draw(app.grid, camera, plot_point);
+        step_overlay_draw(r.target, app.grid, camera);
     }
 
     if (r.target && r.target == r.memory_dc)
         BitBlt(paint_dc ? paint_dc : r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0,
                SRCCOPY);
     title_update();
+}
+
+bool scene_pixel(double sx, double sy, int *px, int *py) {
+    return plot_pixel(frame, sx, sy, px, py);
 }
 
 void plot_point(double sx, double sy, int index) {

@@ -41,3 +41,8 @@ void scene_render(HDC paint_dc);
 
 // The plot callback of scene_render: index 0 moves to the point, any other draws a line.
 void plot_point(double sx, double sy, int index);
+
+// The pixel of a point of the view plane in the picture scene_render is drawing (or drew
+// last), as the net's nodes get theirs: truncated toward zero, points far outside pulled
+// in along their direction from the centre. False for a point that is not finite.
+bool scene_pixel(double sx, double sy, int *px, int *py);
