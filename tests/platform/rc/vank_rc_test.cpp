@@ -30,17 +30,20 @@ TEST(VankResources, MainMenu) {
         {nullptr, "&Quit", 527},
         {"&Actions", "&Initialize", 528},
         {nullptr, "&Start Training", 529},
+        {nullptr, "Single Ste&p", 531},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View", 542},
         {nullptr, "Re&draw", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {"&View", "&Depth Shading", 561},
+        {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 256u);
-    ASSERT_EQ(menu->item_count, 4);
+    ASSERT_EQ(menu->item_count, 5);
     int popup = -1, child = 0;
     for (const Item &e : expected) {
         if (e.popup) {
