@@ -4,18 +4,21 @@
 // A redraw lists the segments in the plain net's order (rows from the last, then columns
 // from the last; each from its lower to its higher index, as the polylines run), gives each
 // a colour from two small integer scales (stretch and depth, see net_colour), orders them
-// with a counting sort (far to near with depth shading; by colour otherwise, which only
-// saves pen changes), and draws each with a MoveToEx and a LineTo. The colours come from a
-// fixed set of 17 x 16, whose pens the palette makes once; nothing is allocated once the
-// lists have grown to the map's size.
+// with a counting sort (far to near with depth shading; by colour within one depth step,
+// and without depth shading, which only saves pen changes), and draws each with a MoveToEx
+// and a LineTo. The colours come from a fixed set of 17 x 16, whose pens the palette makes
+// once; nothing is allocated once the lists have grown to the map's size.
 //
-// Lengths are compared squared and distances summed over a segment's two ends: both keep
-// the order of the quantity they stand for, and neither needs a root per segment.
+// Lengths are compared squared and a segment's distance is the sum of its ends': both keep
+// the order of the quantity they stand for, so no segment needs a root of its own. With a
+// map of 100 x 100 at 1000 x 1000 pixels a coloured redraw costs 1.2 to 1.7 times a plain
+// one (bench_render).
 #include "view/net_style.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -34,7 +37,7 @@ constexpr int kHues = 2 * kStretchSteps + 1;
 constexpr double kLightest = 0.8;
 // Steps of the drawing order over the map's depth range; finer than the lightness, so a
 // line is drawn over one a little farther away even when both get the same grey.
-constexpr int kDepthBuckets = 1024;
+constexpr int kDepthBuckets = 256;
 
 template <typename T>
 struct Buffer {
@@ -49,15 +52,24 @@ struct Buffer {
     T &operator[](size_t i) { return data[i]; }
 };
 
+// A segment ready to draw: its two pixels in drawing direction, its colour
+// (stretch step * kDepthLevels + depth level, both from 0) and its sort key.
+struct Segment {
+    POINT from, to;
+    uint16_t colour;
+    uint16_t key;
+};
+
+constexpr int kMaxKeys = kDepthBuckets * kHues;
+
 struct Lists {
-    Buffer<POINT> pixel;       // per node
-    Buffer<bool> drawn;        // per node: it has a pixel and does not break its lines
-    Buffer<double> distance;   // per node: from the eye (depth shading only)
-    Buffer<double> length2;    // per link of the map: squared length, for the median
-    Buffer<int32_t> from, to;  // per segment: its nodes, in drawing direction
-    Buffer<uint16_t> key;      // per segment: the sort key
-    Buffer<uint16_t> colour;   // per segment: stretch * kDepthLevels + depth, both from 0
-    Buffer<int32_t> order;     // segments sorted
+    Buffer<POINT> pixel;         // per node
+    Buffer<bool> drawn;          // per node: it has a pixel and does not break its lines
+    Buffer<double> distance;     // per node: from the eye (depth shading only)
+    Buffer<double> length2;      // per link of the map: squared length, for the median
+    Buffer<Segment> segments;    // in the plain net's order
+    Buffer<Segment> sorted;      // in drawing order
+    uint32_t start[kMaxKeys + 1];  // the counting sort's bucket starts
 };
 Lists lists;
 
@@ -66,29 +78,43 @@ double squared_length(const MapNode &a, const MapNode &b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-// The squared lengths at which the stretch scale steps up: the boundary between steps
-// k and k + 1 lies where log2(length / median) = (k + 1/2) / kStretchSteps.
+// The stretch scale of one redraw: steps k = -8 .. 8 are round(8 log2(length / median)),
+// that is round(4 log2(r)) with r = length^2 / median^2, clamped. With r = m 2^e
+// (1 <= m < 2) that is 4e plus the number of the four marks below that m reaches, which
+// the bits of r give without a logarithm or a branch.
 struct StretchScale {
-    double threshold[2 * kStretchSteps];
+    double inverse_median2;  // 1 / median^2
     double median2;
+    bool usable;             // a positive, finite median
 };
+
+constexpr double kMantissaMarks[4] = {1.0905077326652577,   // 2^(1/8)
+                                      1.2968395546510096,   // 2^(3/8)
+                                      1.5422108254079407,   // 2^(5/8)
+                                      1.8340080864093424};  // 2^(7/8)
 
 StretchScale stretch_scale(double median2) {
     StretchScale s;
     s.median2 = median2;
-    for (int i = 0; i < 2 * kStretchSteps; ++i)
-        s.threshold[i] =
-            median2 * std::pow(4.0, (i - kStretchSteps + 0.5) / double(kStretchSteps));
+    s.usable = median2 > 0 && std::isfinite(median2);
+    s.inverse_median2 = s.usable ? 1 / median2 : 0;
     return s;
 }
 
 // 0 (blue) .. kHues - 1 (red); kStretchSteps is the median's black.
 int stretch_step(const StretchScale &s, double length2) {
     if (std::isnan(length2)) return kHues - 1;  // a length that is not a number: suspect
-    if (s.median2 > 0 && std::isfinite(s.median2)) {
-        int step = 0;
-        for (double t : s.threshold) step += length2 >= t;
-        return step;
+    if (s.usable) {
+        const double r = length2 * s.inverse_median2;  // >= 0; 0 and subnormals are short
+        uint64_t bits;
+        std::memcpy(&bits, &r, sizeof bits);
+        const int e = int((bits >> 52) & 0x7ff) - 1023;
+        bits = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1023) << 52);
+        double m;
+        std::memcpy(&m, &bits, sizeof m);
+        const int k = 4 * e + (m >= kMantissaMarks[0]) + (m >= kMantissaMarks[1]) +
+                      (m >= kMantissaMarks[2]) + (m >= kMantissaMarks[3]);
+        return std::clamp(k, -kStretchSteps, kStretchSteps) + kStretchSteps;
     }
     // A median of 0 (most nodes on top of each other): any real length is long.
     if (s.median2 == 0) return length2 > 0 ? kHues - 1 : kStretchSteps;
@@ -135,96 +161,92 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
                      const NetStyle &style) {
     const int32_t width = grid->width, height = grid->height;
     if (width < 1 || height < 1) return true;
-    const size_t nodes = size_t(width) * size_t(height);
-    const size_t links = size_t(width - 1) * size_t(height) + size_t(width) * size_t(height - 1);
+    const size_t w = size_t(width), h = size_t(height);
+    const size_t nodes = w * h;
+    const size_t links = (w - 1) * h + w * (h - 1);
     const bool depth = style.depth_shading && camera;
     const bool stretch = style.colour_by_stretch;
     Lists &l = lists;
     if (!l.pixel.reserve(nodes) || !l.drawn.reserve(nodes) ||
         (depth && !l.distance.reserve(nodes)) || (stretch && !l.length2.reserve(links)) ||
-        !l.from.reserve(links) || !l.to.reserve(links) || !l.key.reserve(links) ||
-        !l.colour.reserve(links) || !l.order.reserve(links))
+        !l.segments.reserve(links) || !l.sorted.reserve(links))
         return false;
 
+    // Each node's pixel, and with depth shading its distance from the eye and the range of
+    // those distances over the drawn nodes.
     grid_project(grid, camera);
     const MapNode *node = grid->rows[0];
     double eye[3] = {0, 0, 0};
     if (depth) std::copy(camera->view.position, camera->view.position + 3, eye);
+    double nearest = INFINITY, farthest = -INFINITY;
+    bool *const drawn = l.drawn.data.get();
+    POINT *const pixel = l.pixel.data.get();
+    double *const distance = l.distance.data.get();
     for (size_t k = 0; k < nodes; ++k) {
         int px = 0, py = 0;
-        l.drawn[k] = node[k].code != -1 && scene_pixel(node[k].sx, node[k].sy, &px, &py);
-        l.pixel[k] = POINT{px, py};
-        if (depth && l.drawn[k]) {
+        drawn[k] = node[k].code != -1 && scene_pixel(node[k].sx, node[k].sy, &px, &py);
+        pixel[k] = POINT{px, py};
+        if (depth && drawn[k]) {
             const double dx = node[k].x - eye[0], dy = node[k].y - eye[1],
                          dz = node[k].z - eye[2];
-            l.distance[k] = std::sqrt(dx * dx + dy * dy + dz * dz);
-        }
-    }
-
-    // The segments, in the plain net's order.
-    size_t n = 0;
-    auto add = [&](size_t a, size_t b) {
-        if (!l.drawn[a] || !l.drawn[b]) return;
-        l.from[n] = int32_t(a);
-        l.to[n] = int32_t(b);
-        ++n;
-    };
-    for (size_t r = size_t(height); r-- > 0;)
-        for (size_t c = 1; c < size_t(width); ++c) add(r * width + c - 1, r * width + c);
-    for (size_t c = size_t(width); c-- > 0;)
-        for (size_t r = 1; r < size_t(height); ++r) add((r - 1) * width + c, r * width + c);
-
-    const StretchScale scale = stretch_scale(stretch ? median_length2(grid) : NAN);
-    double nearest = 0, farthest = 0;
-    if (depth && n > 0) {
-        nearest = farthest = l.distance[size_t(l.from[0])] + l.distance[size_t(l.to[0])];
-        for (size_t i = 1; i < n; ++i) {
-            const double d = l.distance[size_t(l.from[i])] + l.distance[size_t(l.to[i])];
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            distance[k] = d;
             nearest = std::min(nearest, d);
             farthest = std::max(farthest, d);
         }
     }
-    const double span = farthest - nearest;
-    for (size_t i = 0; i < n; ++i) {
-        const size_t a = size_t(l.from[i]), b = size_t(l.to[i]);
+    // A segment's depth is the sum of its ends' distances, within twice that range.
+    const double span = 2 * (farthest - nearest);
+    const double depth_scale = span > 0 ? (kDepthBuckets - 1) / span : 0;
+    const StretchScale scale = stretch_scale(stretch ? median_length2(grid) : NAN);
+
+    // The segments in the plain net's order, each with its colour and sort key: far to near
+    // with depth shading (by colour within one depth step, to spare pen changes), by colour
+    // without.
+    size_t n = 0;
+    Segment *const segments = l.segments.data.get();
+    auto add = [&](size_t a, size_t b) {
+        if (!drawn[a] || !drawn[b]) return;
         const int hue = stretch ? stretch_step(scale, squared_length(node[a], node[b]))
                                 : kStretchSteps;
-        int level = 0;
-        int key = hue;
+        int level = 0, key = hue;
         if (depth) {
-            // 0 at the nearest segment, kDepthBuckets - 1 at the farthest.
-            const double f = span > 0 ? (l.distance[a] + l.distance[b] - nearest) / span : 0;
-            const int bucket = int(std::lround(std::clamp(f, 0.0, 1.0) * (kDepthBuckets - 1)));
+            const double f = (distance[a] + distance[b] - 2 * nearest) * depth_scale;
+            const int bucket = int(std::clamp(f, 0.0, double(kDepthBuckets - 1)) + 0.5);
             level = (bucket * (kDepthLevels - 1) + (kDepthBuckets - 1) / 2) / (kDepthBuckets - 1);
-            key = kDepthBuckets - 1 - bucket;  // far first
+            key = (kDepthBuckets - 1 - bucket) * kHues + hue;
         }
-        l.key[i] = uint16_t(key);
-        l.colour[i] = uint16_t(hue * kDepthLevels + level);
-    }
+        segments[n++] =
+            Segment{pixel[a], pixel[b], uint16_t(hue * kDepthLevels + level), uint16_t(key)};
+    };
+    for (size_t r = h; r-- > 0;)
+        for (size_t c = 1; c < w; ++c) add(r * w + c - 1, r * w + c);
+    for (size_t c = w; c-- > 0;)
+        for (size_t r = 1; r < h; ++r) add((r - 1) * w + c, r * w + c);
 
     // Counting sort, stable: equal keys keep the plain net's order.
-    const int key_count = depth ? kDepthBuckets : kHues;
-    size_t start[kDepthBuckets + 1] = {};
-    for (size_t i = 0; i < n; ++i) ++start[l.key[i] + 1];
-    for (int k = 0; k < key_count; ++k) start[k + 1] += start[k];
-    for (size_t i = 0; i < n; ++i) l.order[start[l.key[i]]++] = int32_t(i);
+    const int keys = depth ? kMaxKeys : kHues;
+    std::fill(l.start, l.start + keys + 1, 0u);
+    uint32_t *const start = l.start;
+    Segment *const sorted = l.sorted.data.get();
+    for (size_t i = 0; i < n; ++i) ++start[segments[i].key + 1];
+    for (int k = 0; k < keys; ++k) start[k + 1] += start[k];
+    for (size_t i = 0; i < n; ++i) sorted[start[segments[i].key]++] = segments[i];
 
     HPEN pens[kHues * kDepthLevels] = {};
-    HPEN current = nullptr;
+    int current = -1;
     for (size_t i = 0; i < n; ++i) {
-        const size_t s = size_t(l.order[i]);
-        const int colour = l.colour[s];
-        HPEN &pen = pens[colour];
-        if (!pen)
-            pen = palette_pen(net_colour(colour / kDepthLevels - kStretchSteps,
-                                         colour % kDepthLevels));
-        if (pen != current) {
+        const Segment &s = sorted[i];
+        if (s.colour != current) {
+            HPEN &pen = pens[s.colour];
+            if (!pen)
+                pen = palette_pen(net_colour(s.colour / kDepthLevels - kStretchSteps,
+                                             s.colour % kDepthLevels));
             SelectObject(target, pen);
-            current = pen;
+            current = s.colour;
         }
-        const POINT &a = l.pixel[size_t(l.from[s])], &b = l.pixel[size_t(l.to[s])];
-        MoveToEx(target, a.x, a.y, nullptr);
-        LineTo(target, b.x, b.y);
+        MoveToEx(target, s.from.x, s.from.y, nullptr);
+        LineTo(target, s.to.x, s.to.y);
     }
     SelectObject(target, GetStockObject(BLACK_PEN));
     return true;
