@@ -5,7 +5,8 @@
 # and its run under Wine need (scripts/test_windows.sh), without the Linux build's own.
 set -euo pipefail
 
-build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev)
+build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev
+            libfreetype-dev libfontconfig-dev fonts-dejavu-core)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            xvfb xauth xdotool imagemagick x11-utils)
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64

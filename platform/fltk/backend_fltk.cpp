@@ -601,7 +601,5 @@ bool backend_start(const char *program, std::string *error) {
     return true;
 }
 
-// In sanitizer builds: fontconfig, which FLTK's text drawing uses, keeps its caches until
-// exit by design; that is not a leak of this program's.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+// The leak checker's suppression of fontconfig's caches (FLTK's text uses fontconfig too)
+// lives in platform/gdi/text.cpp, which every backend links.
