@@ -252,7 +252,7 @@ void scene_render(HDC paint_dc) {
         const bool styled = net_style_active(net_style, camera) &&
                             net_draw_styled(r.target, app.grid, camera, net_style);
         if (!styled && !grid_render(app.grid, camera)) grid_draw(app.grid, camera, plot_point);
-        step_overlay_draw(r.target, app.grid, camera);
+        step_overlay_draw(r.target, app.grid, camera, w - 1, h - 1);
     }
 
     if (r.target && r.target == r.memory_dc)

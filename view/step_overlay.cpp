@@ -36,6 +36,55 @@ bool point_pixel(const ViewCamera *camera, double x, double y, double z, int *px
     return scene_pixel(sx, sy, px, py);
 }
 
+// The caption sits this far from the picture's left and bottom edges.
+constexpr int kCaptionMargin = 4;
+// Below this cell height a smaller font would not be read; a caption that needs less is cut.
+constexpr int kSmallestCaption = 8;
+
+// The caption's font when the GUI font is too wide for the window: kept between redraws,
+// made again only when the window asks for another height, freed by step_overlay_release.
+HFONT narrow_font = nullptr;
+int narrow_height = 0;
+
+HFONT caption_font(int height) {
+    if (narrow_font && narrow_height == height) return narrow_font;
+    if (narrow_font) DeleteObject(narrow_font);
+    narrow_font = CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              VARIABLE_PITCH | FF_SWISS, "");
+    narrow_height = narrow_font ? height : 0;
+    return narrow_font;
+}
+
+// The caption in the GUI font, or in a smaller one of the same kind when the line would be
+// wider than the window, black on its own white box so that it reads over the net. The
+// DC's font and text settings are put back afterwards.
+void caption_draw(HDC target, const StepReport &report, int width, int height) {
+    char text[160];
+    const int written = step_overlay_caption(report, text, sizeof text);
+    if (written <= 0) return;
+    const int length = std::min(written, int(sizeof text) - 1);
+    HGDIOBJ previous = SelectObject(target, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics;
+    SIZE extent;
+    const int room = width - 2 * kCaptionMargin;
+    if (GetTextMetricsA(target, &metrics) && GetTextExtentPoint32A(target, text, length, &extent) &&
+        extent.cx > room && extent.cx > 0) {
+        const int fits = std::max(kSmallestCaption, int(metrics.tmHeight * room / extent.cx));
+        HFONT smaller = caption_font(fits);
+        if (smaller) SelectObject(target, smaller);
+    }
+    const int line = GetTextMetricsA(target, &metrics) ? int(metrics.tmHeight) : 13;
+    const int mode = SetBkMode(target, OPAQUE);
+    const COLORREF background = SetBkColor(target, RGB(255, 255, 255));
+    const COLORREF colour = SetTextColor(target, RGB(0, 0, 0));
+    TextOutA(target, kCaptionMargin, height - kCaptionMargin - line, text, length);
+    SetTextColor(target, colour);
+    SetBkColor(target, background);
+    SetBkMode(target, mode);
+    if (previous) SelectObject(target, previous);
+}
+
 void disc(HDC target, int x, int y, int radius) {
     Ellipse(target, x - radius, y - radius, x + radius + 1, y + radius + 1);
 }
@@ -75,6 +124,10 @@ void step_overlay_clear() { step_overlay.shown = false; }
 void step_overlay_release() {
     StepOverlay &o = step_overlay;
     delete[] o.buffer;
+    // Deleted last by the program, after its DCs, so that no DC still holds it.
+    if (narrow_font) DeleteObject(narrow_font);
+    narrow_font = nullptr;
+    narrow_height = 0;
     o = StepOverlay{false, {}, nullptr, 0};
 }
 
@@ -96,7 +149,8 @@ COLORREF step_overlay_pull_colour(double factor, double rate) {
     return RGB(c[0], c[1], c[2]);
 }
 
-void step_overlay_draw(HDC target, const MapGrid *grid, const ViewCamera *camera) {
+void step_overlay_draw(HDC target, const MapGrid *grid, const ViewCamera *camera, int width,
+                       int height) {
     if (!step_overlay_current(grid)) return;
     const StepReport &report = step_overlay.report;
     const int32_t count = std::min(report.moved_count, report.capacity);
@@ -139,6 +193,7 @@ void step_overlay_draw(HDC target, const MapGrid *grid, const ViewCamera *camera
     }
     SelectObject(target, GetStockObject(BLACK_PEN));
     SelectObject(target, GetStockObject(WHITE_BRUSH));
+    caption_draw(target, report, width, height);
 }
 
 int step_overlay_caption(const StepReport &report, char *text, size_t size) {

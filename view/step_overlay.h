@@ -34,7 +34,7 @@ void step_overlay_show();
 // Hides the explanation; the room stays for the next step.
 void step_overlay_clear();
 
-// Frees the room. At exit.
+// Frees the room and the caption's font. At exit, after the DCs.
 void step_overlay_release();
 
 // Whether the explanation belongs to `grid` as it is now: shown, for this many steps, with
@@ -43,8 +43,12 @@ bool step_overlay_current(const MapGrid *grid);
 
 // Draws the explanation (when current) into `target` through `camera` (none for a flat
 // map), node positions mapped to pixels as scene_render maps them, so it runs inside
-// scene_render after the net. Leaves the stock black pen and white brush selected.
-void step_overlay_draw(HDC target, const MapGrid *grid, const ViewCamera *camera);
+// scene_render after the net; the line of text goes at the bottom of the `width` x `height`
+// pixels the window shows, in a smaller font when the GUI font would not fit across. Leaves
+// the stock black pen and white brush selected, and the DC's font and text settings as they
+// were.
+void step_overlay_draw(HDC target, const MapGrid *grid, const ViewCamera *camera, int width,
+                       int height);
 
 // The line of text: "step 1234: rate 0.31, radius 1.8, winner (4, 7), 13 nodes moved",
 // rate and radius with two significant digits. Returns what snprintf returns.

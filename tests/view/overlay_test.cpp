@@ -334,6 +334,53 @@ TEST_F(SceneTest, PullColoursRunFromPaleToTheWinnersStrongGreen) {
     }
 }
 
+// The line of text at the bottom: dark pixels of the caption from the left margin on, in a
+// smaller font when the window is too narrow for the GUI font, never past the right edge.
+TEST_F(SceneTest, StepCaptionIsWrittenAtTheBottomAndFitsTheWindow) {
+    struct Box {
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, count = 0;
+    };
+    // Dark pixels in the bottom 24 rows, below the map.
+    auto caption_box = [&](int width, int height) {
+        Box b;
+        for (int y = height - 24; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (GetRValue(at(x, y)) < 128 && at(x, y) != kRed) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                    ++b.count;
+                }
+        return b;
+    };
+    step_on_grid(NeighborhoodGaussian, 0.4);
+    const struct {
+        int width, height;
+    } sizes[] = {{639, 319}, {319, 319}, {200, 150}};
+    int wide_height = 0;
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        headless_set_client_size(window, size.width, size.height);
+        headless_pump();
+        scene_render(nullptr);
+        const Box b = caption_box(size.width, size.height);
+        EXPECT_GT(b.count, 100) << "text is drawn";
+        EXPECT_GE(b.left, 4);
+        EXPECT_LE(b.left, 6);
+        EXPECT_LT(b.right, size.width - 2) << "the whole line fits";
+        EXPECT_GT(b.right, size.width / 2) << "and takes the room it needs";
+        EXPECT_LE(b.bottom, size.height - 4);
+        if (size.width == 639) wide_height = b.bottom - b.top;
+        if (size.width == 200) {
+            EXPECT_LT(b.bottom - b.top, wide_height) << "a smaller font";
+        }
+    }
+    step_overlay_clear();
+    scene_render(nullptr);
+    EXPECT_EQ(caption_box(200, 150).count, 0) << "no explanation, no caption";
+}
+
 // Spatial: the same explanation through the camera, also after the view has turned.
 TEST_F(SceneTest, StepIsExplainedThroughTheCamera) {
     app.params.shape = ShapeCube;
