@@ -102,7 +102,7 @@ StretchScale stretch_scale(double median2) {
 }
 
 // 0 (blue) .. kHues - 1 (red); kStretchSteps is the median's black.
-int stretch_step(const StretchScale &s, double length2) {
+inline int stretch_step(const StretchScale &s, double length2) {
     if (std::isnan(length2)) return kHues - 1;  // a length that is not a number: suspect
     if (s.usable) {
         const double r = length2 * s.inverse_median2;  // >= 0; 0 and subnormals are short

@@ -25,7 +25,7 @@ constexpr int kDotRadius = 2;
 
 // The pull ramp, from a slight pull to the winner's, in this many steps.
 constexpr int kPullLevels = 8;
-constexpr int kPale[3] = {200, 232, 200};
+constexpr int kPale[3] = {160, 210, 160};
 constexpr int kStrong[3] = {0, 128, 0};
 
 // The pixel of a point of pattern space, as the net's nodes get theirs.

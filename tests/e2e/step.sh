@@ -54,6 +54,10 @@ wait_for 10 "training to stop" stopped_at
 xdotool mousemove --window "$WID" 160 180 mousedown 1
 xdotool mousemove --window "$WID" 190 200
 xdotool mousemove --window "$WID" 210 215 mouseup 1
+# A larger window, so the pictures show the step's marks well.
+xdotool windowsize --sync "$WID" 420 $((420 + MENU_BAR_HEIGHT))
+focus_main
+sleep 0.3
 client_shot "$WORK/trained.png"
 [ "$(pixels_of "$WORK/trained.png" ff0000)" -eq 0 ] || fail "red pixels before a single step"
 
@@ -69,11 +73,17 @@ wait_for 10 "the step's red marks" has_red
 shot "$OUT/step.png"
 log "three single steps: $base -> $(steps), $(pixels_of "$WORK/step.png" ff0000) red pixels"
 
-# Redraw keeps the explanation.
+# Redraw and a change of the window's size keep the explanation.
 keys alt+a d
 sleep 0.3
 client_shot "$WORK/redrawn.png"
 [ "$(pixels_of "$WORK/redrawn.png" ff0000)" -gt 30 ] || fail "Redraw dropped the step's marks"
+xdotool windowsize --sync "$WID" 400 $((400 + MENU_BAR_HEIGHT))
+xdotool windowsize --sync "$WID" 420 $((420 + MENU_BAR_HEIGHT))
+focus_main
+sleep 0.3
+client_shot "$WORK/resized.png"
+[ "$(pixels_of "$WORK/resized.png" ff0000)" -gt 30 ] || fail "a resize dropped the step's marks"
 
 # The same net plain (after a step of training ends the explanation) and in colour.
 keys alt+a s

@@ -322,8 +322,8 @@ TEST_F(SceneTest, StepShowsThePatternTheWinnerAndWhereTheNodesWent) {
 
 TEST_F(SceneTest, PullColoursRunFromPaleToTheWinnersStrongGreen) {
     EXPECT_EQ(step_overlay_pull_colour(0.5, 0.5), RGB(0, 128, 0));
-    EXPECT_EQ(step_overlay_pull_colour(0, 0.5), RGB(200, 232, 200));
-    EXPECT_EQ(step_overlay_pull_colour(std::nan(""), 0.5), RGB(200, 232, 200));
+    EXPECT_EQ(step_overlay_pull_colour(0, 0.5), RGB(160, 210, 160));
+    EXPECT_EQ(step_overlay_pull_colour(std::nan(""), 0.5), RGB(160, 210, 160));
     EXPECT_EQ(step_overlay_pull_colour(3, 2), RGB(0, 128, 0)) << "a rate above 1";
     COLORREF previous = step_overlay_pull_colour(0, 1);
     for (double f = 0.1; f <= 1; f += 0.1) {
