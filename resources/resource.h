@@ -4,6 +4,7 @@
 #define VANK_RESOURCE_H
 
 #define IDR_MAINMENU 256
+#define IDR_ACCELERATORS 257
 
 /* Menu commands */
 #define IDM_LOAD_MAP 512
@@ -52,5 +53,8 @@
 
 /* Bitmaps */
 #define IDB_ABOUT 3841
+
+/* The program's icon (Windows; drawn by the build into vank.ico) */
+#define IDI_VANK 1
 
 #endif

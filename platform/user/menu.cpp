@@ -167,3 +167,17 @@ DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
     }
     return previous;
 }
+
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags) {
+    if (!menu_is_live(menu)) return UINT(-1);
+    MenuItemRecord *item = nullptr;
+    if (flags & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item) return UINT(-1);
+    // Only the greyed and checked states are kept; defaults and the like do not exist here.
+    return (item->grayed ? UINT(MF_GRAYED) : UINT(MF_ENABLED)) |
+           (item->checked ? UINT(MF_CHECKED) : UINT(MF_UNCHECKED));
+}
