@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Single Step and the View menu in the real program under Xvfb: train a sphere map a little,
-# stop, press Actions > Single Step three times (the count goes up by one each time and the
-# step's red marks appear), then switch on View > Depth Shading and Colour by Stretch.
+# stop, press Single Step three times (Actions > Single Step twice, then F8; the count goes up
+# by one each time and the step's red marks appear), then switch on View > Depth Shading and
+# Colour by Stretch.
 # Usage: step.sh <vank> <output folder>; leaves step.png (a single step on the sphere),
 # plain.png and styled.png (the same net plain and in colour) in the output folder.
 VANK=$1
@@ -61,10 +62,11 @@ sleep 0.3
 client_shot "$WORK/trained.png"
 [ "$(pixels_of "$WORK/trained.png" ff0000)" -eq 0 ] || fail "red pixels before a single step"
 
-# Three single steps: one step each, the explanation's red disc and ring on the picture.
+# Three single steps, the last by its key F8: one step each, the explanation's red disc and
+# ring on the picture.
 base=$(steps)
 for i in 1 2 3; do
-    keys alt+a p
+    if [ "$i" -lt 3 ]; then keys alt+a p; else keys F8; fi
     wait_for 10 "single step $i" steps_at_least $((base + i))
     [ "$(steps)" -eq $((base + i)) ] || fail "single step $i: $(steps) steps, expected $((base + i))"
 done
