@@ -258,8 +258,9 @@ constexpr int32_t kBoundedNodes = 256;
 
 // One training step on app: a pattern, the count, the schedules and the update. The batch
 // and the single step both run this, so that n single steps leave the map exactly as one
-// batch of n. `bounds` (exact for the current weights) lets the winner search skip blocks;
-// `report` (or none) receives what the step did.
+// batch of n. `report` (or none) receives what the step did; without one, `bounds` (exact
+// for the current weights, or none) lets the winner search skip blocks. Both searches find
+// the same winner.
 void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
     double px, py, pz;
     pattern_generate(app.params.shape, g_random, &px, &py, &pz);
@@ -269,9 +270,7 @@ void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
     const double rate = learning_rate(t);
     const double radius = neighborhood_radius(t);
     const bool gaussian = app.params.neighborhood != 0;
-    if (bounds) {
-        train_bounded(grid, *bounds, px, py, pz, rate, gaussian, radius);
-    } else if (report) {
+    if (report) {
         report->step = t;
         report->px = px;
         report->py = py;
@@ -281,6 +280,8 @@ void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
         const int32_t winner =
             winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
         train_update<true>(grid, winner, px, py, pz, rate, gaussian, radius, report);
+    } else if (bounds) {
+        train_bounded(grid, *bounds, px, py, pz, rate, gaussian, radius);
     } else {
         grid_train(grid, px, py, pz, rate, gaussian, radius);
     }
