@@ -333,7 +333,7 @@ bool training_batch() {
     return true;
 }
 
-bool training_step(StepReport *report) {
+bool training_single_step(StepReport *report) {
     if (!app.grid) return false;
     step_run(app.grid, nullptr, report);
     return true;

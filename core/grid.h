@@ -91,4 +91,4 @@ struct StepReport {
 // training_batch's (pattern source, count, schedules, update), so that n of these leave the
 // map exactly as one batch of n. Fills *report when it is not none. Returns false, doing
 // nothing, when there is no grid.
-bool training_step(StepReport *report);
+bool training_single_step(StepReport *report);

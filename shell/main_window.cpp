@@ -50,7 +50,7 @@ void single_step() {
     if (app.training) return;
     if (app.grid == nullptr) initialize_map();
     if (app.grid == nullptr) return;
-    training_step(step_overlay_prepare(app.grid));
+    training_single_step(step_overlay_prepare(app.grid));
     step_overlay_show();
     scene_render(nullptr);
 }

@@ -75,7 +75,7 @@ TEST_F(StepTest, SingleStepsLeaveTheMapOfOneBatch) {
         std::vector<MovedNode> moved(size_t(c.width) * size_t(c.height));
         for (int32_t i = 0; i < c.n; ++i) {
             StepReport report = report_into(moved.data(), moved.size());
-            ASSERT_TRUE(training_step(&report));
+            ASSERT_TRUE(training_single_step(&report));
             EXPECT_EQ(report.step, i + 1);
         }
         EXPECT_EQ(app.steps, c.n);
@@ -155,7 +155,7 @@ TEST_F(StepTest, ReportTellsWhatTheReferenceStepDoes) {
         Script::set({0.5, 0.5});
         std::vector<MovedNode> moved(size_t(c.width * c.height) + 1);
         StepReport report = report_into(moved.data(), moved.size());
-        ASSERT_TRUE(training_step(&report));
+        ASSERT_TRUE(training_single_step(&report));
 
         EXPECT_EQ(report.step, 42);
         EXPECT_EQ(app.steps, 42);
@@ -213,21 +213,21 @@ TEST_F(StepTest, ABufferTooSmallKeepsTheCountAndWritesNoFurther) {
     MovedNode sentinel = {-7, -7, -7, -7, -7, -7};
     std::vector<MovedNode> moved(4, sentinel);
     StepReport report = report_into(moved.data(), 3);
-    ASSERT_TRUE(training_step(&report));
+    ASSERT_TRUE(training_single_step(&report));
     EXPECT_EQ(report.moved_count, 25);
     EXPECT_EQ(moved[0].row, 0);
     EXPECT_EQ(moved[2].col, 2);
     EXPECT_EQ(moved[3].row, -7) << "nothing past the capacity";
 
     StepReport none = report_into(nullptr, 0);
-    ASSERT_TRUE(training_step(&none));
+    ASSERT_TRUE(training_single_step(&none));
     EXPECT_EQ(none.moved_count, 25);
     EXPECT_EQ(none.step, 2);
 }
 
 TEST_F(StepTest, WithoutAMapNothingHappens) {
     StepReport report = report_into(nullptr, 0);
-    EXPECT_FALSE(training_step(&report));
+    EXPECT_FALSE(training_single_step(&report));
     EXPECT_EQ(app.steps, 0);
     EXPECT_EQ(app.grid, nullptr);
 }

@@ -280,7 +280,7 @@ void step_on_grid(int32_t neighborhood, double radius) {
     script = {0.6, 0.55};  // 2u - 1 = 0.2, 2v - 1 = 0.1
     script_at = 0;
     map_set_random(scripted);
-    ASSERT_TRUE(training_step(step_overlay_prepare(app.grid)));
+    ASSERT_TRUE(training_single_step(step_overlay_prepare(app.grid)));
     step_overlay_show();
 }
 
@@ -387,7 +387,7 @@ TEST_F(SceneTest, StepIsExplainedThroughTheCamera) {
     app.params.width = app.params.height = 6;
     random_seed(3);
     ASSERT_EQ(map_initialize(), ErrOk);
-    ASSERT_TRUE(training_step(step_overlay_prepare(app.grid)));
+    ASSERT_TRUE(training_single_step(step_overlay_prepare(app.grid)));
     step_overlay_show();
     for (int turn = 0; turn < 2; ++turn) {
         scene_render(nullptr);
