@@ -299,6 +299,8 @@ typedef struct tagOFNA {
 #define MIIM_TYPE 0x00000010
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
 
 // Combo boxes
 #define CB_ERR (-1)
@@ -308,6 +310,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -349,7 +353,8 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
-// MF_GRAYED / MF_DISABLED of the item, or (UINT)-1 when the menu has no such item.
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
+// MF_GRAYED and MF_CHECKED of the item, or (UINT)-1 when the menu has no such item.
 UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // --- USER: the keyboard and accelerators ------------------------------------------------
@@ -380,6 +385,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);

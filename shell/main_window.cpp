@@ -17,7 +17,10 @@
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
+#include "view/net_style.h"
+#include "view/palette.h"
 #include "view/render.h"
+#include "view/step_overlay.h"
 
 HINSTANCE shell_instance = nullptr;
 
@@ -39,6 +42,26 @@ void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
 }
 
+// Single Step: one explained step while training is stopped, making a map first when
+// there is none, as Start Training does. The menu greys the item while training runs; a
+// command that arrives then anyway (a key) is ignored, since the timer's batches would
+// wipe the explanation at once.
+void single_step() {
+    if (app.training) return;
+    if (app.grid == nullptr) initialize_map();
+    if (app.grid == nullptr) return;
+    training_single_step(step_overlay_prepare(app.grid));
+    step_overlay_show();
+    scene_render(nullptr);
+}
+
+// A View item's check mark follows its style flag.
+void view_item_toggle(HWND window, UINT id, bool *flag) {
+    *flag = !*flag;
+    CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (*flag ? MF_CHECKED : MF_UNCHECKED));
+    redraw_later(window);
+}
+
 INT_PTR run_dialog(int id, DLGPROC proc) {
     return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
 }
@@ -46,7 +69,10 @@ INT_PTR run_dialog(int id, DLGPROC proc) {
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
-        if (command_load_map() == 0) scene_render(nullptr);
+        if (command_load_map() == 0) {
+            step_overlay_clear();
+            scene_render(nullptr);
+        }
         return 0;
     case IDM_SAVE_MAP:
         command_save_map();
@@ -56,6 +82,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_INITIALIZE:
         initialize_map();
+        step_overlay_clear();
         scene_render(nullptr);
         return 0;
     case IDM_START_TRAINING:
@@ -67,6 +94,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
             app.training = 1;
             training_timer_proc(window, WM_TIMER, kTrainingTimer, 0);
         }
+        return 0;
+    case IDM_SINGLE_STEP:
+        single_step();
         return 0;
     case IDM_STOP_TRAINING:
         KillTimer(window, kTrainingTimer);
@@ -80,11 +110,21 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_REDRAW:
         redraw_later(window);
         return 0;
-    case IDM_GRID_SHAPE:
+    case IDM_GRID_SHAPE: {
+        const MapGrid *before = app.grid;
         if (run_dialog(IDD_GRID_SHAPE, grid_shape_dialog_proc) == 0) redraw_later(window);
+        // A new size discards the map, and the explanation of its last step with it.
+        if (app.grid != before) step_overlay_clear();
         return 0;
+    }
     case IDM_PARAMETERS:
         if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) redraw_later(window);
+        return 0;
+    case IDM_DEPTH_SHADING:
+        view_item_toggle(window, IDM_DEPTH_SHADING, &net_style.depth_shading);
+        return 0;
+    case IDM_COLOR_BY_STRETCH:
+        view_item_toggle(window, IDM_COLOR_BY_STRETCH, &net_style.colour_by_stretch);
         return 0;
     case IDM_ABOUT:
         run_dialog(IDD_ABOUT, about_dialog_proc);
@@ -178,6 +218,7 @@ void menu_set_training_state(int stopped) {
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
+    EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -226,6 +267,8 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     render.grey_pen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
     view.drag = DragState{DragNone, 0, 0};
+    net_style = NetStyle{false, false};
+    step_overlay_clear();
 
     RECT frame = {0, 0, 319, 319};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
@@ -269,6 +312,10 @@ void main_window_finish() {
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);
     if (render.bitmap != nullptr) DeleteObject(render.bitmap);
     if (render.grey_pen != nullptr) DeleteObject(render.grey_pen);
+    // After the DCs, so that none of the palette's pens is still selected.
+    palette_release();
+    step_overlay_release();
+    net_style = NetStyle{false, false};
     render = RenderState{};
     camera_delete(view.camera);
     view.camera = nullptr;

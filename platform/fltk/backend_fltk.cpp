@@ -285,10 +285,16 @@ void close_pressed(Fl_Widget *widget, void *) {
     if (h->window) window_input(h->window, WM_CLOSE, 0, 0);
 }
 
+void rebuild_menu(HostWindow *h);
+
 void item_chosen(Fl_Widget *widget, void *data) {
     HostWindow *h = static_cast<HostWindow *>(widget->window());
     if (!h || !h->window) return;
     UINT id = UINT(reinterpret_cast<uintptr_t>(data));
+    // FLTK flips a toggle item's mark when it is picked; in Win32 only the program checks
+    // items, so the mark goes back to what the record says until the program changes it.
+    const Fl_Menu_Item *picked = static_cast<Fl_Menu_ *>(widget)->mvalue();
+    if (picked && (picked->flags & FL_MENU_TOGGLE)) rebuild_menu(h);
     window_input(h->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -350,6 +356,8 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
         m.text = label_for(h, item.text);
         if (item.text.find('\t') != std::string::npos) m.labeltype_ = kShortcutLabel;
         if (item.grayed) m.flags |= FL_MENU_INACTIVE;
+        // Only a checked item shows a box, as a Win32 menu shows a mark only when checked.
+        if (item.checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         last = long(h->items.size());
         if (item.kind == RcMenuPopup) {
             m.flags |= FL_SUBMENU;

@@ -208,9 +208,9 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
 
     HMENU menu = GetMenu(view.window);
     ASSERT_NE(menu, nullptr);
-    const char *popups[] = {"&File", "&Actions", "&Settings", "&Help"};
-    ASSERT_EQ(GetMenuItemCount(menu), 4);
-    for (int i = 0; i < 4; ++i) {
+    const char *popups[] = {"&File", "&Actions", "&Settings", "&View", "&Help"};
+    ASSERT_EQ(GetMenuItemCount(menu), 5);
+    for (int i = 0; i < 5; ++i) {
         char text[64] = "";
         GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, popups[i]);
@@ -318,6 +318,61 @@ TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
 
     play({{"Load Map...", [](HWND chooser) { press(chooser, IDCANCEL); }}},
          [] { press_key('O', true); });
+
+    const int32_t steps = app.steps;
+    press_key(VK_F8, false);
+    EXPECT_EQ(app.steps, steps + 1) << "F8 trains a single step";
+}
+
+// Single Step and the View items on the real menu and GDI: the count, the explanation's
+// red marks and its caption in the picture, greyed while training, the check marks.
+TEST_F(Win32Shell, SingleStepAndTheViewItems) {
+    auto red_pixels = [] {
+        int n = 0;
+        for (int y = 0; y < 319; ++y)
+            for (int x = 0; x < 319; ++x) n += GetPixel(view.render.memory_dc, x, y) == RGB(255, 0, 0);
+        return n;
+    };
+    for (int i = 1; i <= 3; ++i) command(IDM_SINGLE_STEP);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.steps, 3);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(window_text(view.window), title_for(3));
+    EXPECT_GT(red_pixels(), 20) << "the pattern's disc and the winner's ring";
+    int caption = 0;  // dark pixels of the text in the bottom rows
+    for (int y = 300; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) caption += GetRValue(GetPixel(view.render.memory_dc, x, y)) < 100;
+    EXPECT_GT(caption, 100);
+
+    command(IDM_START_TRAINING);
+    EXPECT_TRUE(menu_grayed(IDM_SINGLE_STEP));
+    EXPECT_EQ(red_pixels(), 0) << "the batch ended the explanation";
+    command(IDM_STOP_TRAINING);
+    EXPECT_FALSE(menu_grayed(IDM_SINGLE_STEP));
+
+    HMENU menu = GetMenu(view.window);
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_EQ(menu_text(IDM_DEPTH_SHADING), "&Depth Shading");
+    EXPECT_EQ(menu_text(IDM_COLOR_BY_STRETCH), "Colour by S&tretch");
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    EXPECT_FALSE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_COLOR_BY_STRETCH);
+    EXPECT_TRUE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_TRUE(checked(IDM_DEPTH_SHADING));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    // A fresh map is crumpled: lines far longer and shorter than the median, red and blue.
+    command(IDM_INITIALIZE);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) {
+            COLORREF c = GetPixel(view.render.memory_dc, x, y);
+            red += c == RGB(255, 0, 0);
+            blue += c == RGB(0, 0, 255);
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 10);
 }
 
 std::string combo_entry(HWND dialog, int id, int index) {

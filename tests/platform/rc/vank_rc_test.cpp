@@ -34,18 +34,21 @@ TEST(VankResources, MainMenu) {
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
         {nullptr, "&Start Training\tSpace", 529},
+        {nullptr, "Single Ste&p\tF8", 531},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View\tHome", 542},
         {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
         {nullptr, "Random S&eed...", 546},
+        {"&View", "&Depth Shading", 561},
+        {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 256u);
-    ASSERT_EQ(menu->item_count, 4);
+    ASSERT_EQ(menu->item_count, 5);
     int popup = -1, child = 0;
     for (const Item &e : expected) {
         if (e.popup) {
@@ -81,7 +84,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'O', IDM_LOAD_MAP},   {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_MAP},
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
-        {FVIRTKEY, VK_F5, IDM_REDRAW},
+        {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);

@@ -2,6 +2,8 @@
 // user's mouse, keys and resizes arriving as the messages a window procedure expects. The
 // user is played with xdotool, the screen read with ImageMagick's import.
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -208,6 +210,48 @@ TEST_F(FltkTest, GreyedItemCannotBeChosenAndChangedIdIsPosted) {
     for (const Logged &l : logged)
         if (l.message == WM_COMMAND) commands.push_back(l.wparam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+// The FLTK item that shows the command `id` in the window's menu bar, or none.
+const Fl_Menu_Item *shown_item(UINT id) {
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+        for (int i = 0; i < w->children(); ++i) {
+            Fl_Menu_ *bar = dynamic_cast<Fl_Menu_ *>(w->child(i));
+            if (!bar || !bar->menu()) continue;
+            for (int k = 0; k < bar->size(); ++k) {
+                const Fl_Menu_Item &item = bar->menu()[k];
+                if (item.label() && item.callback() &&
+                    item.user_data() == reinterpret_cast<void *>(uintptr_t(id)))
+                    return &item;
+            }
+        }
+    return nullptr;
+}
+
+// FLTK flips a toggle item when it is picked; the mark must follow the program's
+// CheckMenuItem alone, as in Win32.
+TEST_F(FltkTest, CheckMarkFollowsCheckMenuItemOnly) {
+    HMENU m = GetMenu(window);
+    CheckMenuItem(m, 529, MF_BYCOMMAND | MF_CHECKED);
+    run_for(window, 50);
+    const Fl_Menu_Item *item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->value());
+    sh("xdotool key alt+a s");
+    run_for(window, 200);
+    item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->value()) << "picking it does not uncheck it";
+    CheckMenuItem(m, 529, MF_BYCOMMAND | MF_UNCHECKED);
+    run_for(window, 50);
+    item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->value());
+    EXPECT_FALSE(item->checkbox()) << "an unchecked item shows no box";
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{529}));
 }
 
 TEST_F(FltkTest, UserResizeChangesTheClientSizeAndRepaints) {

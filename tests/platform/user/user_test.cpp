@@ -622,6 +622,7 @@ std::vector<std::string> describe(HMENU menu) {
         else if (i.popup) s += "[" + i.text + "]";
         else s += std::to_string(i.id) + " " + i.text;
         if (i.grayed) s += " (grey)";
+        if (i.checked) s += " (checked)";
         out.push_back(s);
     }
     return out;
@@ -661,6 +662,21 @@ TEST_F(UserTest, EnableMenuItemGreysAndReportsThePreviousState) {
     EXPECT_EQ(describe(m)[1], "  512 &Load Map...");
     EXPECT_EQ(EnableMenuItem(m, 9999, MF_BYCOMMAND | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(nullptr, 512, MF_GRAYED), -1);
+}
+
+TEST_F(UserTest, CheckMenuItemMarksAndReportsThePreviousState) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_UNCHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (checked)");
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_CHECKED));
+    EXPECT_TRUE(headless_choose_menu(w, 610)) << "a checked item can be chosen";
+    EXPECT_EQ(EnableMenuItem(m, 610, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey) (checked)") << "greying keeps the mark";
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey)");
+    EXPECT_EQ(CheckMenuItem(m, 9999, MF_CHECKED), DWORD(-1));
+    EXPECT_EQ(CheckMenuItem(nullptr, 610, MF_CHECKED), DWORD(-1));
 }
 
 TEST_F(UserTest, ChoosingAnItemPostsItsCommand) {
