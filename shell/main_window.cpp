@@ -159,6 +159,9 @@ LRESULT on_key_command(HWND window, WORD command, LPARAM lparam) {
     return on_command(window, command, lparam);
 }
 
+// The client size of the last WM_SIZE (packed as the message packs it); -1 before the first.
+LPARAM g_client_size = -1;
+
 // The pointer position of a mouse message: the low and high 16 bits, unsigned.
 int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
@@ -182,6 +185,15 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return DefWindowProcA(window, message, wparam, lparam);
     }
+    case WM_SIZE:
+        // The explanation was drawn for the picture the user was looking at; a window of
+        // another size starts a fresh one, as the next batch does. Size messages that repeat
+        // the size (showing, restoring) keep it.
+        if (lparam != g_client_size) {
+            if (g_client_size != -1) step_overlay_clear();
+            g_client_size = lparam;
+        }
+        break;
     case WM_COMMAND:
         if (HIWORD(wparam) == 1) return on_key_command(window, LOWORD(wparam), lparam);
         return on_command(window, wparam, lparam);
@@ -234,6 +246,7 @@ void menu_set_training_state(int stopped) {
 
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
+    g_client_size = -1;
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
