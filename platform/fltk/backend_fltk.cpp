@@ -44,7 +44,7 @@ public:
     Canvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
     void draw() override;
     int handle(int event) override;
-    void mouse(UINT message, WPARAM keys, LPARAM position);
+    void mouse(UINT message, WPARAM keys, int x, int y);
 };
 
 class HostWindow;
@@ -223,7 +223,8 @@ WPARAM key_state(int pressed_button, int released_button) {
 // only when it has. FLTK merges pointer motion and hands it over after the button events
 // that came in the same batch (a fast drag's last motion would arrive after the release);
 // making the move explicit here keeps the program's drags exact.
-void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
+void Canvas::mouse(UINT message, WPARAM keys, int x, int y) {
+    LPARAM position = MAKELPARAM(WORD(x), WORD(y));
     if (message == WM_MOUSEMOVE) {
         if (position == last_position) return;
     } else if (position != last_position) {
@@ -234,18 +235,18 @@ void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
         if (message == WM_LBUTTONUP) before |= MK_LBUTTON;
         if (message == WM_MBUTTONUP) before |= MK_MBUTTON;
         if (message == WM_RBUTTONUP) before |= MK_RBUTTON;
-        window_input(window, WM_MOUSEMOVE, before, position);
+        window_pointer_input(window, WM_MOUSEMOVE, before, x, y);
     }
     last_position = position;
-    window_input(window, message, keys, position);
+    window_pointer_input(window, message, keys, x, y);
 }
 
 int Canvas::handle(int event) {
     int cx = Fl::event_x() - x(), cy = Fl::event_y() - y();
-    // The program's window does not capture the mouse: what happens outside the client
-    // area is not its business, although FLTK keeps reporting a drag that left it.
+    // FLTK goes on reporting a drag that left the canvas (X grabs the pointer for the
+    // window while a button is held); the layer hands those moves and the release to the
+    // window only while the program has captured the mouse.
     bool inside = cx >= 0 && cy >= 0 && cx < w() && cy < h();
-    LPARAM pos = MAKELPARAM(cx, cy);
     int button = Fl::event_button();
     switch (event) {
     case FL_ENTER:
@@ -256,7 +257,7 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONDOWN
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONDOWN
                                                    : 0;
-        if (message && inside) mouse(message, key_state(button, 0), pos);
+        if (message && inside) mouse(message, key_state(button, 0), cx, cy);
         return 1;
     }
     case FL_RELEASE: {
@@ -264,13 +265,25 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONUP
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONUP
                                                    : 0;
-        if (message && inside) mouse(message, key_state(0, button), pos);
+        if (message) mouse(message, key_state(0, button), cx, cy);
         return 1;
     }
     case FL_MOVE:
-    case FL_DRAG:
-        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), pos);
+        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
         return 1;
+    case FL_DRAG:
+        mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
+        return 1;
+    case FL_MOUSEWHEEL: {
+        // FLTK counts notches, down (towards the user) positive; Win32 counts WHEEL_DELTA
+        // per notch, away from the user positive, and gives the pointer's screen position.
+        int notches = Fl::event_dy();
+        if (notches == 0) return 1;
+        window_input(window, WM_MOUSEWHEEL,
+                     MAKEWPARAM(WORD(key_state(0, 0)), WORD(-notches * WHEEL_DELTA)),
+                     MAKELPARAM(WORD(Fl::event_x_root()), WORD(Fl::event_y_root())));
+        return 1;
+    }
     default:
         return Fl_Widget::handle(event);
     }

@@ -62,6 +62,10 @@ struct QueuedMessage {
     bool key = false;
     unsigned modifiers = 0;  // KeyShift | KeyControl | KeyAlt
     unsigned character = 0;  // 0: the key types nothing
+    // A mouse message from outside the client area (a drag that left it): it reaches the
+    // window only if the window has the capture when the message is taken, so a capture
+    // set by the button-down still waiting in the queue counts.
+    bool outside = false;
 };
 
 struct UserState {
@@ -86,6 +90,7 @@ struct UserState {
     bool last_key_taken = false;
     MSG last_key = {};
     unsigned last_key_character = 0;
+    HWND capture = nullptr;
 };
 
 UserState &user() {
@@ -173,6 +178,21 @@ MSG make_msg(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return m;
 }
 
+// Queues input; a mouse move replaces one for the same window still waiting at the end,
+// as long as both are inside the client area or both outside.
+void queue_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool outside) {
+    std::deque<QueuedMessage> &q = user().queue;
+    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
+        q.back().msg.hwnd == window && q.back().outside == outside) {
+        q.back().msg = make_msg(window, message, wparam, lparam);
+        return;
+    }
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    m.outside = outside;
+    q.push_back(m);
+}
+
 bool known_timer_proc(TIMERPROC proc) {
     const std::vector<TIMERPROC> &procs = user().timer_procs;
     return std::find(procs.begin(), procs.end(), proc) != procs.end();
@@ -198,6 +218,7 @@ void window_record_destroy(HWND window) {
     if (!s) return;
     WindowRecord *r = s->record.get();
     drop_window_state(window);
+    if (user().capture == window) user().capture = nullptr;
     s->paint_pending = false;
     gdi_window_surface_release(window);
     if (r->kind == WindowTopLevel) {
@@ -253,7 +274,12 @@ bool window_take_background(MSG *msg) {
 
 bool window_take_message(MSG *msg, bool take_quit) {
     UserState &u = user();
+    // A window that a modal window disables loses the capture, as Win32's default
+    // handling of WM_CANCELMODE releases it: its drag cannot see the button's release.
+    if (u.capture && u.capture->modal_dialogs > 0) ReleaseCapture();
     if (u.queue.empty()) backend_poll();
+    while (!u.queue.empty() && u.queue.front().outside && u.queue.front().msg.hwnd != u.capture)
+        u.queue.pop_front();
     if (!u.queue.empty()) {
         const QueuedMessage &q = u.queue.front();
         *msg = q.msg;
@@ -291,15 +317,14 @@ bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
     if (!window_is_live(window) || window->modal_dialogs > 0) return;
-    std::deque<QueuedMessage> &q = user().queue;
-    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
-        q.back().msg.hwnd == window) {
-        q.back().msg = make_msg(window, message, wparam, lparam);
-        return;
-    }
-    QueuedMessage m;
-    m.msg = make_msg(window, message, wparam, lparam);
-    q.push_back(m);
+    queue_input(window, message, wparam, lparam, false);
+}
+
+void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    bool outside = x < 0 || y < 0 || x >= window->client_width || y >= window->client_height;
+    // Win32 packs the position as two 16-bit halves, negative ones in two's complement.
+    queue_input(window, message, keys, MAKELPARAM(WORD(x), WORD(y)), outside);
 }
 
 void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
@@ -371,6 +396,7 @@ void window_reset() {
     u.last_key_taken = false;
     u.last_key = MSG{};
     u.last_key_character = 0;
+    u.capture = nullptr;
     menu_reset();
 }
 
@@ -650,6 +676,28 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
     if (s->record->kind == WindowTopLevel) backend_window_title_changed(window);
     return TRUE;
 }
+
+// --- the mouse capture -----------------------------------------------------------------
+
+HWND WINAPI SetCapture(HWND window) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    if (!window_is_live(window)) return previous;
+    u.capture = window;
+    if (previous && previous != window && window_is_live(previous))
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    u.capture = nullptr;
+    if (previous && window_is_live(previous)) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) { return user().capture; }
 
 // --- timers -----------------------------------------------------------------------------
 

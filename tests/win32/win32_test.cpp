@@ -288,6 +288,10 @@ void press_key(UINT key, bool control) {
 
 TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
     app.params.delay = 0.01;
+    SetCapture(view.window);  // a drag is on: the keys of menu items wait for its end
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "no key of a menu item while the mouse is captured";
+    ReleaseCapture();
     press_key(VK_SPACE, false);
     EXPECT_EQ(app.training, 1) << "Space starts training";
     play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open

@@ -178,6 +178,47 @@ TEST_F(FltkTest, MouseButtonsAndMovesArriveWithClientPositionsAndKeyState) {
     EXPECT_EQ(buttons[6].message, UINT(WM_MBUTTONUP));
 }
 
+// X keeps reporting a drag that left the window; those moves and the release reach the
+// window only while it has the capture, with client coordinates beyond its edges. The
+// wheel arrives as WM_MOUSEWHEEL, WHEEL_DELTA per notch, away from the user positive.
+TEST_F(FltkTest, DragsBeyondTheWindowNeedTheCaptureAndTheWheelArrives) {
+    int sx = origin_x + 50, sy = origin_y + bar_h + 40;
+    auto drag_out = [&] {
+        logged.clear();
+        sh("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+           " mousedown 1 mousemove " + std::to_string(origin_x - 20) + " " +
+           std::to_string(sy + 5) + " mouseup 1");
+        run_for(window, 200);
+        std::vector<Logged> out;
+        for (const Logged &l : logged)
+            if (l.message >= WM_MOUSEMOVE && l.message <= WM_MBUTTONUP) out.push_back(l);
+        return out;
+    };
+    std::vector<Logged> free_drag = drag_out();
+    ASSERT_FALSE(free_drag.empty());
+    EXPECT_EQ(free_drag.back().message, UINT(WM_LBUTTONDOWN)) << "nothing from outside";
+
+    SetCapture(window);
+    std::vector<Logged> captured = drag_out();
+    ReleaseCapture();
+    ASSERT_GE(captured.size(), 3u);
+    const Logged &up = captured.back();
+    EXPECT_EQ(up.message, UINT(WM_LBUTTONUP));
+    EXPECT_EQ(short(LOWORD(up.lparam)), -20);
+    EXPECT_EQ(short(HIWORD(up.lparam)), 45);
+    EXPECT_EQ(captured[captured.size() - 2].message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(captured[captured.size() - 2].lparam, up.lparam);
+
+    logged.clear();
+    sh("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+       " click 5 click 4 click 4");
+    run_for(window, 200);
+    std::vector<int> wheel;
+    for (const Logged &l : logged)
+        if (l.message == WM_MOUSEWHEEL) wheel.push_back(GET_WHEEL_DELTA_WPARAM(l.wparam));
+    EXPECT_EQ(wheel, (std::vector<int>{-WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA}));
+}
+
 TEST_F(FltkTest, AltMnemonicOpensTheMenuAndTheItemsMnemonicChoosesIt) {
     sh("xdotool key alt+f l");
     run_for(window, 200);
