@@ -6,6 +6,7 @@
 
 #include "shell/main_window.h"
 
+#include <cstdint>
 #include <ctime>
 
 #include "core/grid.h"
@@ -115,6 +116,24 @@ int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
 bool shift_held(WPARAM wparam) { return (wparam & MK_SHIFT) != 0; }
 
+// --- Drags beyond the window --------------------------------------------------------------
+// The window captures the mouse for a drag, so the moves and the release outside it arrive
+// too and a release anywhere ends the drag. Left of or above the window the position is
+// negative, which the unsigned halves hold in two's complement: the displacement from the
+// start point, taken modulo 2^16 as a signed number, is right on both sides (and for
+// positions beyond 32767).
+int drag_point(WORD position, int start) { return start + int16_t(uint16_t(position - start)); }
+
+void drag_press(HWND window, DragMode mode, LPARAM lparam) {
+    drag_begin(mode, mouse_x(lparam), mouse_y(lparam));
+    SetCapture(window);
+}
+
+void drag_release() {
+    drag_end();
+    ReleaseCapture();
+}
+
 }  // namespace
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -137,24 +156,27 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         if (HIWORD(wparam) == 1) return on_key_command(window, LOWORD(wparam), lparam);
         return on_command(window, wparam, lparam);
     case WM_LBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTilt : DragTiltTurn, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
     case WM_MBUTTONDOWN:
-        drag_begin(DragRoll, mouse_x(lparam), mouse_y(lparam));
+        drag_press(window, DragRoll, lparam);
         return 0;
     case WM_RBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTurn : DragMove, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTurn : DragMove, lparam);
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+        drag_release();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
         return 0;
     case WM_MOUSEMOVE:
         if (view.drag.mode == DragNone) break;
-        drag_update(mouse_x(lparam), mouse_y(lparam));
+        drag_update(drag_point(LOWORD(lparam), view.drag.start_x),
+                    drag_point(HIWORD(lparam), view.drag.start_y));
         redraw_later(window);
         return 0;
     default:
