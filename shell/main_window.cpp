@@ -173,6 +173,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
         return 0;
+    case WM_MOUSEWHEEL:
+        if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
+        return 0;
     case WM_MOUSEMOVE:
         if (view.drag.mode == DragNone) break;
         drag_update(drag_point(LOWORD(lparam), view.drag.start_x),

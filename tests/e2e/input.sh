@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven by the keys its menu shows and by the mouse: Space
 # starts and stops training, a key of a greyed item does nothing; a drag released outside
-# the window ends there; Ctrl+Q quits.
+# the window ends there, the wheel moves the view; Ctrl+Q quits.
 # Usage: input.sh <vank> <output folder>
 VANK=$1
 OUT=$2
@@ -68,6 +68,13 @@ wait_for 10 "the window to settle" settled "$WORK/back.png"
 moved=$(pixels_differing "$WORK/released.png" "$WORK/back.png")
 [ "$moved" -eq 0 ] || fail "the view goes on following the pointer after a release outside the window ($moved pixels changed)"
 log "a drag released outside the window ended there"
+
+# The wheel: a notch towards the user moves forward, the net grows.
+xdotool mousemove --window "$WID" 160 160 click 5 click 5 click 5 click 5
+wait_for 10 "the view to move with the wheel" settled "$WORK/wheel.png"
+[ "$(pixels_differing "$WORK/back.png" "$WORK/wheel.png")" -gt 500 ] ||
+    fail "the wheel did not move the view"
+log "the wheel moved the view"
 
 keys ctrl+q
 exit_code_of_vank

@@ -1,9 +1,11 @@
-// The main window and the pointer beyond its edges: drags that leave the window.
+// The main window and the pointer beyond its edges: drags that leave the window, the
+// wheel, and the smallest size the window can be given.
 
 #include <cmath>
 
 #include "tests/shell/shell_fixture.h"
 #include "view/camera.h"
+#include "view/drag.h"
 
 namespace {
 
@@ -69,3 +71,27 @@ TEST_F(ShellTest, ADragEndsWhenAnotherWindowTakesTheMouse) {
     EXPECT_TRUE(same_view(view.camera->view, before));
 }
 
+TEST_F(ShellTest, TheWheelMovesTheCameraAndRepaints) {
+    struct Case {
+        int notches;  // towards the user positive; WM_MOUSEWHEEL counts the other way
+        double height;
+    };
+    const Case cases[] = {{1, 5 - kWheelStep}, {-2, 5 + 2 * kWheelStep}};
+    for (const Case &c : cases) {
+        camera_reset_view(view.camera);
+        headless_pump();
+        SendMessageA(view.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-c.notches * WHEEL_DELTA)),
+                     MAKELPARAM(200, 200));
+        EXPECT_NEAR(view.camera->view.position[2], c.height, 1e-12) << c.notches;
+        EXPECT_TRUE(headless_paint_pending(view.window)) << c.notches;
+    }
+
+    // While a drag is on the wheel does nothing.
+    headless_pump();
+    SendMessageA(view.window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    CameraView before = view.camera->view;
+    SendMessageA(view.window, WM_MOUSEWHEEL, MAKEWPARAM(MK_RBUTTON, WORD(-WHEEL_DELTA)), 0);
+    EXPECT_TRUE(same_view(view.camera->view, before));
+    EXPECT_FALSE(headless_paint_pending(view.window));
+    SendMessageA(view.window, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+}
