@@ -27,6 +27,11 @@ namespace {
 // Exit code of a start-up that could not make its window.
 constexpr int kStartFailed = 1;
 
+// The smallest client area the window may be sized to: room for a picture of the map
+// and, where menu bars do not wrap, more than a 1-pixel window's clipped menu.
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 150;
+
 // The keys of the menu (resource IDR_ACCELERATORS); none when the resources lack them.
 HACCEL window_keys = nullptr;
 
@@ -116,6 +121,14 @@ int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
 bool shift_held(WPARAM wparam) { return (wparam & MK_SHIFT) != 0; }
 
+// The outer size that gives the smallest client area, with the window's style and menu.
+void limit_window_size(MINMAXINFO *limits) {
+    RECT frame = {0, 0, kMinClientWidth, kMinClientHeight};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    limits->ptMinTrackSize.x = frame.right - frame.left;
+    limits->ptMinTrackSize.y = frame.bottom - frame.top;
+}
+
 // --- Drags beyond the window --------------------------------------------------------------
 // The window captures the mouse for a drag, so the moves and the release outside it arrive
 // too and a release anywhere ends the drag. Left of or above the window the position is
@@ -152,6 +165,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return DefWindowProcA(window, message, wparam, lparam);
     }
+    case WM_GETMINMAXINFO:
+        limit_window_size(reinterpret_cast<MINMAXINFO *>(lparam));
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wparam) == 1) return on_key_command(window, LOWORD(wparam), lparam);
         return on_command(window, wparam, lparam);

@@ -65,6 +65,7 @@ public:
     Canvas *canvas = nullptr;
     bool resized = false;
     bool menu_changed = false;  // while a menu was open; rebuilt once it has closed
+    int min_w = 0, min_h = 0;   // the smallest the window may be, menu bar included
     // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
     // the labels live in a deque, whose elements never move.
     std::vector<Fl_Menu_Item> items;
@@ -113,6 +114,28 @@ HostWindow *host_of(HWND window) {
     return host_from(window->backend);
 }
 
+// The window's smallest size: the program's minimum client area (WM_GETMINMAXINFO), and
+// at least as wide as the menu bar's titles, since FLTK's bar cuts off what does not fit
+// where Win32's would wrap into a second row. A window manager keeps to it; without one
+// (Xvfb) a smaller size is undone when it arrives.
+void update_size_range(HostWindow *h) {
+    if (!h->window) return;
+    int bar_h = h->bar ? h->bar->h() : 0;
+    int w = std::max(h->window->min_client_width, 1);
+    if (h->bar && h->bar->menu()) {
+        // Laid out as FLTK's bar does: 3 pixels in, each title its text and 16 more.
+        int titles = 3 + 3;
+        for (const Fl_Menu_Item *m = h->bar->menu(); m && m->text; m = m->next())
+            titles += m->measure(nullptr, h->bar) + 16;
+        w = std::max(w, titles);
+    }
+    int hh = std::max(h->window->min_client_height, 1) + bar_h;
+    if (w == h->min_w && hh == h->min_h) return;
+    h->min_w = w;
+    h->min_h = hh;
+    h->size_range(w, hh);
+}
+
 // Size changes reach the records only here, after Fl::wait has returned, so WM_SIZE is
 // sent from the layer's loop and not from inside FLTK's event handling.
 void apply_resizes() {
@@ -121,6 +144,10 @@ void apply_resizes() {
         if (std::find(hosts().begin(), hosts().end(), h) == hosts().end()) continue;
         if (!h->resized || !h->window) continue;
         h->resized = false;
+        if (h->w() < h->min_w || h->h() < h->min_h) {
+            h->size(std::max(h->w(), h->min_w), std::max(h->h(), h->min_h));
+            h->resized = false;
+        }
         window_client_resized(h->window, h->canvas->w(), h->canvas->h());
     }
 }
@@ -400,6 +427,7 @@ void rebuild_menu(HostWindow *h) {
     h->items.push_back(end);
     h->bar->menu(h->items.data());
     h->bar->redraw();
+    update_size_range(h);
 }
 
 void register_label_types() {
@@ -575,7 +603,6 @@ bool backend_window_create(HWND window, int x, int y) {
     h->canvas->window = window;
     h->end();
     h->resizable(h->canvas);
-    h->size_range(1, bar_height + 1);
     h->callback(close_pressed);
     h->copy_label(window->title.c_str());
     h->resized = false;
@@ -583,6 +610,7 @@ bool backend_window_create(HWND window, int x, int y) {
     window->backend = static_cast<Fl_Window *>(h);
     hosts().push_back(h);
     rebuild_menu(h);
+    update_size_range(h);
     return true;
 }
 

@@ -349,6 +349,11 @@ void window_client_resized(HWND window, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     WindowRecord *r = s->record.get();
+    // As Win32 keeps a window sizable no smaller than its WM_GETMINMAXINFO answer.
+    if (r->kind == WindowTopLevel) {
+        width = std::max(width, r->min_client_width);
+        height = std::max(height, r->min_client_height);
+    }
     if (r->client_width == width && r->client_height == height) return;
     r->client_width = width;
     r->client_height = height;
@@ -464,6 +469,23 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     r->title = window_name ? window_name : "";
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
+    // Win32 asks for the window's limits first of all, and makes it no smaller than the
+    // minimum it is told; the default minimum is a client area of one pixel.
+    MINMAXINFO limits = {};
+    limits.ptMinTrackSize.x = l + rt + 1;
+    limits.ptMinTrackSize.y = t + b + 1;
+    limits.ptMaxTrackSize.x = limits.ptMaxSize.x = 32767;
+    limits.ptMaxTrackSize.y = limits.ptMaxSize.y = 32767;
+    call_proc(s, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    s = live_slot(h);  // the procedure may have destroyed it
+    if (!s) {
+        if (menu) menu_free(menu);
+        return nullptr;
+    }
+    r->min_client_width = std::max(int(limits.ptMinTrackSize.x) - l - rt, 1);
+    r->min_client_height = std::max(int(limits.ptMinTrackSize.y) - t - b, 1);
+    width = std::max(width, int(limits.ptMinTrackSize.x));
+    height = std::max(height, int(limits.ptMinTrackSize.y));
     r->client_width = std::max(width - l - rt, 0);
     r->client_height = std::max(height - t - b, 0);
     r->menu = menu;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven by the keys its menu shows and by the mouse: Space
 # starts and stops training, a key of a greyed item does nothing; a drag released outside
-# the window ends there, the wheel moves the view; Ctrl+Q quits.
+# the window ends there, the wheel moves the view; the window keeps its minimum size;
+# Ctrl+Q quits.
 # Usage: input.sh <vank> <output folder>
 VANK=$1
 OUT=$2
@@ -75,6 +76,17 @@ wait_for 10 "the view to move with the wheel" settled "$WORK/wheel.png"
 [ "$(pixels_differing "$WORK/back.png" "$WORK/wheel.png")" -gt 500 ] ||
     fail "the wheel did not move the view"
 log "the wheel moved the view"
+
+# The smallest window: a request for 10 x 10 pixels gives the minimum client area of
+# 200 x 150 below the menu bar, whose titles all show.
+xdotool windowsize --sync "$WID" 10 10 2>/dev/null || xdotool windowsize "$WID" 10 10
+size_ok() {
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    [ "$WIDTH" -ge 200 ] && [ "$HEIGHT" -ge $((150 + MENU_BAR_HEIGHT)) ]
+}
+wait_for 10 "the window to keep its minimum size" size_ok
+shot "$OUT/input-smallest.png"
+log "the window keeps its minimum size (${WIDTH} x ${HEIGHT} with the menu bar)"
 
 keys ctrl+q
 exit_code_of_vank

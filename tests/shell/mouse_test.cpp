@@ -95,3 +95,19 @@ TEST_F(ShellTest, TheWheelMovesTheCameraAndRepaints) {
     EXPECT_FALSE(headless_paint_pending(view.window));
     SendMessageA(view.window, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
 }
+
+TEST_F(ShellTest, TheWindowCannotBeMadeSmallerThanItsMinimum) {
+    struct Case {
+        int w, h;        // what the user tries
+        int got_w, got_h;
+    };
+    const Case cases[] = {{1, 1, 200, 150}, {0, 400, 200, 400}, {640, 20, 640, 150},
+                          {200, 150, 200, 150}, {319, 319, 319, 319}};
+    for (const Case &c : cases) {
+        headless_set_client_size(view.window, c.w, c.h);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(view.window, &client));
+        EXPECT_EQ(client.right, c.got_w) << c.w << " x " << c.h;
+        EXPECT_EQ(client.bottom, c.got_h) << c.w << " x " << c.h;
+    }
+}

@@ -211,6 +211,23 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
 }
 
+// Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.
+TEST_F(Win32Shell, TheWindowKeepsItsMinimumClientSize) {
+    ASSERT_TRUE(SetWindowPos(view.window, nullptr, 0, 0, 10, 10,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view.window, &client));
+    EXPECT_GE(client.right, 200);
+    EXPECT_GE(client.bottom, 150 - GetSystemMetrics(SM_CYMENU))
+        << "a narrow window's menu may wrap into a second row";
+    MINMAXINFO limits = {};
+    SendMessageA(view.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame = {0, 0, 200, 150};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
 // The off-screen picture of a fresh square map: white, the grey outline from (8, 311) to
 // (311, 8), the net in black and no other colour, also in the window after the copy.
 TEST_F(Win32Shell, InitializeDrawsTheMapThroughTheRealGdi) {

@@ -45,6 +45,7 @@ const int origin_x = 30, origin_y = 30;  // no window manager: the window opens 
 const int client_w = 200, client_h = 150;
 const int bar_h = 25;  // the menu bar above the client area
 const uint32_t fill = 0x0A64C8;
+const int min_w = 150, min_h = 100;  // the client area smoke_proc asks to keep
 
 struct Logged {
     UINT message;
@@ -55,6 +56,12 @@ std::vector<Logged> logged;
 
 LRESULT CALLBACK smoke_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_PAINT && message != WM_TIMER) logged.push_back({message, wparam, lparam});
+    if (message == WM_GETMINMAXINFO) {
+        RECT r = {0, 0, min_w, min_h};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
+        reinterpret_cast<MINMAXINFO *>(lparam)->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        return 0;
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
@@ -305,6 +312,18 @@ TEST_F(FltkTest, MenuChangedWhileOpenIsShownOnceItCloses) {
     for (const Logged &l : logged)
         if (l.message == WM_COMMAND) commands.push_back(l.wparam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+// The window keeps the smallest size the procedure asked for; there is no window manager
+// to refuse a smaller one, so the backend undoes it.
+TEST_F(FltkTest, AResizeBelowTheMinimumIsUndone) {
+    sh("xdotool search --onlyvisible --name '^smoke$' windowsize --sync 20 20");
+    run_for(window, 300);
+    RECT r;
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, min_w);
+    EXPECT_EQ(r.bottom, min_h);
+    EXPECT_EQ(screen_pixel(origin_x + min_w - 1, origin_y + bar_h + min_h - 1), fill);
 }
 
 // FLTK shows the keys after the tab but acts on none of them: only the program's table

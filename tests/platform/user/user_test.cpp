@@ -190,9 +190,48 @@ TEST_F(UserTest, AdjustedOuterSizeGivesTheAskedClientSize) {
         EXPECT_EQ(client.top, 0);
         EXPECT_EQ(client.right, c.width);
         EXPECT_EQ(client.bottom, c.height);
-        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE}));
-        EXPECT_EQ(logged[1].lparam, MAKELPARAM(c.width, c.height));
+        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE, WM_SIZE}));
+        EXPECT_EQ(logged[2].lparam, MAKELPARAM(c.width, c.height));
         EXPECT_EQ(GetMenu(w) != nullptr, c.menu == TRUE);
+        DestroyWindow(w);
+    }
+}
+
+// A procedure that keeps its window's client area at least 120 x 80.
+LRESULT CALLBACK minimum_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_GETMINMAXINFO) {
+        RECT r = {0, 0, 120, 80};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lparam);
+        info->ptMinTrackSize.x = r.right - r.left;
+        info->ptMinTrackSize.y = r.bottom - r.top;
+        return 0;
+    }
+    return test_proc(window, message, wparam, lparam);
+}
+
+TEST_F(UserTest, TheMinimumFromGetMinMaxInfoHoldsForCreationAndTheUsersResizes) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = minimum_proc;
+    wc.lpszClassName = "MinimumClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    struct Case {
+        int asked_w, asked_h;  // a client size: at creation, then by the user
+        int w, h;
+    };
+    const Case cases[] = {{50, 300, 120, 300}, {1, 1, 120, 80}, {400, 60, 400, 80},
+                          {121, 81, 121, 81}};
+    for (const Case &c : cases) {
+        HWND w = make_window(c.asked_w, c.asked_h, "MinimumClass");
+        RECT r;
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " at creation";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " at creation";
+        headless_set_client_size(w, 500, 500);
+        headless_set_client_size(w, c.asked_w, c.asked_h);
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " by the user";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " by the user";
         DestroyWindow(w);
     }
 }
