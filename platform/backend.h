@@ -6,7 +6,8 @@
 // No window procedure runs inside a backend's own event dispatch: input is queued, and a
 // size change is applied once the backend's wait has returned, so the program only ever
 // runs from GetMessageA/DispatchMessageA or from its own calls. The exception is a loop
-// the toolkit runs itself (FLTK's open menu), which dispatches timers and paints only.
+// the toolkit runs itself (FLTK's open menu, a modal alert of its own), which applies size
+// changes and dispatches paints and timers only.
 #pragma once
 
 #include <cstdint>

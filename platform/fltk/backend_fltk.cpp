@@ -5,9 +5,10 @@
 // FLTK calls back into this file only from inside Fl::wait. Those handlers queue input and
 // note size changes; they never call a window procedure, so the program never runs inside
 // FLTK's event dispatch (and a window procedure may safely open dialogs, which wait too).
-// The one exception is an open menu, whose loop FLTK runs inside the bar's handler: there
-// the layer's timers and paints are dispatched, as Win32's menu loop does, so training
-// goes on behind the menu; input waits until it has closed.
+// The one exception is a loop FLTK runs itself inside a handler, an open menu's or that of
+// a modal window of FLTK's own (the file chooser's alert): there the layer's size changes,
+// paints and timers are served, as Win32's menu and modal loops do, so training goes on and
+// the window is repainted behind it; input waits until it has closed.
 // The canvas copies the surface only when it has been told that the program may have
 // drawn (backend_window_present) or when the display needs it back (expose).
 #include <FL/Fl.H>
@@ -94,14 +95,14 @@ std::vector<HostWindow *> &doomed() {
     return list;
 }
 
-void register_label_types();
+void setup_toolkit();
 
 void ensure_started() {
     if (started) return;
     fl_open_display();
     // The canvas shows 24-bit pictures; a TrueColor visual keeps them exact.
     Fl::visual(FL_RGB);
-    register_label_types();
+    setup_toolkit();
     started = true;
 }
 
@@ -430,24 +431,41 @@ void rebuild_menu(HostWindow *h) {
     update_size_range(h);
 }
 
-void register_label_types() {
-    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+void pump_background(void *);
+void schedule_background();
+
+// Nonzero while FLTK handles an event. A Fl::wait that runs meanwhile is a loop the toolkit
+// runs itself inside a handler: an open menu, or a modal window of FLTK's own, such as the
+// alert its file chooser shows. The layer's own waits never run inside a handler, so while
+// this is nonzero the background is served from a timeout instead: resizes, paints and
+// timers go on under every such window, as under Win32's modal loops.
+int handling_events = 0;
+
+int dispatch_event(int event, Fl_Window *window) {
+    if (++handling_events == 1) schedule_background();
+    int result = Fl::handle_(event, window);
+    if (--handling_events == 0) Fl::remove_timeout(pump_background);
+    return result;
 }
 
-void pump_background(void *);
+void setup_toolkit() {
+    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+    Fl::event_dispatch(dispatch_event);
+}
 
 void schedule_background() {
     Fl::remove_timeout(pump_background);
-    if (!menus_open) return;
+    if (!handling_events) return;
     int64_t next = window_next_timer_us();
     // Without a timer only paints can be pending, and those come from the program's own
     // calls, which run here too: a short poll is enough.
     Fl::add_timeout(next < 0 ? 0.02 : std::min(double(next) / 1e6, 0.02), pump_background);
 }
 
-// Inside an open menu: what the layer would do in the background, a few messages at a
-// time so the menu stays responsive. Input stays with the menu.
+// Inside a toolkit's loop: what the layer would do in the background, a few messages at a
+// time so the menu or window stays responsive. Input stays queued until the loop ends.
 void pump_background(void *) {
+    apply_resizes();
     MSG msg;
     for (int budget = 8; budget > 0 && window_take_background(&msg); budget--)
         DispatchMessageA(&msg);
@@ -457,10 +475,8 @@ void pump_background(void *) {
 int HostMenuBar::handle(int event) {
     if (event != FL_PUSH && event != FL_SHORTCUT) return Fl_Menu_Bar::handle(event);
     menus_open++;
-    schedule_background();
     int result = Fl_Menu_Bar::handle(event);
     menus_open--;
-    schedule_background();
     if (!menus_open) {
         for (HostWindow *h : hosts())
             if (h->menu_changed && h->window) rebuild_menu(h);
@@ -550,7 +566,7 @@ int HostWindow::handle(int event) {
 }
 
 void reap_windows() {
-    if (menus_open) return;
+    if (menus_open || handling_events) return;
     std::vector<HostWindow *> list;
     list.swap(doomed());
     for (HostWindow *h : list) delete h;
@@ -754,7 +770,7 @@ bool backend_start(const char *program, std::string *error) {
     // exiting the process when that fails.
     fl_open_display(d);
     Fl::visual(FL_RGB);
-    register_label_types();
+    setup_toolkit();
     started = true;
     return true;
 }

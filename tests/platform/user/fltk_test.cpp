@@ -2,6 +2,9 @@
 // user's mouse, keys and resizes arriving as the messages a window procedure expects. The
 // user is played with xdotool, the screen read with ImageMagick's import.
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,6 +56,8 @@ struct Logged {
     LPARAM lparam;
 };
 std::vector<Logged> logged;
+// What arrived while a modal window of FLTK's own (not the layer's) was up.
+int sizes_under_alert = 0, paints_under_alert = 0, timers_under_alert = 0;
 
 LRESULT CALLBACK smoke_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_PAINT && message != WM_TIMER) logged.push_back({message, wparam, lparam});
@@ -61,6 +66,10 @@ LRESULT CALLBACK smoke_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
         reinterpret_cast<MINMAXINFO *>(lparam)->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
         return 0;
+    }
+    if (Fl::modal() && Fl::modal() != window->backend) {
+        if (message == WM_SIZE) sizes_under_alert++;
+        if (message == WM_PAINT) paints_under_alert++;
     }
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -99,10 +108,8 @@ std::string work_dir() {
     return std::string(t && *t ? t : "/tmp");
 }
 
-// The colour of screen pixel (x, y) as 0xRRGGBB, from a screenshot of the root window.
-uint32_t screen_pixel(int x, int y) {
-    std::string file = work_dir() + "/vank_user_fltk_shot.ppm";
-    if (sh("import -window root -depth 8 " + file) != 0) return 0xFFFFFFFFu;
+// The colour of pixel (x, y) of a PPM screenshot as 0xRRGGBB.
+uint32_t shot_pixel(const std::string &file, int x, int y) {
     FILE *f = std::fopen(file.c_str(), "rb");
     if (!f) return 0xFFFFFFFFu;
     int w = 0, h = 0, max = 0;
@@ -115,6 +122,13 @@ uint32_t screen_pixel(int x, int y) {
     }
     std::fclose(f);
     return result;
+}
+
+// The colour of screen pixel (x, y) as 0xRRGGBB, from a screenshot of the root window.
+uint32_t screen_pixel(int x, int y) {
+    std::string file = work_dir() + "/vank_user_fltk_shot.ppm";
+    if (sh("import -window root -depth 8 " + file) != 0) return 0xFFFFFFFFu;
+    return shot_pixel(file, x, y);
 }
 
 class FltkTest : public ::testing::Test {
@@ -359,7 +373,40 @@ TEST_F(FltkTest, KeysArriveAsKeyMessagesAndOnlyTheProgramsTableMakesCommands) {
 }
 
 int box_timer_runs;
-void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) { box_timer_runs++; }
+void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) {
+    box_timer_runs++;
+    if (Fl::modal()) timers_under_alert++;
+}
+
+// FLTK's own modal windows (fl_alert, as its file chooser shows one) run their loop inside
+// a handler, outside the layer's loop: resizes, paints and timers must go on under them.
+TEST_F(FltkTest, ResizesPaintsAndTimersGoOnUnderAModalWindowOfFltksOwn) {
+    Fl_Window opener(origin_x + 320, origin_y, 120, 60, "opener");
+    Fl_Button button(10, 10, 100, 40, "alert");
+    button.callback([](Fl_Widget *, void *) { fl_alert("an alert of FLTK's own"); });
+    opener.end();
+    opener.show();
+    run_for(window, 300);
+    sizes_under_alert = paints_under_alert = timers_under_alert = 0;
+    SetTimer(window, 5, 10, box_timer);
+    std::string shot = work_dir() + "/vank_user_fltk_alert.ppm";
+    std::remove(shot.c_str());
+    sh("(xdotool mousemove " + std::to_string(origin_x + 380) + " " +
+       std::to_string(origin_y + 30) + " click 1; sleep 0.5; "
+       "xdotool search --onlyvisible --name '^smoke$' windowsize --sync 320 280; sleep 0.5; "
+       "import -window root -depth 8 " + shot + "; xdotool key Return) &");
+    run_for(window, 2500);
+    KillTimer(window, 5);
+    EXPECT_GT(sizes_under_alert, 0);
+    EXPECT_GT(paints_under_alert, 0);
+    EXPECT_GT(timers_under_alert, 10);
+    RECT r;
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, 320);
+    EXPECT_EQ(r.bottom, 280 - bar_h);
+    // The grown part of the window was painted while the alert was up.
+    EXPECT_EQ(shot_pixel(shot, origin_x + 310, origin_y + 270), fill);
+}
 
 TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
     box_timer_runs = 0;
