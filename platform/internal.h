@@ -37,8 +37,8 @@ struct WindowRecord {
     int client_height = 0;
     // The smallest client area the user may size it to, from the program's answer to
     // WM_GETMINMAXINFO when the window was made (top-level windows).
-    int min_client_width = 1;
-    int min_client_height = 1;
+    int min_client_width = 0;
+    int min_client_height = 0;
     HMENU menu = nullptr;
     bool visible = false;
     bool destroyed = false;       // DestroyWindow ran; the record stays until the layer drops it

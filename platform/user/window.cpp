@@ -470,10 +470,10 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
     // Win32 asks for the window's limits first of all, and makes it no smaller than the
-    // minimum it is told; the default minimum is a client area of one pixel.
+    // minimum it is told; by default the client area may shrink to nothing.
     MINMAXINFO limits = {};
-    limits.ptMinTrackSize.x = l + rt + 1;
-    limits.ptMinTrackSize.y = t + b + 1;
+    limits.ptMinTrackSize.x = l + rt;
+    limits.ptMinTrackSize.y = t + b;
     limits.ptMaxTrackSize.x = limits.ptMaxSize.x = 32767;
     limits.ptMaxTrackSize.y = limits.ptMaxSize.y = 32767;
     call_proc(s, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
@@ -482,8 +482,8 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
         if (menu) menu_free(menu);
         return nullptr;
     }
-    r->min_client_width = std::max(int(limits.ptMinTrackSize.x) - l - rt, 1);
-    r->min_client_height = std::max(int(limits.ptMinTrackSize.y) - t - b, 1);
+    r->min_client_width = std::max(int(limits.ptMinTrackSize.x) - l - rt, 0);
+    r->min_client_height = std::max(int(limits.ptMinTrackSize.y) - t - b, 0);
     width = std::max(width, int(limits.ptMinTrackSize.x));
     height = std::max(height, int(limits.ptMinTrackSize.y));
     r->client_width = std::max(width - l - rt, 0);
