@@ -418,6 +418,45 @@ TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
          [] { command(IDM_ABOUT); });
 }
 
+// Every line of the About box fits its rectangle in the dialog's real font and stands
+// clear of the picture.
+TEST_F(Win32Shell, AboutBoxLinesFitAndStandClearOfThePicture) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               HDC dc = GetDC(dialog);
+               HGDIOBJ old = SelectObject(
+                   dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+               RECT picture = {};
+               std::vector<std::pair<std::string, RECT>> lines;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT)) {
+                   char name[16] = "";
+                   GetClassNameA(child, name, sizeof name);
+                   if (lstrcmpiA(name, "Static") != 0) continue;
+                   RECT r;
+                   GetWindowRect(child, &r);
+                   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+                   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                       picture = r;
+                   else
+                       lines.emplace_back(window_text(child), r);
+               }
+               EXPECT_EQ(lines.size(), 7u);
+               for (const auto &line : lines) {
+                   SIZE extent = {};
+                   GetTextExtentPoint32A(dc, line.first.c_str(), int(line.first.size()), &extent);
+                   EXPECT_LE(extent.cx, line.second.right - line.second.left) << line.first;
+                   RECT overlap;
+                   EXPECT_FALSE(IntersectRect(&overlap, &line.second, &picture))
+                       << "\"" << line.first << "\" runs into the picture";
+               }
+               SelectObject(dc, old);
+               ReleaseDC(dialog, dc);
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_ABOUT); });
+}
+
 // --- Files ----------------------------------------------------------------------------
 std::string temporary_folder() {
     char base[MAX_PATH];
