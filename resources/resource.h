@@ -51,4 +51,7 @@
 /* Bitmaps */
 #define IDB_ABOUT 3841
 
+/* The program's icon (Windows; drawn by the build into vank.ico) */
+#define IDI_VANK 1
+
 #endif

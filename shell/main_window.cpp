@@ -229,7 +229,10 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
         window_class.style = CS_HREDRAW | CS_VREDRAW;
         window_class.lpfnWndProc = main_window_proc;
         window_class.hInstance = instance;
-        window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        // The program's icon where its resources hold one (Windows); a Linux desktop takes
+        // it from the installed icon theme instead.
+        HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VANK));
+        window_class.hIcon = icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
         window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         window_class.hbrBackground = nullptr;
         window_class.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);

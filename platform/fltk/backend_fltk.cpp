@@ -771,11 +771,13 @@ bool backend_start(const char *program, std::string *error) {
     fl_open_display(d);
     Fl::visual(FL_RGB);
     setup_toolkit();
+    // Windows are of the program's class (WM_CLASS "vank", "Vank" for bin/vank), as Wine and
+    // FLTK's own show(argc, argv) name them, so that a desktop finds the program's entry
+    // and icon for its windows instead of taking them all for "FLTK".
+    Fl_Window::default_xclass(name.c_str());
     started = true;
     return true;
 }
 
-// In sanitizer builds: fontconfig, which FLTK's text drawing uses, keeps its caches until
-// exit by design; that is not a leak of this program's.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+// The leak checker's suppression of fontconfig's caches (FLTK's text uses fontconfig too)
+// lives in platform/gdi/text.cpp, which every backend links.

@@ -20,10 +20,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/gdi/gdi_text.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 
-enum GdiObjectKind { GdiBitmap, GdiPen, GdiBrush };
+enum GdiObjectKind { GdiBitmap, GdiPen, GdiBrush, GdiFont };
 
 struct GdiObjectRecord {
     GdiObjectKind kind;
@@ -31,6 +32,7 @@ struct GdiObjectRecord {
     uint32_t pixel;        // pens and brushes: the colour, 0x00RRGGBB
     PixelBuffer picture;   // bitmaps
     int selected;          // how many DCs hold it (not counted for stock objects)
+    FontRecord *font = nullptr;  // fonts (text.cpp's); none for the stock font
 };
 
 enum DcKind { DcMemory, DcWindow };
@@ -42,6 +44,10 @@ struct DcRecord {
     GdiObjectRecord *pen;
     GdiObjectRecord *brush;
     int x, y;                 // current point
+    GdiObjectRecord *font;
+    uint32_t text_pixel;      // SetTextColor
+    uint32_t background_pixel;  // SetBkColor
+    int background_mode;      // SetBkMode: OPAQUE or TRANSPARENT
 };
 
 namespace {
@@ -66,6 +72,8 @@ struct GdiState {
     // Win32 gives a fresh memory DC a 1 x 1 monochrome bitmap; drawing into it is clipped
     // to that one pixel.
     GdiObjectRecord default_bitmap{GdiBitmap, true, 0, {1, 1, std::vector<uint32_t>(1, 0)}, 0};
+    // DEFAULT_GUI_FONT, which is also every DC's font until another is selected.
+    GdiObjectRecord default_font{GdiFont, true, 0, {}, 0};
 };
 
 GdiState &gdi() {
@@ -112,7 +120,8 @@ inline DcRecord *dc_check(HDC dc) { return dc && dc == last_dc ? dc : dc_lookup(
 GdiObjectRecord *object_check(HGDIOBJ object) {
     GdiState &g = gdi();
     if (!object) return nullptr;
-    if (object == &g.white_brush || object == &g.black_pen || object == &g.default_bitmap)
+    if (object == &g.white_brush || object == &g.black_pen || object == &g.default_bitmap ||
+        object == &g.default_font)
         return object;
     return g.objects.count(object) ? object : nullptr;
 }
@@ -134,8 +143,10 @@ PixelBuffer *dc_picture(DcRecord *dc) {
 
 DcRecord *dc_make(DcKind kind, HWND window) {
     GdiState &g = gdi();
-    DcRecord *dc = new (std::nothrow) DcRecord{kind, window, &g.default_bitmap, &g.black_pen,
-                                               &g.white_brush, 0, 0};
+    // Win32's defaults: black text on an opaque white background.
+    DcRecord *dc = new (std::nothrow)
+        DcRecord{kind, window, &g.default_bitmap, &g.black_pen, &g.white_brush, 0, 0,
+                 &g.default_font, 0x000000u, 0xFFFFFFu, OPAQUE};
     if (!dc) return nullptr;
     g.dcs.insert(dc);
     return dc;
@@ -146,6 +157,7 @@ void dc_free(DcRecord *dc) {
     object_drop(dc->bitmap);
     object_drop(dc->pen);
     object_drop(dc->brush);
+    object_drop(dc->font);
     g.dcs.erase(dc);
     if (last_dc == dc) last_dc = nullptr;
     delete dc;
@@ -559,6 +571,8 @@ HGDIOBJ WINAPI GetStockObject(int which) {
         return &g.white_brush;
     case BLACK_PEN:
         return &g.black_pen;
+    case DEFAULT_GUI_FONT:
+        return &g.default_font;
     default:
         return nullptr;
     }
@@ -582,6 +596,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     case GdiBrush:
         slot = &d->brush;
         break;
+    case GdiFont:
+        slot = &d->font;
+        break;
     }
     GdiObjectRecord *previous = *slot;
     object_drop(previous);
@@ -596,6 +613,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (o->stock) return TRUE;
     if (o->selected > 0) return FALSE;
     gdi().objects.erase(o);
+    if (o->kind == GdiFont) text_font_free(o->font);
     delete o;
     return TRUE;
 }
@@ -705,4 +723,52 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     if (!picture || x < 0 || y < 0 || x >= picture->width || y >= picture->height)
         return CLR_INVALID;
     return colorref_from_pixel(picture->pixels[size_t(y) * picture->width + x]);
+}
+
+// --- Text state (the drawing itself is text.cpp's) ----------------------------------------
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return CLR_INVALID;
+    COLORREF previous = colorref_from_pixel(d->text_pixel);
+    d->text_pixel = pixel_from_colorref(color);
+    return previous;
+}
+
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return CLR_INVALID;
+    COLORREF previous = colorref_from_pixel(d->background_pixel);
+    d->background_pixel = pixel_from_colorref(color);
+    return previous;
+}
+
+int WINAPI SetBkMode(HDC dc, int mode) {
+    DcRecord *d = dc_check(dc);
+    if (!d || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    int previous = d->background_mode;
+    d->background_mode = mode;
+    return previous;
+}
+
+HGDIOBJ gdi_font_object(FontRecord *font) {
+    GdiObjectRecord *object = new (std::nothrow) GdiObjectRecord{GdiFont, false, 0, {}, 0};
+    if (!object) {
+        text_font_free(font);
+        return nullptr;
+    }
+    object->font = font;
+    gdi().objects.insert(object);
+    return object;
+}
+
+bool gdi_text_state(HDC dc, GdiTextState *state) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return false;
+    state->picture = dc_picture(d);
+    state->font = d->font->stock ? text_font_default() : d->font->font;
+    state->text = d->text_pixel;
+    state->background = d->background_pixel;
+    state->opaque = d->background_mode == OPAQUE;
+    return true;
 }

@@ -1,7 +1,7 @@
 // The constants a resource script takes from <windows.h>. Values are Win32's published
 // ones; the test checks them against platform/win32.h, which the program compiles with.
-// The list holds the style, id and language names that dialog and menu scripts use; a
-// script that needs another one gets "unknown identifier" and can #define it.
+// The list holds the style, id, version and language names that dialog, menu and version
+// scripts use; a script that needs another one gets "unknown identifier" and can #define it.
 #include <cstring>
 
 #include "platform/rc/rc_script.h"
@@ -171,6 +171,15 @@ const BuiltinConstant kBuiltins[] = {
     {"IDYES", 6},
     {"IDNO", 7},
     {"IDC_STATIC", -1},
+    // Version information (<winver.h>, which <windows.h> includes for resource scripts)
+    {"VS_VERSION_INFO", 1},
+    {"VS_FFI_FILEFLAGSMASK", 0x3FLL},
+    {"VS_FF_DEBUG", 0x01LL},
+    {"VS_FF_PRERELEASE", 0x02LL},
+    {"VOS__WINDOWS32", 0x04LL},
+    {"VOS_NT_WINDOWS32", 0x40004LL},
+    {"VFT_APP", 0x01LL},
+    {"VFT2_UNKNOWN", 0x00LL},
     // Languages, for LANGUAGE statements
     {"LANG_NEUTRAL", 0x00},
     {"LANG_ENGLISH", 0x09},

@@ -532,7 +532,7 @@ struct Parser {
             "DIALOG", "DIALOGEX", "CAPTION", "STYLE", "EXSTYLE", "FONT", "BITMAP", "CONTROL",
             "LTEXT", "RTEXT", "CTEXT", "EDITTEXT", "COMBOBOX", "DEFPUSHBUTTON", "PUSHBUTTON",
             "NOT", "LANGUAGE", "CHARACTERISTICS", "VERSION", "CLASS", "ACCELERATORS", "ASCII",
-            "VIRTKEY", "NOINVERT", "ALT", "SHIFT"};
+            "VIRTKEY", "NOINVERT", "ALT", "SHIFT", "ICON", "VERSIONINFO"};
         for (const char *w : words)
             if (is_keyword(t, w)) return true;
         return false;
@@ -1095,6 +1095,111 @@ struct ScriptBuilder {
         return true;
     }
 
+    // Claim kinds beyond RcKind's, which only names what --require lists can ask for.
+    static constexpr int kClaimIcon = 100, kClaimVersion = 101;
+
+    bool icon(unsigned id, const Token &at) {
+        if (!claim(kClaimIcon, id, at, "icon") || !p.skip_attributes()) return false;
+        RcScriptIcon icon;
+        icon.id = id;
+        if (!p.string_token(&icon.file, "the icon's file name")) return false;
+        script->icons.push_back(icon);
+        return true;
+    }
+
+    // FILEVERSION 1, 2, 3, 4: up to four parts of 16 bits each.
+    bool version_parts(unsigned *parts) {
+        for (int i = 0; i < 4; ++i) parts[i] = 0;
+        for (int i = 0;; ++i) {
+            long long v;
+            if (!p.int_in(0, 65535, "version part", &v)) return false;
+            parts[i] = unsigned(v);
+            if (!is_punct(p.peek(), ',')) return true;
+            if (i == 3) return tr.fail(p.peek(), "a version has at most four parts");
+            p.next();
+        }
+    }
+
+    // The statements of a BLOCK (or of the resource itself): BLOCK "name" { ... } and
+    // VALUE "name", item, item ... with strings or numbers as items.
+    bool version_block(RcScriptVersion *version, const std::string &path, const Token &opened,
+                       int depth) {
+        for (;;) {
+            const Token t = p.peek();
+            if (t.kind == TokEnd) return p.unclosed(opened);
+            if (p.is_end_word(t)) {
+                p.next();
+                return true;
+            }
+            if (is_keyword(t, "BLOCK")) {
+                p.next();
+                std::string name;
+                Token inner;
+                if (!p.string_token(&name, "the block's name")) return false;
+                if (depth >= 16) return tr.fail(t, "version blocks nested too deeply");
+                if (!p.begin_block(&inner, "the block") ||
+                    !version_block(version, path.empty() ? name : path + "/" + name, inner,
+                                   depth + 1))
+                    return false;
+            } else if (is_keyword(t, "VALUE")) {
+                p.next();
+                RcScriptVersionValue value;
+                value.block = path;
+                if (!p.string_token(&value.name, "the value's name")) return false;
+                while (is_punct(p.peek(), ',')) {
+                    p.next();
+                    if (p.peek().kind == TokString) {
+                        value.items.push_back(p.next().text);
+                        continue;
+                    }
+                    long long v;
+                    if (!p.expr(&v)) return false;
+                    value.items.push_back(std::to_string(v));
+                }
+                version->values.push_back(value);
+            } else if (t.kind == TokIdent && !Parser::is_statement_word(t)) {
+                return tr.fail(t, "unknown statement '" + t.text + "' in version information");
+            } else {
+                return tr.fail(t, "expected BLOCK, VALUE or END in version information, found " +
+                                      describe(t));
+            }
+        }
+    }
+
+    bool version_info(unsigned id, const Token &at) {
+        if (!claim(kClaimVersion, id, at, "version information")) return false;
+        RcScriptVersion version;
+        version.id = id;
+        for (;;) {
+            const Token t = p.peek();
+            if (p.is_begin(t)) break;
+            if (t.kind == TokEnd)
+                return tr.fail(t, "expected BEGIN to open the version information, found end of file");
+            p.next();
+            long long v;
+            if (is_keyword(t, "FILEVERSION")) {
+                if (!version_parts(version.file_version)) return false;
+            } else if (is_keyword(t, "PRODUCTVERSION")) {
+                if (!version_parts(version.product_version)) return false;
+            } else if (is_keyword(t, "FILEFLAGSMASK") || is_keyword(t, "FILEFLAGS") ||
+                       is_keyword(t, "FILEOS") || is_keyword(t, "FILETYPE") ||
+                       is_keyword(t, "FILESUBTYPE")) {
+                if (!p.expr(&v)) return false;
+            } else if (t.kind == TokIdent && !Parser::is_statement_word(t)) {
+                return tr.fail(t, "unknown statement '" + t.text + "' in a version header");
+            } else {
+                return tr.fail(t, "expected BEGIN to open the version information, found " +
+                                      describe(t));
+            }
+        }
+        Token opened;
+        if (!p.begin_block(&opened, "the version information") ||
+            !version_block(&version, "", opened, 0))
+            return false;
+        script->versions.push_back(version);
+        return true;
+    }
+
     bool run() {
         while (!p.at_end()) {
             const Token t = p.peek();
@@ -1121,6 +1226,8 @@ struct ScriptBuilder {
             else if (is_keyword(type, "DIALOGEX")) ok = dialog(id, t, true);
             else if (is_keyword(type, "BITMAP")) ok = bitmap(id, t);
             else if (is_keyword(type, "ACCELERATORS")) ok = accelerators(id, t);
+            else if (is_keyword(type, "ICON")) ok = icon(id, t);
+            else if (is_keyword(type, "VERSIONINFO")) ok = version_info(id, t);
             else if (type.kind == TokIdent)
                 return tr.fail(type, "unknown resource type '" + type.text + "'");
             else

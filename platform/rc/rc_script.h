@@ -2,6 +2,8 @@
 // platform/user/resource_tables.h. It reads the subset of the script language that a small
 // Win32 program uses: the preprocessor's #include / #define / #ifdef family, MENU,
 // STRINGTABLE, DIALOG(EX) with the common control statements, BITMAP and ACCELERATORS.
+// ICON and VERSIONINFO are read and checked but not emitted: on these hosts the desktop
+// takes a program's icon from its icon theme and its version from the package.
 //
 // Every failure is reported as one "file:line: message" text and nothing is produced, so
 // a faulty script stops the build where it is wrong instead of surprising the program at
@@ -74,6 +76,25 @@ struct RcScriptAcceleratorTable {
     std::vector<RcScriptAccelerator> entries;  // in the script's order
 };
 
+// Kept so that tests can see what the script says; the tables have no room for them.
+struct RcScriptIcon {
+    unsigned id = 0;
+    std::string file;  // as the script names it; not opened
+};
+
+struct RcScriptVersionValue {
+    std::string block;               // the enclosing BLOCK names, "StringFileInfo/040904B0"
+    std::string name;
+    std::vector<std::string> items;  // strings as written, numbers in decimal
+};
+
+struct RcScriptVersion {
+    unsigned id = 0;
+    unsigned file_version[4] = {};     // FILEVERSION a, b, c, d (missing parts are 0)
+    unsigned product_version[4] = {};  // PRODUCTVERSION
+    std::vector<RcScriptVersionValue> values;
+};
+
 // Where a resource was defined, for "already defined" and require messages.
 struct RcLocation {
     std::string file;
@@ -86,6 +107,8 @@ struct RcScript {
     std::vector<RcScriptString> strings;
     std::vector<RcScriptBitmap> bitmaps;
     std::vector<RcScriptAcceleratorTable> accelerator_tables;
+    std::vector<RcScriptIcon> icons;
+    std::vector<RcScriptVersion> versions;
     // The macros known at the end of the script (built-ins and #defines) with their
     // values, where they evaluate to a number; lets a --require list name ids.
     std::vector<std::pair<std::string, long long>> numeric_macros;

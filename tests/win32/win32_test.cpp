@@ -5,6 +5,7 @@
 // thread timer, which their modal loops dispatch like any other message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "core/grid.h"
 #include "core/state.h"
 #include "platform/win32.h"
+#include <winver.h>  // the version information, which a lean <windows.h> leaves out
+
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/training.h"
@@ -455,6 +458,100 @@ TEST_F(Win32Shell, AboutBoxLinesFitAndStandClearOfThePicture) {
                press(dialog, IDOK);
            }}},
          [] { command(IDM_ABOUT); });
+}
+
+// The About box gives the version of CMakeLists.txt's project().
+TEST_F(Win32Shell, AboutBoxGivesTheProjectVersion) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               std::vector<std::string> texts;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT))
+                   texts.push_back(window_text(child));
+               const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
+               EXPECT_NE(std::find(texts.begin(), texts.end(), version), texts.end())
+                   << "no \"" << version << "\" in the About box";
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// --- What Windows shows of the program file ---------------------------------------------
+// The icon group holds each size the build drew, each loads at its size, and the window
+// class carries the icon.
+TEST_F(Win32Shell, TheIconAtEachSizeAndOnTheWindow) {
+    HRSRC found = FindResourceA(instance_, MAKEINTRESOURCEA(IDI_VANK), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(found, nullptr);
+    const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(instance_, found)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(SizeofResource(instance_, found), 6u);
+    const int count = group[4] | group[5] << 8;
+    ASSERT_EQ(count, 3);
+    const int sizes[] = {48, 128, 256};
+    for (int i = 0; i < count; ++i) {
+        const int size = sizes[i];
+        SCOPED_TRACE(size);
+        const BYTE *entry = group + 6 + 14 * i;  // a GRPICONDIRENTRY
+        EXPECT_EQ(entry[0], size & 0xff);       // 256 is written as 0
+        EXPECT_EQ(entry[6] | entry[7] << 8, 32);
+        HICON icon = static_cast<HICON>(
+            LoadImageA(instance_, MAKEINTRESOURCEA(IDI_VANK), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour = {};
+        ASSERT_NE(GetObjectA(info.hbmColor, sizeof colour, &colour), 0);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(view.window, GCLP_HICON)),
+              LoadIconA(instance_, MAKEINTRESOURCEA(IDI_VANK)));
+}
+
+// The version information Explorer shows gives project()'s version in its numbers and texts.
+TEST(Win32Resources, VersionInformationGivesTheProjectVersion) {
+    char path[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, data.data()));
+
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(VANK_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                          &parts[3]), 2);
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD file[4] = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                           HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+    const DWORD product[4] = {HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(file[i], parts[i]) << "file version part " << i;
+        EXPECT_EQ(product[i], parts[i]) << "product version part " << i;
+    }
+    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+
+    auto text = [&](const char *name) {
+        char *value = nullptr;
+        UINT chars = 0;
+        const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void **>(&value), &chars) ||
+            value == nullptr)
+            return std::string("<none>");
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "vank");
+    EXPECT_EQ(text("ProductVersion"), VANK_PROJECT_VERSION);
+    EXPECT_EQ(text("FileVersion"), VANK_PROJECT_VERSION);
+    EXPECT_NE(text("FileDescription"), "<none>");
 }
 
 // --- Files ----------------------------------------------------------------------------

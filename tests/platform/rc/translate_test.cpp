@@ -391,7 +391,30 @@ TEST(RcTranslate, Failures) {
          "t.rc:3: unknown statement 'MENUITAM' in a menu"},
         {"unknown statement in a dialog header", "1 DIALOG 0, 0, 9, 9\nTITLE \"x\"\nBEGIN\nEND\n",
          "t.rc:2: unknown statement 'TITLE' in a dialog header"},
-        {"unknown resource type", "\n1 ICON \"a.ico\"\n", "t.rc:2: unknown resource type 'ICON'"},
+        {"unknown resource type", "\n1 CURSOR \"a.cur\"\n", "t.rc:2: unknown resource type 'CURSOR'"},
+        {"icon without a file", "1 ICON\n2 ICON \"b.ico\"\n",
+         "t.rc:2: expected the icon's file name (a quoted string), found '2'"},
+        {"duplicate icon", "1 ICON \"a.ico\"\n1 ICON \"b.ico\"\n",
+         "t.rc:2: icon 1 is already defined at t.rc:1"},
+        {"version information twice", "1 VERSIONINFO BEGIN END\n1 VERSIONINFO BEGIN END\n",
+         "t.rc:2: version information 1 is already defined at t.rc:1"},
+        {"unknown version header statement", "1 VERSIONINFO\nFILEVERSON 1,0\nBEGIN\nEND\n",
+         "t.rc:2: unknown statement 'FILEVERSON' in a version header"},
+        {"five version parts", "1 VERSIONINFO\nFILEVERSION 1,2,3,4,5\nBEGIN\nEND\n",
+         "t.rc:2: a version has at most four parts"},
+        {"version part beyond 16 bits", "1 VERSIONINFO\nPRODUCTVERSION 1,65536\nBEGIN\nEND\n",
+         "t.rc:2: version part 65536 is out of range (0 to 65535)"},
+        {"version information without a body", "1 VERSIONINFO\nFILEVERSION 1\n",
+         "t.rc:2: expected BEGIN to open the version information, found end of file"},
+        {"unclosed version block",
+         "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  VALUE \"a\", \"b\"\nEND\n",
+         "t.rc:2: BEGIN without a matching END"},
+        {"block without a name", "1 VERSIONINFO\nBEGIN\n BLOCK BEGIN END\nEND\n",
+         "t.rc:3: expected the block's name (a quoted string), found 'BEGIN'"},
+        {"value without a name", "1 VERSIONINFO\nBEGIN\n VALUE 1, 2\nEND\n",
+         "t.rc:3: expected the value's name (a quoted string), found '1'"},
+        {"unknown statement in version information", "1 VERSIONINFO\nBEGIN\n VALU \"a\", 1\nEND\n",
+         "t.rc:3: unknown statement 'VALU' in version information"},
         {"missing END of a popup",
          "1 MENU\nBEGIN\n  POPUP \"a\"\n  BEGIN\n    MENUITEM \"b\", 2\n  END\n",
          "t.rc:2: BEGIN without a matching END"},
@@ -452,6 +475,69 @@ TEST(RcTranslate, Failures) {
     for (const Case &c : cases) {
         EXPECT_EQ(translate_error(c.script), c.error) << c.what;
     }
+}
+
+// ICON and VERSIONINFO are read whole, with what surrounds them, and kept apart: the
+// tables the program reads get nothing from them.
+TEST(RcTranslate, IconsAndVersionInformationAreReadButNotEmitted) {
+    const RcScript s = translate_ok(
+        "#include <windows.h>\n"
+        "#define PARTS 1,2,3\n"
+        "#define TEXT \"1.2.3\"\n"
+        "1 MENU BEGIN MENUITEM \"a\", 5 END\n"
+        "7 ICON \"app.ico\"\n"
+        "8 ICON DISCARDABLE \"pics\\\\small.ico\"\n"
+        "VS_VERSION_INFO VERSIONINFO\n"
+        "FILEVERSION PARTS\n"
+        "PRODUCTVERSION 4, 5\n"
+        "FILEFLAGSMASK VS_FFI_FILEFLAGSMASK\n"
+        "FILEFLAGS 0L\n"
+        "FILEOS VOS_NT_WINDOWS32\n"
+        "FILETYPE VFT_APP\n"
+        "FILESUBTYPE VFT2_UNKNOWN\n"
+        "{\n"
+        "  BLOCK \"StringFileInfo\"\n"
+        "  BEGIN\n"
+        "    BLOCK \"040904B0\"\n"
+        "    BEGIN\n"
+        "      VALUE \"ProductName\", \"Demo\"\n"
+        "      VALUE \"ProductVersion\", TEXT\n"
+        "    END\n"
+        "  END\n"
+        "  BLOCK \"VarFileInfo\" { VALUE \"Translation\", 0x409, 1200 }\n"
+        "}\n"
+        "STRINGTABLE BEGIN 3 \"after\" END\n");
+    ASSERT_EQ(s.menus.size(), 1u);
+    ASSERT_EQ(s.strings.size(), 1u);
+    EXPECT_EQ(s.strings[0].text, "after");
+    ASSERT_EQ(s.icons.size(), 2u);
+    EXPECT_EQ(s.icons[0].id, 7u);
+    EXPECT_EQ(s.icons[0].file, "app.ico");  // never opened: no such file exists here
+    EXPECT_EQ(s.icons[1].file, "pics\\small.ico");
+    ASSERT_EQ(s.versions.size(), 1u);
+    const RcScriptVersion &v = s.versions[0];
+    EXPECT_EQ(v.id, 1u);
+    EXPECT_EQ(std::vector<unsigned>(v.file_version, v.file_version + 4),
+              (std::vector<unsigned>{1, 2, 3, 0}));
+    EXPECT_EQ(std::vector<unsigned>(v.product_version, v.product_version + 4),
+              (std::vector<unsigned>{4, 5, 0, 0}));
+    ASSERT_EQ(v.values.size(), 3u);
+    const struct {
+        const char *block, *name;
+        std::vector<std::string> items;
+    } expected[] = {
+        {"StringFileInfo/040904B0", "ProductName", {"Demo"}},
+        {"StringFileInfo/040904B0", "ProductVersion", {"1.2.3"}},
+        {"VarFileInfo", "Translation", {"1033", "1200"}},
+    };
+    for (size_t i = 0; i < v.values.size(); ++i) {
+        EXPECT_EQ(v.values[i].block, expected[i].block) << i;
+        EXPECT_EQ(v.values[i].name, expected[i].name) << i;
+        EXPECT_EQ(v.values[i].items, expected[i].items) << i;
+    }
+    const std::string source = rc_emit_source(s, "t.rc");
+    EXPECT_EQ(source.find("app.ico"), std::string::npos);
+    EXPECT_EQ(source.find("Demo"), std::string::npos);
 }
 
 TEST(RcTranslate, FailuresInFilesReportThoseFiles) {

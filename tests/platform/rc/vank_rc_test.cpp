@@ -4,11 +4,14 @@
 // unusual scripts come out as written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/rc/rc_script.h"
 #include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
@@ -222,12 +225,14 @@ TEST(VankResources, ParametersDialog) {
     expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 132, controls);
 }
 
+// The About box gives the version of CMakeLists.txt's project(), the one place it is set.
 TEST(VankResources, AboutDialogAndPicture) {
+    const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
     expect_dialog(IDD_ABOUT, "About VANK", 242, 95,
                   {
                       {Label, IDC_STATIC, "VANK", 5, 5, 160, 10},
                       {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 160, 10},
-                      {Label, IDC_STATIC, "Version 1.0.0", 5, 30, 160, 10},
+                      {Label, IDC_STATIC, version.c_str(), 5, 30, 160, 10},
                       {Label, IDC_STATIC, "The vank project", 5, 45, 160, 10},
                       {Label, IDC_STATIC, "Free software for teaching", 5, 55, 160, 10},
                       {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 160, 10},
@@ -243,6 +248,44 @@ TEST(VankResources, AboutDialogAndPicture) {
     EXPECT_LE(colours.size(), 16u);
     EXPECT_GE(colours.size(), 2u);  // a picture, not a blank
     for (uint32_t c : colours) EXPECT_EQ(c >> 24, 0u);
+}
+
+// What only Windows uses, read from the script as the build translates it: the icon, and
+// version information that gives project()'s version in its numbers and its texts.
+TEST(VankResources, IconAndVersionInformationForWindows) {
+    RcOptions options;
+    options.include_dirs.push_back(VANK_GENERATED_DIR);
+    RcScript script;
+    std::string error;
+    ASSERT_TRUE(rc_translate_file(VANK_RESOURCE_DIR "/vank.rc", options, &script, &error)) << error;
+
+    ASSERT_EQ(script.icons.size(), 1u);
+    EXPECT_EQ(script.icons[0].id, unsigned(IDI_VANK));
+    EXPECT_EQ(script.icons[0].file, "vank.ico");
+
+    ASSERT_EQ(script.versions.size(), 1u);
+    const RcScriptVersion &v = script.versions[0];
+    EXPECT_EQ(v.id, 1u);  // VS_VERSION_INFO: the one id Windows looks under
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(VANK_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                          &parts[3]), 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v.file_version[i], parts[i]) << "FILEVERSION part " << i;
+        EXPECT_EQ(v.product_version[i], parts[i]) << "PRODUCTVERSION part " << i;
+    }
+    std::map<std::string, std::string> texts;
+    for (const RcScriptVersionValue &value : v.values) {
+        std::string joined;
+        for (const std::string &item : value.items) joined += (joined.empty() ? "" : " ") + item;
+        texts[value.block + ":" + value.name] = joined;
+    }
+    const std::string strings = "StringFileInfo/040904B0:";
+    EXPECT_EQ(texts[strings + "ProductName"], "vank");
+    EXPECT_EQ(texts[strings + "ProductVersion"], VANK_PROJECT_VERSION);
+    EXPECT_EQ(texts[strings + "FileVersion"], VANK_PROJECT_VERSION);
+    EXPECT_NE(texts[strings + "FileDescription"], "");
+    // The language and code page of the strings' block: U.S. English, Unicode.
+    EXPECT_EQ(texts["VarFileInfo:Translation"], "1033 1200");
 }
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
