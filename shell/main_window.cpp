@@ -102,14 +102,14 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
 
 // --- Keys -------------------------------------------------------------------------------
 // An accelerator sends its item's command with 1 in the high word, after the layer (or
-// Win32) has refused it for a greyed item. The table has one key for training, naming
-// Start; while the menu offers Stop instead, the key stands for Stop, under the same rule
-// for that item: nothing while it is greyed.
+// Win32) has refused it for a greyed item or while a drag holds the mouse. The table has
+// one key for training, naming Start; while the menu offers Stop instead, the key stands
+// for Stop, under the same rules for that item.
 LRESULT on_key_command(HWND window, WORD command, LPARAM lparam) {
     if (command == IDM_START_TRAINING) {
         UINT stop = GetMenuState(GetMenu(window), IDM_STOP_TRAINING, MF_BYCOMMAND);
         if (stop != UINT(-1)) {
-            if (stop & (MF_GRAYED | MF_DISABLED)) return 0;
+            if ((stop & (MF_GRAYED | MF_DISABLED)) || GetCapture() != nullptr) return 0;
             command = IDM_STOP_TRAINING;
         }
     }
