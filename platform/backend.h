@@ -81,6 +81,11 @@ bool window_quit_ever(int *exit_code);
 void window_reset();
 // The handle main() gives WinMain.
 HINSTANCE window_instance();
+// main(): the backend is started when the program first registers a window class, so a
+// program that ends before showing anything (its --help, a bad option) needs no display.
+// `program` (argv[0]) names it in the one line printed on stderr when the backend cannot
+// start; RegisterClassA then fails, as it would on a desktop without a window station.
+void window_start_backend_on_demand(const char *program);
 // Frame insets of AdjustWindowRect on this host, in pixels. The FLTK backend gives a window
 // exactly its client size and shows the menu bar above it, `menu_bar_height` high.
 constexpr int window_frame_width = 4;

@@ -413,6 +413,37 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int s
                    DWORD rop);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 
+// --- GDI: reading a bitmap's pixels (pictures of the scene) -----------------------------
+// Only 32-bit BI_RGB pictures are read: top-down when biHeight is negative, bottom-up
+// otherwise, each pixel the bytes blue, green, red, 0 (0x00RRGGBB as a little-endian word).
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *LPBITMAPINFO;
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+// Copies `lines` rows from row `start` of `bitmap` (which must not be selected into a DC)
+// into `bits` in the format `info` asks for; returns the number of rows copied, 0 on
+// failure. With `bits` none it fills in the bitmap's size and depth and returns non-zero.
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage);
+
 // --- GDI: text -------------------------------------------------------------------------
 // Fonts are GDI objects like pens: made by CreateFontA/CreateFontIndirectA, selected into
 // a DC, freed by DeleteObject once no DC holds them. A DC starts with the stock

@@ -48,6 +48,14 @@
 #define IDS_RECTANGULAR 16
 #define IDS_GAUSSIAN 17
 
+/* The command line, the generator's seed and pictures */
+#define IDM_EXPORT_PICTURE 514
+#define IDM_RANDOM_SEED 546
+#define IDD_RANDOM_SEED 771
+#define IDC_SEED 1056
+#define IDS_EXPORT_PICTURE 20
+#define IDS_SEED_INVALID 21
+
 /* Bitmaps */
 #define IDB_ABOUT 3841
 

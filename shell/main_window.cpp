@@ -7,14 +7,15 @@
 #include "shell/main_window.h"
 
 #include <cstdint>
-#include <ctime>
 
 #include "core/grid.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/dialogs.h"
 #include "shell/errors.h"
+#include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/seed.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -94,6 +95,15 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_ABOUT:
         run_dialog(IDD_ABOUT, about_dialog_proc);
+        return 0;
+    // Pictures and the generator's seed.
+    case IDM_EXPORT_PICTURE:
+        command_export_picture();
+        return 0;
+    case IDM_RANDOM_SEED:
+        // Greyed while training runs, as Grid/Shape... is; refused too when it arrives
+        // all the same, so a run never changes its random numbers halfway.
+        if (app.training == 0) run_dialog(IDD_RANDOM_SEED, random_seed_dialog_proc);
         return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
@@ -209,6 +219,7 @@ void menu_set_training_state(int stopped) {
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
+    EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -240,7 +251,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
         if (RegisterClassA(&window_class) == 0) return kStartFailed;
     }
 
-    random_seed(static_cast<uint32_t>(time(nullptr)));
+    seed_start();  // the seed from the command line, or the time
 
     // The program cannot draw or be dragged without its camera, so it ends as when the
     // window cannot be made; the user is told why first.

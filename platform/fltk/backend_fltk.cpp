@@ -751,6 +751,8 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
 }
 
 bool backend_start(const char *program, std::string *error) {
+    // A window may have opened the display already (ensure_started); keep that one.
+    if (started) return true;
     std::string path = program ? program : "program";
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -725,6 +725,47 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     return colorref_from_pixel(picture->pixels[size_t(y) * picture->width + x]);
 }
 
+// --- Reading a bitmap's pixels ------------------------------------------------------------
+
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage) {
+    GdiObjectRecord *b = object_check(bitmap);
+    if (!dc_check(dc) || !b || b->kind != GdiBitmap || !info || usage != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER &header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    const PixelBuffer &picture = b->picture;
+    if (!bits) {
+        header.biWidth = picture.width;
+        header.biHeight = picture.height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = DWORD(size_t(picture.width) * picture.height * 4);
+        return 1;
+    }
+    // Win32 leaves a selected bitmap's contents undefined to the reader; refusing makes the
+    // mistake show here.
+    if (!b->stock && b->selected > 0) return 0;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB ||
+        header.biWidth != picture.width)
+        return 0;
+    const bool top_down = header.biHeight < 0;
+    const int64_t rows = top_down ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    if (rows != picture.height || start >= UINT(rows)) return 0;
+    const int64_t count = std::min<int64_t>(lines, rows - start);
+    uint32_t *out = static_cast<uint32_t *>(bits);
+    // Row i of the result is scan line start + i, counted from the bottom for a bottom-up
+    // picture as in Win32.
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t line = int64_t(start) + i;
+        const int64_t y = top_down ? line : rows - 1 - line;
+        std::memcpy(out + i * picture.width, picture.pixels.data() + y * picture.width,
+                    size_t(picture.width) * sizeof(uint32_t));
+    }
+    return int(count);
+}
+
 // --- Text state (the drawing itself is text.cpp's) ----------------------------------------
 
 COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {

@@ -11,6 +11,7 @@
 // - Time is the backend's steady clock in microseconds; timers are deadlines on it, which
 //   lets the headless backend run the same code on a fake clock that never sleeps.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -407,10 +408,39 @@ void window_reset() {
 
 HINSTANCE window_instance() { return &the_instance; }
 
+namespace {
+
+// What main() asked for: none means the backend needs no starting here (tests start the
+// headless one implicitly).
+const char *g_start_program = nullptr;
+enum class BackendStart { NotAsked, Started, Failed };
+BackendStart g_backend_start = BackendStart::NotAsked;
+
+bool backend_ready() {
+    if (!g_start_program || g_backend_start == BackendStart::Started) return true;
+    if (g_backend_start == BackendStart::Failed) return false;
+    std::string error;
+    if (!backend_start(g_start_program, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        g_backend_start = BackendStart::Failed;
+        return false;
+    }
+    g_backend_start = BackendStart::Started;
+    return true;
+}
+
+}  // namespace
+
+void window_start_backend_on_demand(const char *program) {
+    g_start_program = program ? program : "program";
+    g_backend_start = BackendStart::NotAsked;
+}
+
 // --- classes and windows ---------------------------------------------------------------
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName) return 0;
+    if (!backend_ready()) return 0;
     // Atoms as class names are not supported; names only.
     if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
     if (find_class(wc->lpszClassName)) return 0;  // as Win32: already registered

@@ -20,9 +20,15 @@
 
 #include "resources/resource.h"
 #include "shell/main_window.h"
+#include "shell/seed.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/render.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace {
 
@@ -671,6 +677,50 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     EXPECT_EQ(weights(), loaded) << "the current map stays";
     EXPECT_EQ(app.params.shape, ShapeCircle);
 
+    remove_folder(folder);
+}
+
+// --- The seed and pictures ------------------------------------------------------------
+// Random Seed... shows the seed in use and starts the generator afresh from the one typed.
+TEST_F(Win32Shell, RandomSeedDialogReseedsTheGenerator) {
+    seed_reseed(31337);
+    play({{"Random Seed...",
+           [](HWND dialog) {
+               EXPECT_EQ(item_text(dialog, IDC_SEED), "31337");
+               SetDlgItemTextA(dialog, IDC_SEED, "808");
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_RANDOM_SEED); });
+    EXPECT_EQ(seed_in_use(), 808u);
+    const int first = random_next();
+    random_seed(808);
+    EXPECT_EQ(random_next(), first);
+}
+
+// Export Picture through the real chooser: a PNG file of the client size holding, pixel for
+// pixel, the window's own off-screen picture.
+TEST_F(Win32Shell, ExportPictureWritesWhatTheWindowShows) {
+    std::string folder = temporary_folder();
+    app.params.shape = ShapeTriangle;
+    command(IDM_INITIALIZE);
+    play({choose("Export Picture...", folder + "\\picture")},
+         [] { command(IDM_EXPORT_PICTURE); });
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"picture.png"});
+
+    int width = 0, height = 0, channels = 0;
+    const std::string path = folder + "\\picture.png";
+    unsigned char *rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(rgb, nullptr) << "no PNG file";
+    EXPECT_EQ(width, 319);
+    EXPECT_EQ(height, 319);
+    int differ = 0;
+    for (int y = 0; y < height && y < 319; ++y)
+        for (int x = 0; x < width && x < 319; ++x) {
+            const unsigned char *p = rgb + 3 * (size_t(y) * width + x);
+            differ += GetPixel(view.render.memory_dc, x, y) != RGB(p[0], p[1], p[2]);
+        }
+    EXPECT_EQ(differ, 0) << "pixels unlike the window's picture";
+    stbi_image_free(rgb);
     remove_folder(folder);
 }
 

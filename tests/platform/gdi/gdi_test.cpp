@@ -444,6 +444,66 @@ TEST(GdiObjects, GetPixelOutsideIsInvalid) {
         EXPECT_EQ(GetPixel(canvas.dc, x, y), CLR_INVALID) << x << "," << y;
 }
 
+// GetDIBits reads a bitmap as Win32 lays out a 32-bit DIB: top-down for a negative height,
+// bottom-up (scan line 0 at the bottom) for a positive one, and never while the bitmap is
+// selected into a DC.
+TEST(GdiObjects, GetDIBitsReadsTheBitmapInEitherRowOrder) {
+    Canvas canvas(2, 3);
+    canvas.clear_white();
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    SelectObject(canvas.dc, red);
+    MoveToEx(canvas.dc, 0, 0, nullptr);
+    LineTo(canvas.dc, 1, 0);  // top left pixel
+    MoveToEx(canvas.dc, 1, 2, nullptr);
+    LineTo(canvas.dc, 2, 2);  // bottom right pixel
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+
+    auto read = [&](LONG height, UINT start, UINT lines, std::vector<uint32_t> *out) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 2;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        out->assign(6, 0xdeadbeef);
+        return GetDIBits(canvas.dc, canvas.bitmap, start, lines, out->data(), &info,
+                         DIB_RGB_COLORS);
+    };
+    std::vector<uint32_t> got;
+    const uint32_t R = 0x00ff0000, W = 0x00ffffff, X = 0xdeadbeef;
+    EXPECT_EQ(read(-3, 0, 3, &got), 0) << "refused while the bitmap is selected";
+
+    SelectObject(canvas.dc, canvas.original);
+    struct Case {
+        LONG height;
+        UINT start, lines;
+        int copied;
+        std::vector<uint32_t> rows;
+    };
+    for (const Case &c : std::vector<Case>{
+             {-3, 0, 3, 3, {R, W, W, W, W, R}},
+             {3, 0, 3, 3, {W, R, W, W, R, W}},
+             {-3, 1, 9, 2, {W, W, W, R, X, X}},
+             {3, 2, 1, 1, {R, W, X, X, X, X}},
+             {-2, 0, 3, 0, {X, X, X, X, X, X}},  // not the bitmap's height
+             {-3, 3, 1, 0, {X, X, X, X, X, X}},  // past the last row
+         }) {
+        EXPECT_EQ(read(c.height, c.start, c.lines, &got), c.copied)
+            << "height " << c.height << " start " << c.start;
+        EXPECT_EQ(got, c.rows) << "height " << c.height << " start " << c.start;
+    }
+
+    BITMAPINFO asked = {};
+    asked.bmiHeader.biSize = sizeof asked.bmiHeader;
+    EXPECT_NE(GetDIBits(canvas.dc, canvas.bitmap, 0, 0, nullptr, &asked, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(asked.bmiHeader.biWidth, 2);
+    EXPECT_EQ(asked.bmiHeader.biHeight, 3);
+    EXPECT_EQ(asked.bmiHeader.biBitCount, 32);
+    SelectObject(canvas.dc, canvas.bitmap);  // as the canvas expects to find it
+}
+
 TEST(GdiWindow, WindowDcDrawsIntoTheSurfaceThatFollowsTheClientSize) {
     WindowRecord window;
     window.client_width = 4;

@@ -29,6 +29,7 @@ TEST(VankResources, MainMenu) {
     const Item expected[] = {
         {"&File", "&Load Map...\tCtrl+O", 512},
         {nullptr, "&Save Map...\tCtrl+S", 513},
+        {nullptr, "&Export Picture...", 514},
         {nullptr, nullptr, 0},
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
@@ -38,6 +39,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {nullptr, "Random S&eed...", 546},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
@@ -101,6 +103,7 @@ TEST(VankResources, Strings) {
         {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
@@ -193,6 +196,16 @@ TEST(VankResources, GridShapeDialog) {
                       {NumberEdit, 1026, nullptr, 95, 31, 55, 12},
                       {DefaultButton, IDOK, "&OK", 5, 49, 70, 13},
                       {Button, IDCANCEL, "&Cancel", 80, 49, 70, 13},
+                  });
+}
+
+TEST(VankResources, RandomSeedDialog) {
+    expect_dialog(IDD_RANDOM_SEED, "Random Seed...", 175, 49,
+                  {
+                      {Label, IDC_STATIC, "&Seed (0 to 4294967295):", 5, 7, 105, 12},
+                      {NumberEdit, 1056, nullptr, 115, 5, 55, 12},
+                      {DefaultButton, IDOK, "&OK", 5, 31, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 31, 80, 13},
                   });
 }
 
@@ -290,7 +303,7 @@ TEST(VankResources, IconAndVersionInformationForWindows) {
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(771), nullptr);
+    EXPECT_EQ(rc_find_dialog(772), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
