@@ -103,6 +103,14 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA;
 
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO, *LPMINMAXINFO;
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -177,6 +185,7 @@ typedef struct tagOFNA {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_GETMINMAXINFO 0x0024
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -193,6 +202,8 @@ typedef struct tagOFNA {
 #define WM_RBUTTONUP 0x0205
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
 // Mouse key-state flags
@@ -201,6 +212,13 @@ typedef struct tagOFNA {
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
+
+// The wheel: WM_MOUSEWHEEL's high word of wParam is the signed rotation, WHEEL_DELTA per
+// notch, positive away from the user; its low word the key state, lParam the pointer's
+// screen position.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((SHORT)HIWORD(w))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
 
 // Virtual keys; letters and digits are their upper-case characters ('A', '7').
 #define VK_BACK 0x08
@@ -299,6 +317,8 @@ typedef struct tagOFNA {
 #define MIIM_TYPE 0x00000010
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
 
 // Combo boxes
 #define CB_ERR (-1)
@@ -308,6 +328,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -338,6 +360,12 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// The mouse capture: while a window has it, the pointer's moves and button releases reach
+// it also outside its client area (with client coordinates, negative left of and above
+// it). Setting or releasing it sends WM_CAPTURECHANGED to the window that loses it.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -349,7 +377,8 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
-// MF_GRAYED / MF_DISABLED of the item, or (UINT)-1 when the menu has no such item.
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
+// MF_GRAYED and MF_CHECKED of the item, or (UINT)-1 when the menu has no such item.
 UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // --- USER: the keyboard and accelerators ------------------------------------------------
@@ -428,6 +457,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);

@@ -13,10 +13,13 @@
 #define IDM_INITIALIZE 528
 #define IDM_START_TRAINING 529
 #define IDM_STOP_TRAINING 530
+#define IDM_SINGLE_STEP 531
 #define IDM_RESET_VIEW 542
 #define IDM_REDRAW 543
 #define IDM_GRID_SHAPE 544
 #define IDM_PARAMETERS 545
+#define IDM_DEPTH_SHADING 561
+#define IDM_COLOR_BY_STRETCH 562
 #define IDM_ABOUT 752
 
 /* Settings > Presets: item i is preset i of core/presets.h (IDM_PRESET_FIRST + i); the

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "core/state.h"
+#include "view/net_style.h"
+#include "view/step_overlay.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void title_update() {
 Scene scene_of_window() {
     // Without a camera a spatial map cannot be seen; scene_draw leaves it out.
     const bool spatial = shape_is_spatial(app.params.shape);
-    return Scene{app.params.shape, app.grid, spatial ? view.camera : nullptr};
+    return Scene{app.params.shape, app.grid, spatial ? view.camera : nullptr, net_style, true};
 }
 
 void scene_render(HDC paint_dc) {

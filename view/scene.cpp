@@ -16,6 +16,7 @@
 #include "core/state.h"
 #include "view/camera.h"
 #include "view/draw.h"
+#include "view/step_overlay.h"
 
 namespace {
 
@@ -193,9 +194,16 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
         SelectObject(target, pens.black);
         frame = PlotFrame{target, f.xs, spatial ? f.xs : f.ys, f.cx, f.cy};
         const ViewCamera *camera = spatial ? scene.camera : nullptr;
-        if (!grid_render(scene.grid, camera)) grid_draw(scene.grid, camera, plot_point);
+        const bool styled = net_style_active(scene.style, camera) &&
+                            net_draw_styled(target, scene.grid, camera, scene.style);
+        if (!styled && !grid_render(scene.grid, camera)) grid_draw(scene.grid, camera, plot_point);
+        if (scene.explain_step) step_overlay_draw(target, scene.grid, camera, w - 1, h - 1);
     }
     return f;
+}
+
+bool scene_pixel(double sx, double sy, int *px, int *py) {
+    return plot_pixel(frame, sx, sy, px, py);
 }
 
 void plot_point(double sx, double sy, int index) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
+#include "view/net_style.h"
 
 struct MapGrid;
 struct ViewCamera;
@@ -18,6 +19,8 @@ struct Scene {
     int32_t shape;
     MapGrid *grid;
     const ViewCamera *camera;
+    NetStyle style = NetStyle{false, false};  // the net's colours; both off: the plain net
+    bool explain_step = false;  // draw the last single step's explanation (step_overlay.h)
 };
 
 // The pens and the brush a scene is drawn with: the black pen for the map, the grey pen
@@ -44,6 +47,11 @@ SceneFrame scene_frame(int w, int h);
 // `target` and leaves the last one selected; writes the nodes' sx, sy and code. Returns
 // the frame it drew with.
 SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const ScenePens &pens);
+
+// The pixel of a point of the view plane in the picture scene_draw is drawing (or drew
+// last), as the net's nodes get theirs: truncated toward zero, points far outside pulled
+// in along their direction from the centre. False for a point that is not finite.
+bool scene_pixel(double sx, double sy, int *px, int *py);
 
 // The plot callback of scene_draw's slow path (and of grid_draw in general): index 0 moves
 // to the point, any other draws a line, in the frame and target of the last scene_draw.

@@ -31,6 +31,7 @@ void flatten(const std::vector<MenuItemRecord> &items, int depth,
         h.id = item.kind == RcMenuCommand ? item.id : 0;
         h.text = item.text;
         h.grayed = item.grayed;
+        h.checked = item.checked;
         h.separator = item.kind == RcMenuSeparator;
         h.popup = item.kind == RcMenuPopup;
         h.depth = depth;
@@ -174,6 +175,10 @@ void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void headless_close_window(HWND window) { window_input(window, WM_CLOSE, 0, 0); }
+
+void headless_mouse(HWND window, UINT message, WPARAM keys, int x, int y) {
+    window_pointer_input(window, message, keys, x, y);
+}
 
 void headless_key(HWND window, int virtual_key, unsigned modifiers) {
     window_key_input(window, true, UINT(virtual_key), modifiers,

@@ -157,6 +157,36 @@ TEST(GdiRaster, EllipseOutlineWithPenInteriorWithBrush) {
     DeleteObject(grey);
 }
 
+// A solid brush fills the inside in its colour; the hollow stock brush leaves the inside
+// (and a FillRect with it) as it was.
+TEST(GdiRaster, SolidAndHollowBrushes) {
+    const COLORREF red = RGB(255, 0, 0);
+    Canvas canvas(8, 6);  // black
+    HBRUSH brush = CreateSolidBrush(red);
+    ASSERT_NE(brush, nullptr);
+    HGDIOBJ white = SelectObject(canvas.dc, brush);
+    EXPECT_EQ(white, GetStockObject(WHITE_BRUSH));
+    EXPECT_FALSE(DeleteObject(brush)) << "a selected brush stays";
+    Ellipse(canvas.dc, 0, 0, 7, 5);
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 2), red);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 0)) << "the black pen's outline";
+
+    RECT all = {0, 0, 8, 6};
+    FillRect(canvas.dc, &all, brush);
+    EXPECT_EQ(GetPixel(canvas.dc, 7, 5), red);
+    HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), hollow);
+    EXPECT_NE(FillRect(canvas.dc, &all, (HBRUSH)hollow), 0);
+    EXPECT_EQ(GetPixel(canvas.dc, 7, 5), red) << "the hollow brush paints nothing";
+    EXPECT_EQ(SelectObject(canvas.dc, hollow), brush);
+    Ellipse(canvas.dc, 0, 0, 7, 5);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 0)) << "the outline is drawn";
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 2), red) << "the inside is left alone";
+    EXPECT_TRUE(DeleteObject(brush));
+    SelectObject(canvas.dc, white);
+}
+
 TEST(GdiRaster, EllipseIsClippedAndSymmetric) {
     // The same circle drawn whole into a large picture and partly outside a small one.
     Canvas whole(40, 40), part(12, 9);

@@ -34,6 +34,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
         {nullptr, "&Start Training\tSpace", 529},
+        {nullptr, "Single Ste&p\tF8", 531},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View\tHome", 542},
         {nullptr, "Re&draw\tF5", 543},
@@ -41,12 +42,14 @@ TEST(VankResources, MainMenu) {
         {nullptr, "&Parameters...", 545},
         {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
+        {"&View", "&Depth Shading", 561},
+        {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 256u);
-    ASSERT_EQ(menu->item_count, 4);
+    ASSERT_EQ(menu->item_count, 5);
     int popup = -1, child = 0;
     for (const Item &e : expected) {
         if (e.popup) {
@@ -102,7 +105,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'O', IDM_LOAD_MAP},   {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_MAP},
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
-        {FVIRTKEY, VK_F5, IDM_REDRAW},
+        {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);
@@ -284,17 +287,17 @@ TEST(VankResources, ParametersDialog) {
 // The About box gives the version of CMakeLists.txt's project(), the one place it is set.
 TEST(VankResources, AboutDialogAndPicture) {
     const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
-    expect_dialog(IDD_ABOUT, "About VANK", 215, 95,
+    expect_dialog(IDD_ABOUT, "About VANK", 242, 95,
                   {
-                      {Label, IDC_STATIC, "VANK", 5, 5, 145, 10},
-                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 145, 10},
-                      {Label, IDC_STATIC, version.c_str(), 5, 30, 135, 10},
-                      {Label, IDC_STATIC, "The vank project", 5, 45, 135, 10},
-                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 135, 10},
-                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 135, 10},
-                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 135, 10},
-                      {Picture, IDC_STATIC, nullptr, 145, 7, 67, 62},
-                      {DefaultButton, IDOK, "&Ok", 145, 77, 65, 13},
+                      {Label, IDC_STATIC, "VANK", 5, 5, 160, 10},
+                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 160, 10},
+                      {Label, IDC_STATIC, version.c_str(), 5, 30, 160, 10},
+                      {Label, IDC_STATIC, "The vank project", 5, 45, 160, 10},
+                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 160, 10},
+                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 160, 10},
+                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 160, 10},
+                      {Picture, IDC_STATIC, nullptr, 170, 7, 67, 62},
+                      {DefaultButton, IDOK, "&Ok", 170, 77, 67, 13},
                   });
     const RcBitmap *b = rc_find_bitmap(IDB_ABOUT);
     ASSERT_NE(b, nullptr);
