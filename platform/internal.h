@@ -27,6 +27,9 @@ enum WindowKind { WindowTopLevel, WindowDialog };
 struct DialogRecord;  // dialog.cpp's
 
 // A window's standard vertical scroll bar (scroll.cpp). Win32 starts a bar at 0 .. 100.
+// The user's drag of the thumb shows in it only as the program takes each WM_VSCROLL, so
+// that GetScrollInfo's nTrackPos during SB_THUMBTRACK is that message's position, as on
+// Win32, whose bar sends its messages while the drag goes on.
 struct ScrollBarRecord {
     bool present = false;  // the window was made with WS_VSCROLL
     int min = 0, max = 100;
@@ -69,6 +72,13 @@ void gdi_window_surface_release(HWND window);
 // Refuses CreateCompatibleBitmap for pictures of more than `max_pixels` pixels, so tests
 // can fail a bitmap without exhausting memory; a negative value restores the default limit.
 void gdi_set_bitmap_limit(int64_t max_pixels);
+
+// --- scroll.cpp, for window.cpp -------------------------------------------------------
+// A WM_VSCROLL that window_scroll_input queued is being taken: the thumb's drag (its whole
+// position `track_pos`) and the drag's end reach the bar's record now.
+void scroll_input_taken(HWND window, int code, int track_pos);
+// window.cpp: queues the user's WM_VSCROLL, to be handed to scroll_input_taken when taken.
+void window_scroll_queue(HWND window, WPARAM wparam, int track_pos);
 
 // --- window.cpp: records and the queue, for the layer's other files -------------------
 // A record for a window that window.cpp does not make itself (dialogs). The caller fills

@@ -435,6 +435,9 @@ typedef const SCROLLINFO *LPCSCROLLINFO;
 int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 // Fills what fMask names. FALSE for a window without the bar.
 BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+// The width of a vertical scroll bar, SM_CXVSCROLL; 0 for the metrics this host lacks.
+#define SM_CXVSCROLL 2
+int WINAPI GetSystemMetrics(int index);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,

@@ -64,6 +64,7 @@ private:
     Part pressed = PartNone;
     int grab = 0;     // the pointer's distance from the thumb's top while it is dragged
     int pointer = 0;  // the pointer's last y, for the trough's repeat
+    int dragged = -1; // the position the thumb was last dragged to, -1 before any
     int trough_top() const { return y() + w(); }
     int trough_length() const { return std::max(h() - 2 * w(), 0); }
     int thumb_length() const;
@@ -403,15 +404,20 @@ void ScrollBar::draw() {
             fl_polygon(cx - a, cy - a / 2, cx + a, cy - a / 2, cx, cy + a / 2 + 1);
     }
     if (!enabled) return;
+    // The thumb follows the pointer while it is dragged, before the program has seen it.
     const ScrollBarRecord &s = window->vscroll;
-    const int top = thumb_top(s.tracking ? s.track_pos : s.pos);
-    fl_draw_box(FL_UP_BOX, x(), top, w(), thumb_length(), FL_BACKGROUND_COLOR);
+    const int shown = pressed == PartThumb && dragged >= 0 ? dragged
+                      : s.tracking                          ? s.track_pos
+                                                            : s.pos;
+    fl_draw_box(FL_UP_BOX, x(), thumb_top(shown), w(), thumb_length(), FL_BACKGROUND_COLOR);
 }
 
 void ScrollBar::track(int py) {
     const int position = position_at(py - grab);
-    const ScrollBarRecord &s = window->vscroll;
-    if (!s.tracking || position != s.track_pos) window_scroll_input(window, SB_THUMBTRACK, position);
+    if (position == dragged) return;
+    dragged = position;
+    window_scroll_input(window, SB_THUMBTRACK, position);
+    redraw();
 }
 
 void ScrollBar::report(Part part) {
@@ -445,6 +451,7 @@ int ScrollBar::handle(int event) {
         pressed = part_at(pointer);
         if (pressed == PartThumb) {
             grab = pointer - thumb_top(window->vscroll.pos);
+            dragged = -1;
         } else {
             report(pressed);
             Fl::add_timeout(0.4, repeat, this);
@@ -463,8 +470,7 @@ int ScrollBar::handle(int event) {
         // position is where the thumb was let go.
         if (pressed == PartThumb) {
             track(Fl::event_y());
-            if (window->vscroll.tracking)
-                window_scroll_input(window, SB_THUMBPOSITION, window->vscroll.track_pos);
+            if (dragged >= 0) window_scroll_input(window, SB_THUMBPOSITION, dragged);
         }
         pressed = PartNone;
         window_scroll_input(window, SB_ENDSCROLL, 0);

@@ -43,17 +43,25 @@ void window_scroll_input(HWND window, int code, int track_pos) {
     if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
         const long long last = (long long)s->max - std::max(s->page - 1, 0);
         track_pos = int(std::max<long long>(s->min, std::min<long long>(track_pos, last)));
-        s->tracking = true;
-        s->track_pos = track_pos;
         // As on Win32 the message carries only 16 bits of the position; nTrackPos has all.
         high = WORD(track_pos);
-        backend_scroll_bar_changed(window);
+    }
+    window_scroll_queue(window, MAKEWPARAM(code, high), track_pos);
+}
+
+void scroll_input_taken(HWND window, int code, int track_pos) {
+    ScrollBarRecord *s = vertical_bar(window, SB_VERT);
+    if (!s) return;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+        s->tracking = true;
+        s->track_pos = track_pos;
     } else if (code == SB_ENDSCROLL && s->tracking) {
         s->tracking = false;
         s->track_pos = s->pos;
-        backend_scroll_bar_changed(window);
+    } else {
+        return;
     }
-    window_input(window, WM_VSCROLL, MAKEWPARAM(code, high), 0);
+    backend_scroll_bar_changed(window);
 }
 
 int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw) {
@@ -84,4 +92,8 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
     if (info->fMask & SIF_POS) info->nPos = s->pos;
     if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s->track_pos;
     return TRUE;
+}
+
+int WINAPI GetSystemMetrics(int index) {
+    return index == SM_CXVSCROLL ? window_scroll_bar_width : 0;
 }

@@ -67,6 +67,10 @@ struct QueuedMessage {
     // window only if the window has the capture when the message is taken, so a capture
     // set by the button-down still waiting in the queue counts.
     bool outside = false;
+    // The user's work on a scroll bar (window_scroll_queue): the thumb's whole position,
+    // which becomes the bar's track position when the program takes the message.
+    bool scroll = false;
+    int scroll_track = 0;
 };
 
 struct UserState {
@@ -290,7 +294,10 @@ bool window_take_message(MSG *msg, bool take_quit) {
             u.last_key = q.msg;
             u.last_key_character = q.character;
         }
+        const bool scroll = q.scroll;
+        const int track = q.scroll_track;
         u.queue.pop_front();
+        if (scroll) scroll_input_taken(msg->hwnd, LOWORD(msg->wParam), track);
         return true;
     }
     if (u.quit_pending) {
@@ -319,6 +326,15 @@ void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
     if (!window_is_live(window) || window->modal_dialogs > 0) return;
     queue_input(window, message, wparam, lparam, false);
+}
+
+void window_scroll_queue(HWND window, WPARAM wparam, int track_pos) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    QueuedMessage m;
+    m.msg = make_msg(window, WM_VSCROLL, wparam, 0);
+    m.scroll = true;
+    m.scroll_track = track_pos;
+    user().queue.push_back(m);
 }
 
 void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y) {

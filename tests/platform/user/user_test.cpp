@@ -64,8 +64,16 @@ struct Logged {
 std::vector<Logged> logged;
 bool validate_paints = true;
 
+// For each WM_VSCROLL: the bar's nTrackPos and tracking while the procedure has it.
+std::vector<std::pair<int, bool>> tracks_seen;
+
 LRESULT CALLBACK test_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     logged.push_back({window, message, wparam, lparam});
+    if (message == WM_VSCROLL) {
+        SCROLLINFO info = {sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(window, SB_VERT, &info);
+        tracks_seen.push_back({info.nTrackPos, headless_scroll_bar(window).tracking});
+    }
     if (message == WM_PAINT && validate_paints) {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
@@ -1149,18 +1157,21 @@ TEST_F(UserTest, WorkingTheBarQueuesVerticalScrollMessagesAndTracksTheThumb) {
     headless_scroll(w, SB_LINEDOWN);
     headless_scroll(w, SB_PAGEUP);
     headless_scroll(w, SB_ENDSCROLL);
+    // A whole drag is queued before the program takes any of it: each message still finds
+    // its own thumb position in the bar, as the program would on Win32.
     headless_scroll(w, SB_THUMBTRACK, 70000);
-    EXPECT_TRUE(headless_scroll_bar(w).tracking);
-    SCROLLINFO track = {sizeof track, SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
-    ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &track));
-    EXPECT_EQ(track.nTrackPos, 70000) << "all of it, beyond the message's 16 bits";
-    EXPECT_EQ(track.nPos, 0) << "only the program moves the position";
+    headless_scroll(w, SB_THUMBTRACK, 80000);
     headless_scroll(w, SB_THUMBPOSITION, 200000);  // past the end: the last position
     headless_scroll(w, SB_ENDSCROLL);
-    EXPECT_FALSE(headless_scroll_bar(w).tracking);
-    EXPECT_EQ(headless_scroll_bar(w).track_pos, 0);
-
+    tracks_seen.clear();
     drain();
+    const std::vector<std::pair<int, bool>> want_tracks = {
+        {0, false}, {0, false}, {0, false}, {70000, true}, {80000, true}, {99000, true},
+        {0, false}};
+    EXPECT_EQ(tracks_seen, want_tracks) << "all of the position, beyond the message's 16 bits";
+    EXPECT_EQ(headless_scroll_bar(w).pos, 0) << "only the program moves the position";
+    EXPECT_FALSE(headless_scroll_bar(w).tracking);
+
     std::vector<std::pair<int, int>> got;
     for (const Logged &l : logged)
         if (l.message == WM_VSCROLL) {
@@ -1170,7 +1181,8 @@ TEST_F(UserTest, WorkingTheBarQueuesVerticalScrollMessagesAndTracksTheThumb) {
     const std::vector<std::pair<int, int>> want = {
         {SB_LINEDOWN, 0},      {SB_PAGEUP, 0},
         {SB_ENDSCROLL, 0},     {SB_THUMBTRACK, 70000 & 0xFFFF},
-        {SB_THUMBPOSITION, 99000 & 0xFFFF}, {SB_ENDSCROLL, 0}};
+        {SB_THUMBTRACK, 80000 & 0xFFFF}, {SB_THUMBPOSITION, 99000 & 0xFFFF},
+        {SB_ENDSCROLL, 0}};
     EXPECT_EQ(got, want);
 }
 
@@ -1180,6 +1192,7 @@ TEST_F(UserTest, DisabledBarAndWindowUnderAModalDialogSendNothing) {
     SetScrollInfo(w, SB_VERT, &fits, TRUE);
     headless_scroll(w, SB_LINEDOWN);
     headless_scroll(w, SB_THUMBTRACK, 5);
+    drain();
     EXPECT_FALSE(headless_scroll_bar(w).tracking);
 
     SCROLLINFO longer = {sizeof longer, SIF_RANGE, 0, 999, 0, 0, 0};
