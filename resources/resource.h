@@ -21,6 +21,7 @@
 #define IDM_DEPTH_SHADING 561
 #define IDM_COLOR_BY_STRETCH 562
 #define IDM_ABOUT 752
+#define IDM_QUICK_GUIDE 753
 
 /* Settings > Presets: item i is preset i of core/presets.h (IDM_PRESET_FIRST + i); the
    range up to IDM_PRESET_LAST is kept for them. */

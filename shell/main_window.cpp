@@ -17,6 +17,7 @@
 #include "shell/export_picture.h"
 #include "shell/file_commands.h"
 #include "shell/seed.h"
+#include "shell/guide_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -158,6 +159,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         // Greyed while training runs, as Grid/Shape... is; refused too when it arrives
         // all the same, so a run never changes its random numbers halfway.
         if (app.training == 0) run_dialog(IDD_RANDOM_SEED, random_seed_dialog_proc);
+        return 0;
+    case IDM_QUICK_GUIDE:
+        guide_window_toggle(window);
         return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
@@ -360,8 +364,10 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
 
 void main_window_handle_message(MSG *message) {
     // Only the loop of the main window translates keys: in a modal dialog's own loop the
-    // dialog has the keyboard, as on Win32.
-    if (window_keys != nullptr && TranslateAcceleratorA(view.window, window_keys, message))
+    // dialog has the keyboard, as on Win32. The Quick Guide keeps the keys it scrolls with
+    // (Home among them), so the menu's table does not take those from it.
+    if (!guide_window_takes_key(message) && window_keys != nullptr &&
+        TranslateAcceleratorA(view.window, window_keys, message))
         return;
     TranslateMessage(message);
     DispatchMessageA(message);
@@ -377,6 +383,7 @@ int main_window_run() {
 }
 
 void main_window_finish() {
+    guide_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);

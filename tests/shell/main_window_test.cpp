@@ -40,7 +40,7 @@ const char kStoppedMenu[] =
     "581 &Sphere 20 x 20 (30,000 steps)\n582 C&ube 20 x 20 (20,000 steps)\n"
     "583 &Cosine 30 x 30 (30,000 steps)\n584 &Large: 100 x 100 square (50,000 steps)\n"
     "[&View]\n561 &Depth Shading\n562 Colour by S&tretch\n"
-    "[&Help]\n752 &About VANK...\n";
+    "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
     "[&File]\n512 &Load Map...\tCtrl+O grey\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
@@ -54,7 +54,7 @@ const char kTrainingMenu[] =
     "583 &Cosine 30 x 30 (30,000 steps) grey\n"
     "584 &Large: 100 x 100 square (50,000 steps) grey\n"
     "[&View]\n561 &Depth Shading\n562 Colour by S&tretch\n"
-    "[&Help]\n752 &About VANK...\n";
+    "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 std::vector<double> weights() {
     std::vector<double> all;

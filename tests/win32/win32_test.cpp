@@ -20,9 +20,11 @@
 #include <winver.h>  // the version information, which a lean <windows.h> leaves out
 
 #include "resources/resource.h"
+#include "shell/guide_window.h"
 #include "shell/main_window.h"
 #include "shell/seed.h"
 #include "shell/training.h"
+#include "view/camera.h"
 #include "view/camera.h"
 #include "view/render.h"
 
@@ -778,6 +780,8 @@ TEST_F(Win32Shell, ExportPictureWritesWhatTheWindowShows) {
     EXPECT_EQ(differ, 0) << "pixels unlike the window's picture";
     stbi_image_free(rgb);
     remove_folder(folder);
+}
+
 // --- Presets ----------------------------------------------------------------------------
 // The Presets submenu of the compiled script holds the table's presets in order; choosing
 // one sets the settings and drops a map of another size; the items are greyed while
@@ -808,6 +812,151 @@ TEST_F(Win32Shell, PresetsSetTheSettingsAndAreGreyedWhileTraining) {
     EXPECT_EQ(app.params.width, cosine.width) << "refused while training";
     command(IDM_STOP_TRAINING);
     for (int32_t i = 0; i < kPresetCount; ++i) EXPECT_FALSE(menu_grayed(IDM_PRESET_FIRST + i)) << i;
+}
+
+// --- Quick Guide ------------------------------------------------------------------------
+bool menu_checked(UINT id) {
+    return (GetMenuState(GetMenu(view.window), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+SCROLLINFO guide_scroll() {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(guide_window(), SB_VERT, &info);
+    return info;
+}
+
+// Dark pixels in the guide's client area: its text.
+int guide_ink(int rows) {
+    HDC dc = GetDC(guide_window());
+    RECT client;
+    GetClientRect(guide_window(), &client);
+    int ink = 0;
+    for (int y = 0; y < std::min<int>(rows, client.bottom); ++y)
+        for (int x = 0; x < client.right; x += 2)
+            if (GetRValue(GetPixel(dc, x, y)) < 128) ++ink;
+    ReleaseDC(guide_window(), dc);
+    return ink;
+}
+
+// Help > Quick Guide opens the window beside the main one, with a check mark; the item again
+// closes it. Its text fills the window and scrolls by the bar, the keys and the wheel, within
+// the text; a narrower window wraps the text into more lines.
+TEST_F(Win32Shell, QuickGuideOpensScrollsAndClosesAgain) {
+    EXPECT_EQ(menu_text(IDM_QUICK_GUIDE), "&Quick Guide\tF1");
+    EXPECT_FALSE(menu_checked(IDM_QUICK_GUIDE));
+    command(IDM_QUICK_GUIDE);
+    HWND guide = guide_window();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(menu_checked(IDM_QUICK_GUIDE));
+    EXPECT_EQ(window_text(guide), "vank quick guide");
+    EXPECT_EQ(GetWindow(guide, GW_OWNER), view.window);
+    RECT client;
+    GetClientRect(guide, &client);
+    EXPECT_EQ(client.right, kGuideClientWidth);
+    EXPECT_EQ(client.bottom, kGuideClientHeight);
+    pump_until(300, [] { return false; });
+    EXPECT_GT(guide_ink(200), 500) << "the guide's first lines are drawn";
+
+    SCROLLINFO info = guide_scroll();
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nPage, UINT(kGuideClientHeight));
+    EXPECT_GT(info.nMax, 3 * kGuideClientHeight) << "the text is several pages long";
+    EXPECT_EQ(info.nPos, 0);
+
+    SendMessageA(guide, WM_VSCROLL, SB_LINEDOWN, 0);
+    const int line = guide_scroll().nPos;
+    EXPECT_GT(line, 8);
+    EXPECT_LT(line, 40);
+    SendMessageA(guide, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(guide_scroll().nPos, line + kGuideClientHeight - line);
+    SendMessageA(guide, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);  // a notch up
+    EXPECT_EQ(guide_scroll().nPos, kGuideClientHeight - 3 * line);
+    SendMessageA(guide, WM_KEYDOWN, VK_END, 0);
+    const int last = int(info.nMax) - int(info.nPage) + 1;
+    EXPECT_EQ(guide_scroll().nPos, last);
+    SendMessageA(guide, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(guide_scroll().nPos, last) << "never past the end";
+    SendMessageA(guide, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(guide_scroll().nPos, 0);
+    SendMessageA(guide, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(guide_scroll().nPos, 0) << "never before the start";
+
+    // Half as wide: the text wraps into more lines and the bar's range grows with it.
+    RECT frame;
+    GetWindowRect(guide, &frame);
+    SetWindowPos(guide, nullptr, 0, 0, (frame.right - frame.left) - kGuideClientWidth / 2,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_GT(guide_scroll().nMax, info.nMax + kGuideClientHeight / 2);
+
+    command(IDM_QUICK_GUIDE);
+    EXPECT_EQ(guide_window(), nullptr);
+    EXPECT_FALSE(IsWindow(guide));
+    EXPECT_FALSE(menu_checked(IDM_QUICK_GUIDE));
+}
+
+// F1 from the main window opens and closes the guide; the guide's own keys stay the guide's:
+// Home scrolls it to the top and does not reset the view, while the menu's keys work from it
+// as from the main window (F1 closes it, Ctrl+I initialises).
+void key_to(HWND window, UINT key, bool control = false) {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG message = {window, WM_KEYDOWN, key, 1, DWORD(GetMessageTime()), {0, 0}};
+    main_window_handle_message(&message);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+TEST_F(Win32Shell, QuickGuideKeysThroughTheMessageLoop) {
+    key_to(view.window, VK_F1);
+    HWND guide = guide_window();
+    ASSERT_NE(guide, nullptr);
+    EXPECT_TRUE(menu_checked(IDM_QUICK_GUIDE));
+    key_to(guide, VK_NEXT);
+    ASSERT_GT(guide_scroll().nPos, 0);
+    camera_move(view.camera, 0, 1, 0);
+    const double eye = view.camera->view.position[2];
+    key_to(guide, VK_HOME);
+    EXPECT_EQ(guide_scroll().nPos, 0);
+    EXPECT_EQ(view.camera->view.position[2], eye) << "Home in the guide is not Reset View";
+
+    command(IDM_INITIALIZE);
+    app.steps = 5;
+    key_to(guide, 'I', true);
+    EXPECT_EQ(app.steps, 0) << "Ctrl+I from the guide initialises";
+    key_to(guide, VK_F1);
+    EXPECT_EQ(guide_window(), nullptr);
+    EXPECT_FALSE(menu_checked(IDM_QUICK_GUIDE));
+}
+
+// The bar's limits as the Linux layer keeps them, checked on the real one.
+TEST_F(Win32Shell, ScrollInfoKeepsPageAndPositionWithinTheRange) {
+    command(IDM_QUICK_GUIDE);
+    HWND w = guide_window();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        int min, max;
+        UINT page;
+        int pos;
+        UINT want_page;
+        int want_pos;
+    };
+    const Case cases[] = {
+        {0, 99, 10, 50, 10, 50}, {0, 99, 10, 95, 10, 90}, {0, 99, 10, -5, 10, 0},
+        {0, 99, 200, 5, 100, 0}, {0, 99, 0, 99, 0, 99},   {10, 20, 5, 0, 5, 10},
+        {-50, -10, 1, 0, 1, -10},
+    };
+    for (const Case &c : cases) {
+        SCROLLINFO set = {sizeof set, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                          c.min, c.max, c.page, c.pos, 0};
+        EXPECT_EQ(SetScrollInfo(w, SB_VERT, &set, TRUE), c.want_pos) << c.min << ".." << c.max;
+        SCROLLINFO got = guide_scroll();
+        EXPECT_EQ(got.nPage, c.want_page);
+        EXPECT_EQ(got.nPos, c.want_pos);
+    }
+    command(IDM_QUICK_GUIDE);
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ TEST(VankResources, MainMenu) {
         {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&View", "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
-        {"&Help", "&About VANK...", 752},
+        {"&Help", "&Quick Guide\tF1", 753},
+        {nullptr, "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
@@ -106,6 +107,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
         {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
+        {FVIRTKEY, VK_F1, IDM_QUICK_GUIDE},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);
