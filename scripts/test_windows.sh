@@ -360,6 +360,35 @@ else
   done
   ok "About VANK (Alt+H, A): shown and closed (screenshot: $logs/vank-about.png)"
 
+  # Help > Quick Guide by its key: the guide opens with its text, Page Down scrolls it, and
+  # F1 in the guide closes it again.
+  keys F1
+  guide=
+  for _ in $(seq 50); do
+    guide=$(xdotool search --onlyvisible --name '^vank quick guide$' 2>/dev/null | head -n1)
+    [ -n "$guide" ] && break
+    sleep 0.1
+  done
+  [ -n "$guide" ] || gui_fail "Quick Guide (F1): no window \"vank quick guide\" within 5 s"
+  sleep 0.5
+  import -window "$guide" "$logs/vank-guide.png"
+  dark=$(convert "$logs/vank-guide.png" -threshold 50% -negate -format '%[fx:round(w*h*mean)]' info:)
+  [ "$dark" -gt 3000 ] || gui_fail "Quick Guide (F1): the guide shows no text (screenshot: $logs/vank-guide.png)"
+  xdotool windowfocus --sync "$guide" >/dev/null 2>&1
+  xdotool key Next
+  sleep 0.5
+  import -window "$guide" "$logs/vank-guide-down.png"
+  moved=$(compare -metric AE "$logs/vank-guide.png" "$logs/vank-guide-down.png" null: 2>&1 | cut -d' ' -f1)
+  [ "${moved%%.*}" -gt 1000 ] || gui_fail "Quick Guide: Page Down did not scroll it"
+  xdotool key F1
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^vank quick guide$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --onlyvisible --name '^vank quick guide$' >/dev/null 2>&1 &&
+    gui_fail "Quick Guide: F1 in the guide did not close it"
+  ok "Quick Guide (F1): $dark dark pixels of text, Page Down scrolls, F1 closes (screenshot: $logs/vank-guide.png)"
+
   # Space, the key the menu shows for Stop Training: the count stands still, and Space
   # starts it again.
   keys space
