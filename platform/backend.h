@@ -23,6 +23,7 @@ struct MenuItemRecord {
     UINT id = 0;                          // commands only
     std::string text;                     // with '&' mnemonics, as in the resource
     bool grayed = false;                  // MF_GRAYED or MF_DISABLED: cannot be chosen
+    bool checked = false;                 // MF_CHECKED: shown with a check mark
     std::vector<MenuItemRecord> children;  // popups only
 };
 

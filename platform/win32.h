@@ -262,6 +262,10 @@ typedef struct tagOFNA {
 #define MF_ENABLED 0x00000000L
 #define MF_GRAYED 0x00000001L
 #define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MFS_UNCHECKED 0x00000000L
+#define MFS_CHECKED 0x00000008L
 #define MIIM_STATE 0x00000001
 #define MIIM_ID 0x00000002
 #define MIIM_TYPE 0x00000010
@@ -317,6 +321,8 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
+// Returns the previous state (MF_CHECKED or MF_UNCHECKED), or (DWORD)-1 without the item.
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,

@@ -285,6 +285,10 @@ void item_chosen(Fl_Widget *widget, void *data) {
     if (!h || !h->window) return;
     UINT id = UINT(reinterpret_cast<uintptr_t>(data));
     window_input(h->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    // FLTK flips a toggle item's mark itself when it is chosen; the record decides, so the
+    // bar shows it again once the menu has closed (the program may check it or not).
+    if (Fl_Menu_Item *item = const_cast<Fl_Menu_Item *>(h->bar ? h->bar->mvalue() : nullptr))
+        if (item->flags & FL_MENU_TOGGLE) h->menu_changed = true;
 }
 
 // FLTK draws '@' as the start of a symbol; doubled it is a plain '@'. The other
@@ -311,6 +315,9 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
         std::memset(&m, 0, sizeof m);
         m.text = label_for(h, item.text);
         if (item.grayed) m.flags |= FL_MENU_INACTIVE;
+        // Only a checked item is a toggle: FLTK draws a box beside every toggle item, and
+        // Win32 shows nothing beside an unchecked one.
+        if (item.checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         last = long(h->items.size());
         if (item.kind == RcMenuPopup) {
             m.flags |= FL_SUBMENU;

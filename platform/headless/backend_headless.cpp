@@ -31,6 +31,7 @@ void flatten(const std::vector<MenuItemRecord> &items, int depth,
         h.id = item.kind == RcMenuCommand ? item.id : 0;
         h.text = item.text;
         h.grayed = item.grayed;
+        h.checked = item.checked;
         h.separator = item.kind == RcMenuSeparator;
         h.popup = item.kind == RcMenuPopup;
         h.depth = depth;
