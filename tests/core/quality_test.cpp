@@ -52,6 +52,8 @@ MapQuality plain_quality(const MapGrid *grid, PatternShape shape, int32_t count)
     return MapQuality{sum / count, double(errors) / count, count};
 }
 
+MapNode node_at(double x, double y, double z) { return MapNode{x, y, z, 0, 0, 0}; }
+
 // Weights on a coarse lattice, so that many samples have several nodes at exactly the same
 // distance; `nan_every` > 0 puts NaN weights into every so many nodes.
 MapGrid *lattice_grid(int32_t width, int32_t height, uint32_t seed, int nan_every) {
@@ -97,6 +99,77 @@ TEST_F(QualityTest, AgreesWithThePlainDefinitionOnMapsFullOfTies) {
         EXPECT_EQ(measured.samples, 400);
         grid_delete(grid);
     }
+}
+
+TEST_F(QualityTest, AgreesWithThePlainDefinitionOnOddlySpreadMaps) {
+    const struct {
+        const char *what;
+        PatternShape shape;
+        void (*shape_map)(MapGrid *);
+    } cases[] = {
+        {"every node on one point", ShapeCube,
+         [](MapGrid *g) {
+             for (int32_t i = 0; i < g->width * g->height; ++i) g->rows[0][i] = node_at(0.1, 0.2, 0.3);
+         }},
+        {"a small patch far inside the region", ShapeSquare,
+         [](MapGrid *g) {
+             for (int32_t i = 0; i < g->width * g->height; ++i) {
+                 g->rows[0][i].x *= 0.01;
+                 g->rows[0][i].y *= 0.01;
+             }
+         }},
+        {"one node a million away", ShapeSphere,
+         [](MapGrid *g) { g->rows[3][4] = node_at(1e6, -1e6, 1e6); }},
+        {"infinite and huge weights", ShapeCubic,
+         [](MapGrid *g) {
+             const double inf = std::numeric_limits<double>::infinity();
+             g->rows[0][0] = node_at(inf, 0, 0);
+             g->rows[1][1] = node_at(0, -inf, 0);
+             g->rows[2][2] = node_at(1e200, 1e200, 0);
+             g->rows[5][5] = node_at(-1e300, 0, 1e300);
+         }},
+        {"a flat map in space", ShapeCosine,
+         [](MapGrid *g) {
+             for (int32_t i = 0; i < g->width * g->height; ++i) g->rows[0][i].z = 0;
+         }},
+    };
+    for (const auto &c : cases) {
+        MapGrid *grid = lattice_grid(23, 21, 77, 0);
+        c.shape_map(grid);
+        MapQuality measured = {-1, -1, -1};
+        ASSERT_EQ(map_quality(grid, c.shape, 300, &measured), ErrOk) << c.what;
+        const MapQuality plain = plain_quality(grid, c.shape, 300);
+        EXPECT_EQ(measured.quantization_error, plain.quantization_error) << c.what;
+        EXPECT_EQ(measured.topographic_error, plain.topographic_error) << c.what;
+        grid_delete(grid);
+    }
+}
+
+TEST_F(QualityTest, AnEqualSecondBestInAnotherPartOfSpaceStillWinsByItsIndex) {
+    // Around the first sample p: W just beside it (best), X and Y both at distance 1/128
+    // (second best, a tie), in different parts of space; Y has the highest index, so it
+    // is the second best and, being no neighbour of W, makes a topographic error. The
+    // other nodes sit on one point far away.
+    std::vector<double> samples(3);
+    quality_samples(ShapeSquare, 1, samples.data());
+    const double px = samples[0], py = samples[1], delta = 1.0 / 128;
+    ASSERT_EQ((px + delta) - px, delta);  // the offsets are exact, so the tie is exact
+    ASSERT_EQ((py + delta) - py, delta);
+    MapGrid *grid = grid_create(40, 40);
+    for (int32_t i = 0; i < 1600; ++i) grid->rows[0][i] = node_at(px + 0.08, py + 0.08, 0);
+    grid->rows[0][0] = node_at(px + delta / 2, py, 0);    // W
+    grid->rows[0][1] = node_at(px, py + delta, 0);        // X, W's neighbour
+    grid->rows[39][39] = node_at(px + delta, py, 0);      // Y
+    int32_t best = -1, second = -1;
+    quality_best_two(grid, px, py, 0, &best, &second);
+    ASSERT_EQ(best, 0);
+    ASSERT_EQ(second, 1599);
+    MapQuality measured, one;
+    ASSERT_EQ(map_quality(grid, ShapeSquare, 1, &one), ErrOk);
+    EXPECT_EQ(one.topographic_error, 1.0);
+    ASSERT_EQ(map_quality(grid, ShapeSquare, 200, &measured), ErrOk);
+    EXPECT_EQ(measured.topographic_error, plain_quality(grid, ShapeSquare, 200).topographic_error);
+    grid_delete(grid);
 }
 
 TEST_F(QualityTest, TheBestNodeIsTheTrainingsWinner) {
