@@ -75,6 +75,14 @@ typedef struct tagPOINT {
     LONG x, y;
 } POINT, *LPPOINT;
 
+typedef union _LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    long long QuadPart;
+} LARGE_INTEGER;
+
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;
@@ -316,6 +324,9 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max);
+// The layer's steady clock (headless: the fake clock), in counts of the frequency.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
 
 // --- USER: menus ----------------------------------------------------------------------
 HMENU WINAPI GetMenu(HWND window);

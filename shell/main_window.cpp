@@ -14,6 +14,7 @@
 #include "shell/dialogs.h"
 #include "shell/errors.h"
 #include "shell/file_commands.h"
+#include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -86,6 +87,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_ABOUT:
         run_dialog(IDD_ABOUT, about_dialog_proc);
         return 0;
+    case IDM_STATISTICS:
+        stats_window_toggle();
+        return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
     }
@@ -114,8 +118,13 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return DefWindowProcA(window, message, wparam, lparam);
     }
-    case WM_COMMAND:
-        return on_command(window, wparam, lparam);
+    case WM_COMMAND: {
+        const LRESULT result = on_command(window, wparam, lparam);
+        // Any command may have changed the map, the count or the settings the Statistics
+        // window shows; opening or closing it needs no second look.
+        if (wparam != IDM_STATISTICS) stats_window_after_command();
+        return result;
+    }
     case WM_LBUTTONDOWN:
         drag_begin(shift_held(wparam) ? DragTilt : DragTiltTurn, mouse_x(lparam),
                    mouse_y(lparam));
@@ -224,6 +233,8 @@ int main_window_run() {
 }
 
 void main_window_finish() {
+    // The Statistics window first: it is owned by the main window and uses its menu.
+    stats_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);

@@ -6,6 +6,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
+#include "shell/stats_window.h"
 #include "view/render.h"
 
 UINT training_interval_ms(double delay) {
@@ -19,6 +20,7 @@ UINT training_interval_ms(double delay) {
 void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     if (!training_batch()) return;
     scene_render(nullptr);
+    stats_window_after_batch();
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),

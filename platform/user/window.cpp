@@ -627,6 +627,18 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
     return FALSE;
 }
 
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count) {
+    if (!count) return FALSE;
+    count->QuadPart = static_cast<long long>(backend_now_us());
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+    if (!frequency) return FALSE;
+    frequency->QuadPart = 1000000;  // the clock counts microseconds
+    return TRUE;
+}
+
 // --- message boxes, icons, cursors ------------------------------------------------------
 
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

@@ -35,12 +35,13 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Re&draw", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {"&View", "&Statistics", 560},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 256u);
-    ASSERT_EQ(menu->item_count, 4);
+    ASSERT_EQ(menu->item_count, 5);
     int popup = -1, child = 0;
     for (const Item &e : expected) {
         if (e.popup) {
@@ -76,6 +77,9 @@ TEST(VankResources, Strings) {
         {1, "&Start Training"}, {2, "S&top Training"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
+        {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
+        {39, "none"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
