@@ -252,6 +252,7 @@ typedef struct tagOFNA {
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 

@@ -229,7 +229,9 @@ void open_window() {
     stats.window = window;
     set_check(true);
     update(app.grid != nullptr);
-    ShowWindow(window, SW_SHOWNORMAL);
+    // Shown without taking the keyboard: the window only displays, and the menus the user
+    // goes on working with are the main window's.
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
 }
 
