@@ -109,7 +109,8 @@ TEST_F(QualityTest, AgreesWithThePlainDefinitionOnOddlySpreadMaps) {
     } cases[] = {
         {"every node on one point", ShapeCube,
          [](MapGrid *g) {
-             for (int32_t i = 0; i < g->width * g->height; ++i) g->rows[0][i] = node_at(0.1, 0.2, 0.3);
+             for (int32_t i = 0; i < g->width * g->height; ++i)
+                 g->rows[0][i] = node_at(0.1, 0.2, 0.3);
          }},
         {"a small patch far inside the region", ShapeSquare,
          [](MapGrid *g) {
