@@ -51,6 +51,13 @@ void menu_reset();
 // replaces a mouse move for the same window still waiting at the queue's end. Dropped for
 // a window disabled by a modal dialog or message box (WindowRecord::modal_dialogs).
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// A key went down or up while the window had the keyboard. The layer makes it WM_KEYDOWN
+// / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, and queues it like other input;
+// `modifiers` are the KeyModifier keys held, `character` what the key types on the user's
+// keyboard (TranslateMessage's WM_CHAR), 0 for none or a key going up.
+enum KeyModifier { KeyShift = 1, KeyControl = 2, KeyAlt = 4 };
+void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
+                      unsigned character);
 // The user resized the client area: the record takes the size, WM_SIZE is sent and the
 // window invalidated. Nothing happens when the size is unchanged.
 void window_client_resized(HWND window, int width, int height);

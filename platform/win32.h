@@ -31,6 +31,7 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
+typedef int16_t SHORT;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
@@ -64,6 +65,7 @@ typedef HGDIOBJ HPEN;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HBITMAP;
 typedef struct InstanceRecord *HINSTANCE;
+typedef struct AcceleratorRecord *HACCEL;
 typedef struct IconRecord *HICON;
 typedef HICON HCURSOR;
 
@@ -186,6 +188,9 @@ typedef struct tagOFNA {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -205,11 +210,38 @@ typedef struct tagOFNA {
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
-// Virtual keys
+// Virtual keys; letters and digits are their upper-case characters ('A', '7').
+#define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_F1 0x70
+#define VK_F5 0x74
+#define VK_F8 0x77
+#define VK_F10 0x79
+#define VK_F24 0x87
+
+// Accelerator table entries (ACCEL's fVirt)
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
 
 // Window and class styles
 #define WS_OVERLAPPED 0x00000000L
@@ -335,6 +367,16 @@ BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
 // Returns the previous state (MF_CHECKED or MF_UNCHECKED), or (DWORD)-1 without the item.
 DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
+// MF_GRAYED / MF_DISABLED and MF_CHECKED of the item, or (UINT)-1 when the menu has no
+// such item.
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
+
+// --- USER: the keyboard and accelerators ------------------------------------------------
+// The state of a key as of the last key message taken from the queue: the high bit set
+// while it is held. Only VK_SHIFT, VK_CONTROL and VK_MENU are tracked here.
+SHORT WINAPI GetKeyState(int virtual_key);
+HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,

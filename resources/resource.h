@@ -4,6 +4,7 @@
 #define VANK_RESOURCE_H
 
 #define IDR_MAINMENU 256
+#define IDR_ACCELERATORS 257
 
 /* Menu commands */
 #define IDM_LOAD_MAP 512
@@ -55,5 +56,8 @@
 #define IDS_STATS_TITLE 30
 #define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
 #define IDS_STATS_NO_MAP 39
+
+/* The program's icon (Windows; drawn by the build into vank.ico) */
+#define IDI_VANK 1
 
 #endif

@@ -27,6 +27,9 @@ namespace {
 // Exit code of a start-up that could not make its window.
 constexpr int kStartFailed = 1;
 
+// The keys of the menu (resource IDR_ACCELERATORS); none when the resources lack them.
+HACCEL window_keys = nullptr;
+
 void redraw_later(HWND window) {
     // The window class has no background brush and the whole picture is repainted, so
     // erasing first would only flicker.
@@ -95,6 +98,22 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     }
 }
 
+// --- Keys -------------------------------------------------------------------------------
+// An accelerator sends its item's command with 1 in the high word, after the layer (or
+// Win32) has refused it for a greyed item. The table has one key for training, naming
+// Start; while the menu offers Stop instead, the key stands for Stop, under the same rule
+// for that item: nothing while it is greyed.
+LRESULT on_key_command(HWND window, WORD command, LPARAM lparam) {
+    if (command == IDM_START_TRAINING) {
+        UINT stop = GetMenuState(GetMenu(window), IDM_STOP_TRAINING, MF_BYCOMMAND);
+        if (stop != UINT(-1)) {
+            if (stop & (MF_GRAYED | MF_DISABLED)) return 0;
+            command = IDM_STOP_TRAINING;
+        }
+    }
+    return on_command(window, command, lparam);
+}
+
 // The pointer position of a mouse message: the low and high 16 bits, unsigned.
 int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
@@ -119,10 +138,12 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         return DefWindowProcA(window, message, wparam, lparam);
     }
     case WM_COMMAND: {
-        const LRESULT result = on_command(window, wparam, lparam);
+        const LRESULT result = HIWORD(wparam) == 1
+                                   ? on_key_command(window, LOWORD(wparam), lparam)
+                                   : on_command(window, wparam, lparam);
         // Any command may have changed the map, the count or the settings the Statistics
         // window shows; opening or closing it needs no second look.
-        if (wparam != IDM_STATISTICS) stats_window_after_command();
+        if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -177,7 +198,10 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
         window_class.style = CS_HREDRAW | CS_VREDRAW;
         window_class.lpfnWndProc = main_window_proc;
         window_class.hInstance = instance;
-        window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        // The program's icon where its resources hold one (Windows); a Linux desktop takes
+        // it from the installed icon theme instead.
+        HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VANK));
+        window_class.hIcon = icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
         window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         window_class.hbrBackground = nullptr;
         window_class.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
@@ -209,6 +233,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, instance, nullptr);
     if (view.window == nullptr) return kStartFailed;
+    window_keys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
 
     render.window_dc = GetDC(view.window);
     if (render.window_dc == nullptr) show_error(ErrInit);
@@ -220,13 +245,19 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     return 0;
 }
 
+void main_window_handle_message(MSG *message) {
+    // Only the loop of the main window translates keys: in a modal dialog's own loop the
+    // dialog has the keyboard, as on Win32.
+    if (window_keys != nullptr && TranslateAcceleratorA(view.window, window_keys, message))
+        return;
+    TranslateMessage(message);
+    DispatchMessageA(message);
+}
+
 int main_window_run() {
     MSG message = {};
     BOOL got;
-    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) main_window_handle_message(&message);
     // A failing GetMessageA is not a request to quit: do not report it as success.
     if (got < 0) return 1;
     return static_cast<int>(message.wParam);
@@ -244,6 +275,7 @@ void main_window_finish() {
     camera_delete(view.camera);
     view.camera = nullptr;
     view.window = nullptr;
+    window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
     app.training = 0;

@@ -17,9 +17,8 @@
 
 namespace {
 
-// MF_BYPOSITION is not part of the program's subset; EnableMenuItem and CheckMenuItem still
-// honour it
-// for the menu bar's own popups.
+// MF_BYPOSITION is not part of the program's subset; EnableMenuItem, CheckMenuItem and
+// GetMenuState still honour it for the menu bar's own popups.
 constexpr UINT menu_by_position = 0x0400;
 
 std::vector<std::unique_ptr<MenuRecord>> &live_menus() {
@@ -170,4 +169,18 @@ DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
         changed(menu);
     }
     return previous;
+}
+
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags) {
+    if (!menu_is_live(menu)) return UINT(-1);
+    MenuItemRecord *item = nullptr;
+    if (flags & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item) return UINT(-1);
+    // Only the greyed and checked states are kept; defaults and the like do not exist here.
+    return (item->grayed ? UINT(MF_GRAYED) : UINT(MF_ENABLED)) |
+           (item->checked ? UINT(MF_CHECKED) : UINT(MF_UNCHECKED));
 }

@@ -31,15 +31,17 @@ std::string menu_text() {
 }
 
 const char kStoppedMenu[] =
-    "[&File]\n512 &Load Map...\n513 &Save Map...\n-\n527 &Quit\n"
-    "[&Actions]\n528 &Initialize\n529 &Start Training\n-\n542 Reset &View\n543 Re&draw\n"
+    "[&File]\n512 &Load Map...\tCtrl+O\n513 &Save Map...\tCtrl+S\n-\n527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n-\n"
+    "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n"
     "[&View]\n560 &Statistics\n"
     "[&Help]\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
-    "[&File]\n512 &Load Map... grey\n513 &Save Map...\n-\n527 &Quit\n"
-    "[&Actions]\n528 &Initialize\n530 S&top Training\n-\n542 Reset &View\n543 Re&draw\n"
+    "[&File]\n512 &Load Map...\tCtrl+O grey\n513 &Save Map...\tCtrl+S\n-\n527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n530 S&top Training\tSpace\n-\n"
+    "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n"
     "[&View]\n560 &Statistics\n"
     "[&Help]\n752 &About VANK...\n";

@@ -5,6 +5,7 @@
 // thread timer, which their modal loops dispatch like any other message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,10 +17,13 @@
 #include "core/quality.h"
 #include "core/state.h"
 #include "platform/win32.h"
+#include <winver.h>  // the version information, which a lean <windows.h> leaves out
+
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
+#include "view/camera.h"
 #include "view/render.h"
 
 namespace {
@@ -207,7 +211,7 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
         GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, popups[i]);
     }
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
     EXPECT_EQ(menu_text(IDM_STATISTICS), "&Statistics");
@@ -311,7 +315,7 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
     EXPECT_EQ(app.training, 1);
     EXPECT_EQ(app.steps, 1) << "the first batch runs at once";
     EXPECT_EQ(window_text(view.window), title_for(1));
-    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training");
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training\tSpace");
     EXPECT_EQ(menu_text(IDM_START_TRAINING), "<none>");
     EXPECT_TRUE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_TRUE(menu_grayed(IDM_GRID_SHAPE));
@@ -324,13 +328,51 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
 
     command(IDM_STOP_TRAINING);
     EXPECT_EQ(app.training, 0);
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_FALSE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_FALSE(menu_grayed(IDM_GRID_SHAPE));
     int32_t stopped_at = app.steps;
     pump_until(200, [] { return false; });
     EXPECT_EQ(app.steps, stopped_at) << "no batch after Stop Training";
+}
+
+// The menu's keys on the real Win32: the table windres compiled, the real
+// TranslateAcceleratorA, and the program's loop step. Ctrl is held through the thread's
+// keyboard state, which is what TranslateAcceleratorA reads.
+void press_key(UINT key, bool control) {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG message = {view.window, WM_KEYDOWN, key, 1, DWORD(GetMessageTime()), {0, 0}};
+    main_window_handle_message(&message);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
+    app.params.delay = 0.01;
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 1) << "Space starts training";
+    play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "Space stops it again";
+
+    app.steps = 7;
+    press_key('I', false);
+    EXPECT_EQ(app.steps, 7) << "I without Ctrl is no key of the menu";
+    press_key('I', true);
+    EXPECT_EQ(app.steps, 0) << "Ctrl+I initialises";
+    camera_move(view.camera, 0, 1, 0);
+    press_key(VK_HOME, false);
+    EXPECT_NEAR(view.camera->view.position[2], 5.0, 1e-12) << "Home resets the view";
+    ValidateRect(view.window, nullptr);
+    press_key(VK_F5, false);
+    RECT dirty = {};
+    EXPECT_TRUE(GetUpdateRect(view.window, &dirty, FALSE)) << "F5 redraws";
+
+    play({{"Load Map...", [](HWND chooser) { press(chooser, IDCANCEL); }}},
+         [] { press_key('O', true); });
 }
 
 std::string combo_entry(HWND dialog, int id, int index) {
@@ -417,6 +459,100 @@ TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
            }},
           {"About VANK", [](HWND dialog) { press(dialog, IDOK); }}},
          [] { command(IDM_ABOUT); });
+}
+
+// The About box gives the version of CMakeLists.txt's project().
+TEST_F(Win32Shell, AboutBoxGivesTheProjectVersion) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               std::vector<std::string> texts;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT))
+                   texts.push_back(window_text(child));
+               const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
+               EXPECT_NE(std::find(texts.begin(), texts.end(), version), texts.end())
+                   << "no \"" << version << "\" in the About box";
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// --- What Windows shows of the program file ---------------------------------------------
+// The icon group holds each size the build drew, each loads at its size, and the window
+// class carries the icon.
+TEST_F(Win32Shell, TheIconAtEachSizeAndOnTheWindow) {
+    HRSRC found = FindResourceA(instance_, MAKEINTRESOURCEA(IDI_VANK), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(found, nullptr);
+    const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(instance_, found)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(SizeofResource(instance_, found), 6u);
+    const int count = group[4] | group[5] << 8;
+    ASSERT_EQ(count, 3);
+    const int sizes[] = {48, 128, 256};
+    for (int i = 0; i < count; ++i) {
+        const int size = sizes[i];
+        SCOPED_TRACE(size);
+        const BYTE *entry = group + 6 + 14 * i;  // a GRPICONDIRENTRY
+        EXPECT_EQ(entry[0], size & 0xff);       // 256 is written as 0
+        EXPECT_EQ(entry[6] | entry[7] << 8, 32);
+        HICON icon = static_cast<HICON>(
+            LoadImageA(instance_, MAKEINTRESOURCEA(IDI_VANK), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour = {};
+        ASSERT_NE(GetObjectA(info.hbmColor, sizeof colour, &colour), 0);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(view.window, GCLP_HICON)),
+              LoadIconA(instance_, MAKEINTRESOURCEA(IDI_VANK)));
+}
+
+// The version information Explorer shows gives project()'s version in its numbers and texts.
+TEST(Win32Resources, VersionInformationGivesTheProjectVersion) {
+    char path[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, data.data()));
+
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(VANK_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                          &parts[3]), 2);
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD file[4] = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                           HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+    const DWORD product[4] = {HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(file[i], parts[i]) << "file version part " << i;
+        EXPECT_EQ(product[i], parts[i]) << "product version part " << i;
+    }
+    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+
+    auto text = [&](const char *name) {
+        char *value = nullptr;
+        UINT chars = 0;
+        const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void **>(&value), &chars) ||
+            value == nullptr)
+            return std::string("<none>");
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "vank");
+    EXPECT_EQ(text("ProductVersion"), VANK_PROJECT_VERSION);
+    EXPECT_EQ(text("FileVersion"), VANK_PROJECT_VERSION);
+    EXPECT_NE(text("FileDescription"), "<none>");
 }
 
 // --- Files ----------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 
 namespace {
 const RcMenuItem file_items[] = {
-    {RcMenuCommand, 512, "&Load Map...", nullptr, 0},
+    {RcMenuCommand, 512, "&Load Map...\tCtrl+L", nullptr, 0},
     {RcMenuSeparator, 0, nullptr, nullptr, 0},
     {RcMenuCommand, 527, "&Quit", nullptr, 0},
 };
@@ -28,9 +28,16 @@ const RcMenuItem bar_items[] = {
     {RcMenuPopup, 0, "&Actions", actions_items, 2},
 };
 const RcMenu menus[] = {{300, bar_items, 2}};
+const RcAccelerator keys[] = {
+    {FVIRTKEY | FCONTROL, 'L', 512},
+    {FVIRTKEY, VK_SPACE, 529},
+    {FVIRTKEY | FCONTROL, 'Q', 527},
+};
+const RcAcceleratorTable accelerator_tables[] = {{257, keys, 3}};
 }  // namespace
 
-const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0,
+                                  accelerator_tables, 1};
 
 namespace {
 
@@ -65,12 +72,14 @@ void CALLBACK stop_proc(HWND window, UINT, UINT_PTR id, DWORD) {
     KillTimer(window, id);
 }
 
-// Runs the message loop for `ms`, as the program's own would.
-void run_for(HWND window, UINT ms) {
+// Runs the message loop for `ms`, as the program's own would, with `keys` as its
+// accelerator table when one is given.
+void run_for(HWND window, UINT ms, HACCEL keys = nullptr) {
     stop_loop = false;
     SetTimer(window, 99, ms, stop_proc);
     MSG msg;
     while (!stop_loop && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (keys && TranslateAcceleratorA(window, keys, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -148,8 +157,10 @@ TEST_F(FltkTest, MouseButtonsAndMovesArriveWithClientPositionsAndKeyState) {
        " " + std::to_string(sy + 3) + " mouseup 3 click 2");
     run_for(window, 200);
     std::vector<Logged> buttons;
-    for (const Logged &l : logged)
-        if (l.message != WM_MOUSEMOVE || (l.wparam & MK_RBUTTON)) buttons.push_back(l);
+    for (const Logged &l : logged) {
+        bool mouse = l.message >= WM_MOUSEMOVE && l.message <= WM_MBUTTONUP;  // not Shift's key
+        if (mouse && (l.message != WM_MOUSEMOVE || (l.wparam & MK_RBUTTON))) buttons.push_back(l);
+    }
     ASSERT_EQ(buttons.size(), 7u);
     EXPECT_EQ(buttons[0].message, UINT(WM_LBUTTONDOWN));
     EXPECT_EQ(buttons[0].wparam, WPARAM(MK_LBUTTON | MK_SHIFT));
@@ -253,6 +264,38 @@ TEST_F(FltkTest, MenuChangedWhileOpenIsShownOnceItCloses) {
     for (const Logged &l : logged)
         if (l.message == WM_COMMAND) commands.push_back(l.wparam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+// FLTK shows the keys after the tab but acts on none of them: only the program's table
+// makes a key a command, and it refuses a greyed item's.
+TEST_F(FltkTest, KeysArriveAsKeyMessagesAndOnlyTheProgramsTableMakesCommands) {
+    auto commands = [] {
+        std::vector<WPARAM> out;
+        for (const Logged &l : logged)
+            if (l.message == WM_COMMAND) out.push_back(l.wparam);
+        return out;
+    };
+    sh("xdotool key ctrl+l space");
+    run_for(window, 300);
+    EXPECT_EQ(commands(), std::vector<WPARAM>{});
+    std::vector<Logged> seen;
+    for (const Logged &l : logged)
+        if (l.message == WM_KEYDOWN || l.message == WM_CHAR) seen.push_back(l);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.back().message, UINT(WM_CHAR));
+    EXPECT_EQ(seen.back().wparam, WPARAM(' '));
+
+    logged.clear();
+    HACCEL keys = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    ASSERT_NE(keys, nullptr);
+    EnableMenuItem(GetMenu(window), 527, MF_BYCOMMAND | MF_GRAYED);
+    sh("xdotool key ctrl+l space ctrl+q shift+a");
+    run_for(window, 300, keys);
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{MAKEWPARAM(512, 1), MAKEWPARAM(529, 1)}));
+    std::vector<WPARAM> typed;
+    for (const Logged &l : logged)
+        if (l.message == WM_CHAR) typed.push_back(l.wparam);
+    EXPECT_EQ(typed, std::vector<WPARAM>{'A'}) << "only the key no entry took types";
 }
 
 int box_timer_runs;
