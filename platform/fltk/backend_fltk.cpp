@@ -492,6 +492,11 @@ bool opens_popup(const HostWindow *h, int key) {
 int HostWindow::handle(int event) {
     bool down = event == FL_KEYBOARD || event == FL_SHORTCUT;
     if ((!down && event != FL_KEYUP) || !window) return Fl_Window::handle(event);
+    // FLTK offers a key nobody took as a shortcut to every window in turn; only the window
+    // X delivered it to takes it, so a second window does not swallow the first one's keys
+    // (Alt and a menu's letter among them).
+    if (event == FL_SHORTCUT && fl_xevent && shown() && fl_xevent->xany.window != fl_xid(this))
+        return Fl_Window::handle(event);
     int key = Fl::event_key();
     UINT vk = virtual_key_of(key);
     int state = Fl::event_state();

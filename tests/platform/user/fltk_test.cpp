@@ -362,6 +362,21 @@ TEST_F(FltkTest, ASecondTopLevelWindowShowsItsOwnSurfaceAndDiesWithItsOwner) {
     EXPECT_EQ(screen_pixel(x + 2, origin_y + 2), second_fill);
     EXPECT_EQ(screen_pixel(x + w - 1, origin_y + h - 1), second_fill);
     EXPECT_EQ(screen_pixel(origin_x + 5, origin_y + bar_h + 5), fill);  // the first is as it was
+    // The first window's menu keys still reach it, over and over, also after the second
+    // window had the keyboard.
+    sh("xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(origin_y + 20) +
+       " click 1");
+    sh("xdotool search --onlyvisible --name '^second$' windowfocus --sync");
+    run_for(window, 100);
+    sh("xdotool search --onlyvisible --name '^smoke$' windowfocus --sync");
+    sh("xdotool key alt+f l");
+    run_for(window, 200);
+    sh("xdotool key alt+f l");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{512, 512}));
     DestroyWindow(window);
     EXPECT_FALSE(window_is_live(second));
     window = nullptr;
