@@ -111,6 +111,14 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszClassName;
 } WNDCLASSA;
 
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO, *LPMINMAXINFO;
+
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -185,6 +193,7 @@ typedef struct tagOFNA {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_GETMINMAXINFO 0x0024
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -201,6 +210,8 @@ typedef struct tagOFNA {
 #define WM_RBUTTONUP 0x0205
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
 // Mouse key-state flags
@@ -209,6 +220,13 @@ typedef struct tagOFNA {
 #define MK_SHIFT 0x0004
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
+
+// The wheel: WM_MOUSEWHEEL's high word of wParam is the signed rotation, WHEEL_DELTA per
+// notch, positive away from the user; its low word the key state, lParam the pointer's
+// screen position.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((SHORT)HIWORD(w))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
 
 // Virtual keys; letters and digits are their upper-case characters ('A', '7').
 #define VK_BACK 0x08
@@ -321,6 +339,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -351,6 +371,12 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// The mouse capture: while a window has it, the pointer's moves and button releases reach
+// it also outside its client area (with client coordinates, negative left of and above
+// it). Setting or releasing it sends WM_CAPTURECHANGED to the window that loses it.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
@@ -399,6 +425,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);
@@ -407,6 +434,37 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,
                    DWORD rop);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+
+// --- GDI: reading a bitmap's pixels (pictures of the scene) -----------------------------
+// Only 32-bit BI_RGB pictures are read: top-down when biHeight is negative, bottom-up
+// otherwise, each pixel the bytes blue, green, red, 0 (0x00RRGGBB as a little-endian word).
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *LPBITMAPINFO;
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+// Copies `lines` rows from row `start` of `bitmap` (which must not be selected into a DC)
+// into `bits` in the format `info` asks for; returns the number of rows copied, 0 on
+// failure. With `bits` none it fills in the bitmap's size and depth and returns non-zero.
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage);
 
 // --- GDI: text -------------------------------------------------------------------------
 // Fonts are GDI objects like pens: made by CreateFontA/CreateFontIndirectA, selected into

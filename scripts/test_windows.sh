@@ -130,6 +130,8 @@ has_target() { grep -qx "$1" <<<"$targets"; }
 wanted=(vank)
 has_target vank-train && wanted+=(vank-train)
 wanted+=(vank_package_files vank_core_tests vank_view_tests vank_win32_tests)
+# Pictures and the command-line trainer's tests.
+wanted+=(vank_picture_tests vank_cli_tests)
 built=()
 for target in "${wanted[@]}"; do
   if ! has_target "$target"; then
@@ -149,7 +151,7 @@ is_built() { printf '%s\n' "${built[@]}" | grep -qx "$1"; }
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests vank_cli_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"
@@ -206,6 +208,60 @@ if is_built vank && is_built vank_package_files && { ! has_target vank-train || 
   else
     fail "cpack -G ZIP made no $zip_name.zip (log: $logs/cpack.log)"
     show_log "$logs/cpack.log"
+  fi
+fi
+
+# --- vank-train.exe under Wine ------------------------------------------------------------
+# The console program as a script runs it: its version, a run that writes a map file and a
+# picture, and a bad option, which must end with exit code 2 and one line on stderr.
+if is_built vank-train; then
+  train=$build_dir/bin/vank-train.exe
+  out=$work/train
+  mkdir -p "$out"
+  shown=$(cd "$out" && timeout 60 wine "$train" --version 2>/dev/null | tr -d '\r')
+  if [ "$shown" = "vank-train $version" ]; then
+    ok "vank-train.exe --version: $shown"
+  else
+    fail "vank-train.exe --version printed \"$shown\""
+  fi
+  (cd "$out" && timeout 120 wine "$train" --shape sphere --size 20x20 --steps 20000 --seed 7 \
+     --out sphere.som --png sphere.png --view 200x150) </dev/null >"$logs/vank-train.log" 2>&1
+  rc=$?
+  header=$(head -n1 "$out/sphere.som" 2>/dev/null | tr -d '\r')
+  size=$(identify -format '%wx%h' "$out/sphere.png" 2>/dev/null)
+  if [ "$rc" -eq 0 ] && [ "$header" = "3 20 20" ] && [ "$size" = "200x150" ]; then
+    ok "vank-train.exe trains and writes sphere.som and a 200x150 sphere.png"
+  else
+    fail "vank-train.exe run: exit code $rc, map header \"$header\", picture \"$size\" (log: $logs/vank-train.log)"
+    show_log "$logs/vank-train.log"
+  fi
+  (cd "$out" && timeout 60 wine "$train" --steps ten --out never.som) </dev/null \
+    >"$logs/vank-train-bad.log" 2>"$logs/vank-train-bad.err"
+  rc=$?
+  said=$(grep -c '^vank-train: ' "$logs/vank-train-bad.err")
+  if [ "$rc" -eq 2 ] && [ "$said" -eq 1 ] && [ ! -e "$out/never.som" ]; then
+    ok "vank-train.exe with a bad option: exit code 2, one line"
+  else
+    fail "vank-train.exe with a bad option: exit code $rc, $said line(s) from vank-train"
+    show_log "$logs/vank-train-bad.err"
+  fi
+fi
+
+# --- vank.exe's command line --------------------------------------------------------------
+# A window program has no console of its own; with its output redirected it writes there,
+# and a bad option ends it before any window, with exit code 2.
+if is_built vank; then
+  shown=$(cd "$work" && timeout 60 wine "$build_dir/bin/vank.exe" --version </dev/null 2>/dev/null | tr -d '\r')
+  (cd "$work" && timeout 60 wine "$build_dir/bin/vank.exe" --seed 99999999999) </dev/null \
+    >/dev/null 2>"$logs/vank-bad.err"
+  rc=$?
+  said=$(grep -c '^vank: --seed' "$logs/vank-bad.err")
+  if [ "$shown" = "vank $version" ] &&
+     [ "$rc" -eq 2 ] && [ "$said" -eq 1 ]; then
+    ok "vank.exe --version ($shown); a bad --seed ends with exit code 2 and one line"
+  else
+    fail "vank.exe command line: --version printed \"$shown\", a bad --seed gave exit code $rc and $said line(s)"
+    show_log "$logs/vank-bad.err"
   fi
 fi
 
@@ -282,6 +338,25 @@ else
   net=$(black_pixels "$shot")
   [ "$net" -ge 200 ] || gui_fail "net drawn: only $net black pixels in the client area (screenshot: $shot)"
   ok "net drawn: $net black pixels in the client area (screenshot: $shot)"
+
+  # Help > About VANK..., to look at: every line of the box in Wine's fonts. Enter closes it.
+  keys alt+h a
+  about=
+  for _ in $(seq 50); do
+    about=$(xdotool search --onlyvisible --name '^About VANK$' 2>/dev/null | head -n1)
+    [ -n "$about" ] && break
+    sleep 0.1
+  done
+  [ -n "$about" ] || gui_fail "About VANK (Alt+H, A): no box within 5 s"
+  sleep 0.5
+  import -window root "$logs/vank-about.png"
+  xdotool windowfocus --sync "$about" >/dev/null 2>&1
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^About VANK$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  ok "About VANK (Alt+H, A): shown and closed (screenshot: $logs/vank-about.png)"
 
   # Space, the key the menu shows for Stop Training: the count stands still, and Space
   # starts it again.

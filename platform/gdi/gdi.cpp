@@ -32,6 +32,7 @@ struct GdiObjectRecord {
     uint32_t pixel;        // pens and brushes: the colour, 0x00RRGGBB
     PixelBuffer picture;   // bitmaps
     int selected;          // how many DCs hold it (not counted for stock objects)
+    bool hollow = false;   // brushes: NULL_BRUSH, which paints nothing
     FontRecord *font = nullptr;  // fonts (text.cpp's); none for the stock font
 };
 
@@ -69,6 +70,7 @@ struct GdiState {
     int64_t bitmap_limit = kDefaultPixelLimit;
     GdiObjectRecord white_brush{GdiBrush, true, 0x00FFFFFFu, {}, 0};
     GdiObjectRecord black_pen{GdiPen, true, 0, {}, 0};
+    GdiObjectRecord null_brush{GdiBrush, true, 0, {}, 0, true};
     // Win32 gives a fresh memory DC a 1 x 1 monochrome bitmap; drawing into it is clipped
     // to that one pixel.
     GdiObjectRecord default_bitmap{GdiBitmap, true, 0, {1, 1, std::vector<uint32_t>(1, 0)}, 0};
@@ -120,8 +122,8 @@ inline DcRecord *dc_check(HDC dc) { return dc && dc == last_dc ? dc : dc_lookup(
 GdiObjectRecord *object_check(HGDIOBJ object) {
     GdiState &g = gdi();
     if (!object) return nullptr;
-    if (object == &g.white_brush || object == &g.black_pen || object == &g.default_bitmap ||
-        object == &g.default_font)
+    if (object == &g.white_brush || object == &g.black_pen || object == &g.null_brush ||
+        object == &g.default_bitmap || object == &g.default_font)
         return object;
     return g.objects.count(object) ? object : nullptr;
 }
@@ -437,8 +439,9 @@ void fill_span(PixelBuffer *picture, int64_t y, int64_t first, int64_t last, uin
     std::fill(row + first, row + last + 1, colour);
 }
 
+// `interior` none leaves the inside as it is (a hollow brush).
 void draw_ellipse(PixelBuffer *picture, int64_t left, int64_t top, int64_t right,
-                  int64_t bottom, uint32_t outline, uint32_t interior) {
+                  int64_t bottom, uint32_t outline, const uint32_t *interior) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     int64_t w = right - left, h = bottom - top;
@@ -457,7 +460,7 @@ void draw_ellipse(PixelBuffer *picture, int64_t left, int64_t top, int64_t right
                 fill_span(picture, y, here.first, here.last, outline);
             } else {
                 fill_span(picture, y, here.first, in_first - 1, outline);
-                fill_span(picture, y, in_first, in_last, interior);
+                if (interior) fill_span(picture, y, in_first, in_last, *interior);
                 fill_span(picture, y, in_last + 1, here.last, outline);
             }
         }
@@ -564,11 +567,21 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     return pen;
 }
 
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    GdiObjectRecord *brush =
+        new (std::nothrow) GdiObjectRecord{GdiBrush, false, pixel_from_colorref(color), {}, 0};
+    if (!brush) return nullptr;
+    gdi().objects.insert(brush);
+    return brush;
+}
+
 HGDIOBJ WINAPI GetStockObject(int which) {
     GdiState &g = gdi();
     switch (which) {
     case WHITE_BRUSH:
         return &g.white_brush;
+    case NULL_BRUSH:
+        return &g.null_brush;
     case BLACK_PEN:
         return &g.black_pen;
     case DEFAULT_GUI_FONT:
@@ -626,6 +639,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
     if (!d || !rect || !b || b->kind != GdiBrush) return 0;
     PixelBuffer *picture = dc_picture(d);
     if (!picture) return 0;
+    if (b->hollow) return 1;
     int64_t left = std::max<int64_t>(rect->left, 0);
     int64_t top = std::max<int64_t>(rect->top, 0);
     int64_t right = std::min<int64_t>(rect->right, picture->width);
@@ -683,7 +697,9 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     DcRecord *d = dc_check(dc);
     if (!d) return FALSE;
     PixelBuffer *picture = dc_picture(d);
-    if (picture) draw_ellipse(picture, left, top, right, bottom, d->pen->pixel, d->brush->pixel);
+    if (picture)
+        draw_ellipse(picture, left, top, right, bottom, d->pen->pixel,
+                     d->brush->hollow ? nullptr : &d->brush->pixel);
     return TRUE;
 }
 
@@ -723,6 +739,47 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     if (!picture || x < 0 || y < 0 || x >= picture->width || y >= picture->height)
         return CLR_INVALID;
     return colorref_from_pixel(picture->pixels[size_t(y) * picture->width + x]);
+}
+
+// --- Reading a bitmap's pixels ------------------------------------------------------------
+
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage) {
+    GdiObjectRecord *b = object_check(bitmap);
+    if (!dc_check(dc) || !b || b->kind != GdiBitmap || !info || usage != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER &header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    const PixelBuffer &picture = b->picture;
+    if (!bits) {
+        header.biWidth = picture.width;
+        header.biHeight = picture.height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = DWORD(size_t(picture.width) * picture.height * 4);
+        return 1;
+    }
+    // Win32 leaves a selected bitmap's contents undefined to the reader; refusing makes the
+    // mistake show here.
+    if (!b->stock && b->selected > 0) return 0;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB ||
+        header.biWidth != picture.width)
+        return 0;
+    const bool top_down = header.biHeight < 0;
+    const int64_t rows = top_down ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    if (rows != picture.height || start >= UINT(rows)) return 0;
+    const int64_t count = std::min<int64_t>(lines, rows - start);
+    uint32_t *out = static_cast<uint32_t *>(bits);
+    // Row i of the result is scan line start + i, counted from the bottom for a bottom-up
+    // picture as in Win32.
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t line = int64_t(start) + i;
+        const int64_t y = top_down ? line : rows - 1 - line;
+        std::memcpy(out + i * picture.width, picture.pixels.data() + y * picture.width,
+                    size_t(picture.width) * sizeof(uint32_t));
+    }
+    return int(count);
 }
 
 // --- Text state (the drawing itself is text.cpp's) ----------------------------------------

@@ -14,6 +14,12 @@ colour_pixels() {
         -format '%[fx:round(w*h*mean)]\n' info:
 }
 
+# Dark pixels (within 40 % of black) in the top HEIGHT rows of a picture: text.
+dark_pixels_on_top() {
+    convert "$1" -crop "x$2+0+0" +repage -fuzz 40% -fill black -opaque black \
+        -fill white +opaque black -format '%[fx:round(w*h*(1-mean))]\n' info:
+}
+
 # The left end of the open View menu's first item, where a check mark shows (the menu
 # opens at the same place every time: there is no window manager).
 view_menu_shot() {
@@ -73,7 +79,9 @@ for colour in 005ac8 c8321e 008c46 963caa; do
     n=$(colour_pixels "$WORK/stats.png" $colour)
     [ "$n" -gt 20 ] || fail "only $n pixels of the curve colour #$colour in the statistics window"
 done
-[ "$(black_pixels "$WORK/stats.png")" -gt 200 ] || fail "no figures written in the statistics window"
+# The figures: four rows of labels and values on top.
+[ "$(dark_pixels_on_top "$WORK/stats.png" 75)" -gt 500 ] ||
+    fail "no figures written in the statistics window"
 log "figures and four curves drawn at $(steps) steps: $OUT/statistics.png"
 
 # The item again closes it; once more opens it.

@@ -95,6 +95,8 @@ TEST_F(KeysTest, EachKeyDoesWhatItsItemDoes) {
              return std::abs(view.camera->view.position[2] - 5.0) < 1e-12 && repainted();
          }},
         {"F5", VK_F5, 0, mark_window, [](const std::string &) { return repainted(); }},
+        {"F8", VK_F8, 0, nothing,
+         [](const std::string &) { return app.grid && app.steps == 1 && app.training == 0; }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key_name);
@@ -163,6 +165,9 @@ TEST_F(KeysTest, KeysOfGreyedItemsAreRefusedWhileTraining) {
     EXPECT_EQ(chooser_titles, "") << "Load Map is greyed while training";
     press('S', kCtrl);
     EXPECT_EQ(chooser_titles, "Save Map...\n") << "Save Map is not";
+    const int32_t steps = app.steps;
+    press(VK_F8);
+    EXPECT_EQ(app.steps, steps) << "Single Step is greyed while training";
 }
 
 TEST_F(KeysTest, KeysDoNothingWhileAModalDialogHasTheKeyboard) {
@@ -193,5 +198,22 @@ TEST_F(KeysTest, KeysDoNothingWhileAModalDialogHasTheKeyboard) {
     ASSERT_TRUE(headless_choose_menu(view.window, IDM_PARAMETERS));
     headless_key(view.window, VK_SPACE);
     run_loop();
+    EXPECT_EQ(app.training, 0);
+}
+
+TEST_F(KeysTest, KeysWaitWhileADragHoldsTheMouse) {
+    press(VK_SPACE);
+    ASSERT_EQ(app.training, 1);
+    headless_mouse(view.window, WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+    run_loop();
+    ASSERT_EQ(GetCapture(), view.window);
+    int32_t steps = app.steps;
+    press(VK_SPACE);  // the menu offers Stop, which waits for the drag too
+    press('I', kCtrl);
+    EXPECT_EQ(app.training, 1);
+    EXPECT_EQ(app.steps, steps) << "not initialised";
+    headless_mouse(view.window, WM_LBUTTONUP, 0, 100, 100);
+    run_loop();
+    press(VK_SPACE);
     EXPECT_EQ(app.training, 0);
 }

@@ -31,19 +31,22 @@ std::string menu_text() {
 }
 
 const char kStoppedMenu[] =
-    "[&File]\n512 &Load Map...\tCtrl+O\n513 &Save Map...\tCtrl+S\n-\n527 &Quit\tCtrl+Q\n"
-    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n-\n"
+    "[&File]\n512 &Load Map...\tCtrl+O\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n531 Single Ste&p\tF8\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
-    "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n"
-    "[&View]\n560 &Statistics\n"
+    "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n546 Random S&eed...\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
-    "[&File]\n512 &Load Map...\tCtrl+O grey\n513 &Save Map...\tCtrl+S\n-\n527 &Quit\tCtrl+Q\n"
-    "[&Actions]\n528 &Initialize\tCtrl+I\n530 S&top Training\tSpace\n-\n"
+    "[&File]\n512 &Load Map...\tCtrl+O grey\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n530 S&top Training\tSpace\n"
+    "531 Single Ste&p\tF8 grey\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
-    "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n"
-    "[&View]\n560 &Statistics\n"
+    "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n546 Random S&eed... grey\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 std::vector<double> weights() {

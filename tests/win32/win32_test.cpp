@@ -21,10 +21,16 @@
 
 #include "resources/resource.h"
 #include "shell/main_window.h"
+#include "shell/seed.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/render.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace {
 
@@ -275,6 +281,23 @@ TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
     EXPECT_EQ(stats.window, nullptr);
 }
 
+// Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.
+TEST_F(Win32Shell, TheWindowKeepsItsMinimumClientSize) {
+    ASSERT_TRUE(SetWindowPos(view.window, nullptr, 0, 0, 10, 10,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view.window, &client));
+    EXPECT_GE(client.right, 200);
+    EXPECT_GE(client.bottom, 150 - GetSystemMetrics(SM_CYMENU))
+        << "a narrow window's menu may wrap into a second row";
+    MINMAXINFO limits = {};
+    SendMessageA(view.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame = {0, 0, 200, 150};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
 // The off-screen picture of a fresh square map: white, the grey outline from (8, 311) to
 // (311, 8), the net in black and no other colour, also in the window after the copy.
 TEST_F(Win32Shell, InitializeDrawsTheMapThroughTheRealGdi) {
@@ -352,6 +375,10 @@ void press_key(UINT key, bool control) {
 
 TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
     app.params.delay = 0.01;
+    SetCapture(view.window);  // a drag is on: the keys of menu items wait for its end
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "no key of a menu item while the mouse is captured";
+    ReleaseCapture();
     press_key(VK_SPACE, false);
     EXPECT_EQ(app.training, 1) << "Space starts training";
     play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open
@@ -373,6 +400,61 @@ TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
 
     play({{"Load Map...", [](HWND chooser) { press(chooser, IDCANCEL); }}},
          [] { press_key('O', true); });
+
+    const int32_t steps = app.steps;
+    press_key(VK_F8, false);
+    EXPECT_EQ(app.steps, steps + 1) << "F8 trains a single step";
+}
+
+// Single Step and the View items on the real menu and GDI: the count, the explanation's
+// red marks and its caption in the picture, greyed while training, the check marks.
+TEST_F(Win32Shell, SingleStepAndTheViewItems) {
+    auto red_pixels = [] {
+        int n = 0;
+        for (int y = 0; y < 319; ++y)
+            for (int x = 0; x < 319; ++x) n += GetPixel(view.render.memory_dc, x, y) == RGB(255, 0, 0);
+        return n;
+    };
+    for (int i = 1; i <= 3; ++i) command(IDM_SINGLE_STEP);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.steps, 3);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(window_text(view.window), title_for(3));
+    EXPECT_GT(red_pixels(), 20) << "the pattern's disc and the winner's ring";
+    int caption = 0;  // dark pixels of the text in the bottom rows
+    for (int y = 300; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) caption += GetRValue(GetPixel(view.render.memory_dc, x, y)) < 100;
+    EXPECT_GT(caption, 100);
+
+    command(IDM_START_TRAINING);
+    EXPECT_TRUE(menu_grayed(IDM_SINGLE_STEP));
+    EXPECT_EQ(red_pixels(), 0) << "the batch ended the explanation";
+    command(IDM_STOP_TRAINING);
+    EXPECT_FALSE(menu_grayed(IDM_SINGLE_STEP));
+
+    HMENU menu = GetMenu(view.window);
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_EQ(menu_text(IDM_DEPTH_SHADING), "&Depth Shading");
+    EXPECT_EQ(menu_text(IDM_COLOR_BY_STRETCH), "Colour by S&tretch");
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    EXPECT_FALSE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_COLOR_BY_STRETCH);
+    EXPECT_TRUE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_TRUE(checked(IDM_DEPTH_SHADING));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    // A fresh map is crumpled: lines far longer and shorter than the median, red and blue.
+    command(IDM_INITIALIZE);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) {
+            COLORREF c = GetPixel(view.render.memory_dc, x, y);
+            red += c == RGB(255, 0, 0);
+            blue += c == RGB(0, 0, 255);
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 10);
 }
 
 std::string combo_entry(HWND dialog, int id, int index) {
@@ -458,6 +540,45 @@ TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
                press(dialog, IDCANCEL);
            }},
           {"About VANK", [](HWND dialog) { press(dialog, IDOK); }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// Every line of the About box fits its rectangle in the dialog's real font and stands
+// clear of the picture.
+TEST_F(Win32Shell, AboutBoxLinesFitAndStandClearOfThePicture) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               HDC dc = GetDC(dialog);
+               HGDIOBJ old = SelectObject(
+                   dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+               RECT picture = {};
+               std::vector<std::pair<std::string, RECT>> lines;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT)) {
+                   char name[16] = "";
+                   GetClassNameA(child, name, sizeof name);
+                   if (lstrcmpiA(name, "Static") != 0) continue;
+                   RECT r;
+                   GetWindowRect(child, &r);
+                   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+                   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                       picture = r;
+                   else
+                       lines.emplace_back(window_text(child), r);
+               }
+               EXPECT_EQ(lines.size(), 7u);
+               for (const auto &line : lines) {
+                   SIZE extent = {};
+                   GetTextExtentPoint32A(dc, line.first.c_str(), int(line.first.size()), &extent);
+                   EXPECT_LE(extent.cx, line.second.right - line.second.left) << line.first;
+                   RECT overlap;
+                   EXPECT_FALSE(IntersectRect(&overlap, &line.second, &picture))
+                       << "\"" << line.first << "\" runs into the picture";
+               }
+               SelectObject(dc, old);
+               ReleaseDC(dialog, dc);
+               press(dialog, IDOK);
+           }}},
          [] { command(IDM_ABOUT); });
 }
 
@@ -672,6 +793,50 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     EXPECT_EQ(weights(), loaded) << "the current map stays";
     EXPECT_EQ(app.params.shape, ShapeCircle);
 
+    remove_folder(folder);
+}
+
+// --- The seed and pictures ------------------------------------------------------------
+// Random Seed... shows the seed in use and starts the generator afresh from the one typed.
+TEST_F(Win32Shell, RandomSeedDialogReseedsTheGenerator) {
+    seed_reseed(31337);
+    play({{"Random Seed...",
+           [](HWND dialog) {
+               EXPECT_EQ(item_text(dialog, IDC_SEED), "31337");
+               SetDlgItemTextA(dialog, IDC_SEED, "808");
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_RANDOM_SEED); });
+    EXPECT_EQ(seed_in_use(), 808u);
+    const int first = random_next();
+    random_seed(808);
+    EXPECT_EQ(random_next(), first);
+}
+
+// Export Picture through the real chooser: a PNG file of the client size holding, pixel for
+// pixel, the window's own off-screen picture.
+TEST_F(Win32Shell, ExportPictureWritesWhatTheWindowShows) {
+    std::string folder = temporary_folder();
+    app.params.shape = ShapeTriangle;
+    command(IDM_INITIALIZE);
+    play({choose("Export Picture...", folder + "\\picture")},
+         [] { command(IDM_EXPORT_PICTURE); });
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"picture.png"});
+
+    int width = 0, height = 0, channels = 0;
+    const std::string path = folder + "\\picture.png";
+    unsigned char *rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(rgb, nullptr) << "no PNG file";
+    EXPECT_EQ(width, 319);
+    EXPECT_EQ(height, 319);
+    int differ = 0;
+    for (int y = 0; y < height && y < 319; ++y)
+        for (int x = 0; x < width && x < 319; ++x) {
+            const unsigned char *p = rgb + 3 * (size_t(y) * width + x);
+            differ += GetPixel(view.render.memory_dc, x, y) != RGB(p[0], p[1], p[2]);
+        }
+    EXPECT_EQ(differ, 0) << "pixels unlike the window's picture";
+    stbi_image_free(rgb);
     remove_folder(folder);
 }
 

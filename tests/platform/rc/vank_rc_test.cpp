@@ -29,16 +29,22 @@ TEST(VankResources, MainMenu) {
     const Item expected[] = {
         {"&File", "&Load Map...\tCtrl+O", 512},
         {nullptr, "&Save Map...\tCtrl+S", 513},
+        {nullptr, "&Export Picture...", 514},
         {nullptr, nullptr, 0},
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
         {nullptr, "&Start Training\tSpace", 529},
+        {nullptr, "Single Ste&p\tF8", 531},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View\tHome", 542},
         {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {nullptr, "Random S&eed...", 546},
         {"&View", "&Statistics", 560},
+        {nullptr, nullptr, 0},
+        {nullptr, "&Depth Shading", 561},
+        {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
@@ -80,7 +86,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'O', IDM_LOAD_MAP},   {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_MAP},
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
-        {FVIRTKEY, VK_F5, IDM_REDRAW},
+        {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);
@@ -102,6 +108,7 @@ TEST(VankResources, Strings) {
         {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
         {39, "none"},
@@ -200,6 +207,16 @@ TEST(VankResources, GridShapeDialog) {
                   });
 }
 
+TEST(VankResources, RandomSeedDialog) {
+    expect_dialog(IDD_RANDOM_SEED, "Random Seed...", 175, 49,
+                  {
+                      {Label, IDC_STATIC, "&Seed (0 to 4294967295):", 5, 7, 105, 12},
+                      {NumberEdit, 1056, nullptr, 115, 5, 55, 12},
+                      {DefaultButton, IDOK, "&OK", 5, 31, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 31, 80, 13},
+                  });
+}
+
 TEST(VankResources, ParametersDialog) {
     struct Row {
         const char *label;
@@ -232,17 +249,17 @@ TEST(VankResources, ParametersDialog) {
 // The About box gives the version of CMakeLists.txt's project(), the one place it is set.
 TEST(VankResources, AboutDialogAndPicture) {
     const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
-    expect_dialog(IDD_ABOUT, "About VANK", 215, 95,
+    expect_dialog(IDD_ABOUT, "About VANK", 242, 95,
                   {
-                      {Label, IDC_STATIC, "VANK", 5, 5, 145, 10},
-                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 145, 10},
-                      {Label, IDC_STATIC, version.c_str(), 5, 30, 135, 10},
-                      {Label, IDC_STATIC, "The vank project", 5, 45, 135, 10},
-                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 135, 10},
-                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 135, 10},
-                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 135, 10},
-                      {Picture, IDC_STATIC, nullptr, 145, 7, 67, 62},
-                      {DefaultButton, IDOK, "&Ok", 145, 77, 65, 13},
+                      {Label, IDC_STATIC, "VANK", 5, 5, 160, 10},
+                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 160, 10},
+                      {Label, IDC_STATIC, version.c_str(), 5, 30, 160, 10},
+                      {Label, IDC_STATIC, "The vank project", 5, 45, 160, 10},
+                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 160, 10},
+                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 160, 10},
+                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 160, 10},
+                      {Picture, IDC_STATIC, nullptr, 170, 7, 67, 62},
+                      {DefaultButton, IDOK, "&Ok", 170, 77, 67, 13},
                   });
     const RcBitmap *b = rc_find_bitmap(IDB_ABOUT);
     ASSERT_NE(b, nullptr);
@@ -294,7 +311,7 @@ TEST(VankResources, IconAndVersionInformationForWindows) {
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(771), nullptr);
+    EXPECT_EQ(rc_find_dialog(772), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
