@@ -42,7 +42,9 @@ TEST(VankResources, MainMenu) {
         {nullptr, "&Parameters...", 545},
         {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
-        {"&View", "&Depth Shading", 561},
+        {"&View", "&Statistics", 560},
+        {nullptr, nullptr, 0},
+        {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
@@ -130,6 +132,9 @@ TEST(VankResources, Strings) {
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
+        {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
+        {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
+        {39, "none"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
