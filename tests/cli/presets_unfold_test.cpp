@@ -10,16 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "cli/options.h"
 #include "core/grid.h"
-#include "core/pattern.h"
 #include "core/presets.h"
+#include "core/quality.h"
 #include "core/state.h"
 
 namespace {
@@ -47,47 +45,6 @@ void train_preset(const TrainingPreset &preset, uint32_t seed) {
     ASSERT_EQ(app.steps, preset.steps);
 }
 
-struct Quality {
-    double qe, te;
-};
-
-// The share of sample points whose nearest and second-nearest nodes are not grid
-// neighbours (8 around a node), and the mean distance to the nearest node. The samples
-// come from a generator of their own, so every run is measured on the same points.
-Quality measure(const MapGrid *grid, PatternShape shape) {
-    constexpr int kSamples = 1000;
-    static uint32_t state;
-    state = 12345;
-    RandomSource source = [] {
-        state = state * 1103515245u + 12345u;
-        return double((state / 65536u) % 32768u) / 32768.0;
-    };
-    int twisted = 0;
-    double distance = 0;
-    for (int s = 0; s < kSamples; ++s) {
-        double px, py, pz;
-        pattern_generate(shape, source, &px, &py, &pz);
-        double best = DBL_MAX, second = DBL_MAX;
-        int br = 0, bc = 0, sr = 0, sc = 0;
-        for (int r = grid->height - 1; r >= 0; --r)
-            for (int c = grid->width - 1; c >= 0; --c) {
-                const MapNode &n = grid->rows[r][c];
-                const double d = (n.x - px) * (n.x - px) + (n.y - py) * (n.y - py) +
-                                 (n.z - pz) * (n.z - pz);
-                if (d < best) {
-                    second = best, sr = br, sc = bc;
-                    best = d, br = r, bc = c;
-                } else if (d < second) {
-                    second = d, sr = r, sc = c;
-                }
-            }
-        distance += std::sqrt(best);
-        if (grid->width * grid->height > 1 && (std::abs(br - sr) > 1 || std::abs(bc - sc) > 1))
-            ++twisted;
-    }
-    return {distance / kSamples, double(twisted) / kSamples};
-}
-
 class PresetUnfolds : public ::testing::TestWithParam<int32_t> {
 protected:
     void TearDown() override { app_reset(); }
@@ -98,10 +55,14 @@ TEST_P(PresetUnfolds, BelowTheTopographicErrorLimitOnEverySeed) {
     for (uint32_t seed : kSeeds) {
         train_preset(preset, seed);
         if (HasFatalFailure()) return;
-        const Quality q = measure(app.grid, preset.params.shape);
+        // As the Statistics window and vank-train --stats measure it: the region's own
+        // fixed samples.
+        MapQuality q;
+        ASSERT_EQ(map_quality(app.grid, preset.params.shape, kQualitySamples, &q), ErrOk);
         std::printf("preset %-8s seed %u: %d steps, QE %.4f, TE %.4f\n", preset.key, seed,
-                    preset.steps, q.qe, q.te);
-        EXPECT_LT(q.te, kMaxTopographicError) << preset.key << " from seed " << seed;
+                    preset.steps, q.quantization_error, q.topographic_error);
+        EXPECT_LT(q.topographic_error, kMaxTopographicError)
+            << preset.key << " from seed " << seed;
     }
 }
 
