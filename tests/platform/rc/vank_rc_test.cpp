@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -147,6 +148,29 @@ TEST(VankResources, Strings) {
     EXPECT_EQ(shell_strings, int(sizeof expected / sizeof expected[0]));
     for (unsigned missing : {0u, 13u, 15u, 18u, 256u})
         EXPECT_EQ(rc_find_string(missing), nullptr) << missing;
+}
+
+// The README's "How it learns" is the guide's first paragraph, word for word: the program
+// and its front page say the same.
+TEST(VankResources, TheReadmeLearnsAsTheGuideTeaches) {
+    std::ifstream readme(VANK_README);
+    ASSERT_TRUE(readme) << VANK_README;
+    std::string line, paragraph;
+    bool inside = false;
+    while (std::getline(readme, line)) {
+        if (line == "## How it learns") {
+            inside = true;
+            continue;
+        }
+        if (!inside) continue;
+        if (line.empty()) {
+            if (!paragraph.empty()) break;
+            continue;
+        }
+        paragraph += (paragraph.empty() ? "" : " ") + line;
+    }
+    ASSERT_NE(rc_find_string(IDS_GUIDE_FIRST + 1), nullptr);
+    EXPECT_EQ(paragraph, rc_find_string(IDS_GUIDE_FIRST + 1));
 }
 
 // The Quick Guide's paragraphs: a run of ids from IDS_GUIDE_FIRST without a gap (the window
