@@ -17,8 +17,7 @@
 
 namespace {
 
-// Win32's wheel: one notch is 120, and a notch scrolls three lines.
-constexpr int kWheelNotch = 120;
+// A notch of the wheel (WHEEL_DELTA) scrolls three lines, Windows' default.
 constexpr int kWheelLines = 3;
 
 // Layout, in pixels.
@@ -30,8 +29,9 @@ constexpr int kBodyHeight = -14;   // character heights, as CreateFontA takes th
 constexpr int kHeadingHeight = -17;
 constexpr UINT kTextFormat = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
 
-// The longest paragraph LoadStringA can hand over; the guide's are far shorter.
-constexpr int kParagraphMax = 4096;
+// Room for any string table entry (Win32 allows 4097 characters); the guide's are far
+// shorter.
+constexpr int kParagraphMax = 4098;
 
 struct GuideState {
     HWND window = nullptr;
@@ -162,8 +162,8 @@ void on_vertical_scroll(WORD code) {
 
 void on_wheel(short delta) {
     guide.wheel_rest += delta;
-    const int notches = guide.wheel_rest / kWheelNotch;
-    guide.wheel_rest -= notches * kWheelNotch;
+    const int notches = guide.wheel_rest / WHEEL_DELTA;
+    guide.wheel_rest -= notches * WHEEL_DELTA;
     // Turning the wheel away from the user moves up in the text.
     if (notches != 0) scroll_by(-notches * kWheelLines * guide.line);
 }
