@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
-# view, and win32 (the shell and the view on the real Win32). Then starts vank.exe under Wine
+# io, view, and win32 (the shell and the view on the real Win32). Then starts vank.exe under Wine
 # in a virtual X server, trains a map through the menu, checks the picture and the title, and
 # quits through the menu.
 #
@@ -62,7 +62,7 @@ targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A
 has_target() { grep -qx "$1" <<<"$targets"; }
 
 built=()
-for target in vank vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank vank_core_tests vank_io_tests vank_view_tests vank_win32_tests; do
   if ! has_target "$target"; then
     skip "build $target: the tree defines no target $target yet"
     continue
@@ -144,7 +144,7 @@ fi
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank_core_tests vank_io_tests vank_view_tests vank_win32_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"

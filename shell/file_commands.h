@@ -16,8 +16,7 @@ const char *choose_file(const char *title, bool for_loading);
 int command_load_map();
 
 // Save Map: chooses a file and writes the map with the current shape, overwriting an
-// existing file without asking. The map is written to a temporary file in the same folder
-// that replaces the target only when writing and closing it succeeded, so a failed save
-// ("write error on file" with the path) leaves the previous file as it was and no
-// temporary file behind. With no map it says so and chooses nothing.
+// existing file without asking, through file_save: a failed save ("write error on file"
+// with the path) leaves a previous regular file as it was and no temporary file behind.
+// With no map it says so and chooses nothing.
 void command_save_map();

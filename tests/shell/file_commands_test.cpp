@@ -38,17 +38,34 @@ bool g_fail_close = false;
 bool g_fail_rename = false;
 bool g_rename_refuses_existing = false;
 
+FileCalls g_system;  // the system's own calls, which the test calls change a little
+
 bool is_temporary(const char *path) { return strstr(path, ".tmp") != nullptr; }
 
+// The chosen file vanished after it was chosen, and its folder takes no new file.
 FILE *test_open(const char *path, const char *mode) {
-    // Loading opens the chosen file for reading, saving a temporary one for writing.
-    if (g_fail_open && (mode[0] == 'w') == is_temporary(path)) {
+    if (g_fail_open && !is_temporary(path)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return g_system.open(path, mode);
+}
+
+FILE *test_open_existing(const char *path, bool for_writing, FileInfo *info) {
+    if (g_fail_open && !is_temporary(path)) {
         errno = ENOENT;
         return nullptr;
     }
-    if (g_temporary_on_full_disk && mode[0] == 'w' && is_temporary(path))
-        return fopen("/dev/full", "w");
-    return fopen(path, mode);
+    return g_system.open_existing(path, for_writing, info);
+}
+
+FILE *test_create(const char *path, unsigned mode) {
+    if (g_fail_open) {
+        errno = EACCES;
+        return nullptr;
+    }
+    if (g_temporary_on_full_disk) return fopen("/dev/full", "w");
+    return g_system.create(path, mode);
 }
 
 int test_close(FILE *stream) {
@@ -63,7 +80,15 @@ int test_rename(const char *from, const char *to) {
     return rename(from, to);
 }
 
-const FileCalls kTestCalls = {test_open, test_close, test_rename, remove};
+FileCalls test_calls() {
+    FileCalls calls = {};
+    calls.open = test_open;
+    calls.open_existing = test_open_existing;
+    calls.create = test_create;
+    calls.close = test_close;
+    calls.rename = test_rename;
+    return calls;
+}
 
 class FileCommandsTest : public ShellTest {
 protected:
@@ -74,7 +99,10 @@ protected:
         dir = pattern;
         g_fail_open = g_temporary_on_full_disk = g_fail_close = g_fail_rename = false;
         g_rename_refuses_existing = false;
-        file_calls_set(&kTestCalls);
+        file_calls_set(nullptr);
+        g_system = file_calls();
+        FileCalls calls = test_calls();
+        file_calls_set(&calls);
         headless_set_file_chooser([this](const OPENFILENAMEA *settings) {
             ++chooser_calls;
             title = settings->lpstrTitle ? settings->lpstrTitle : "";
