@@ -82,6 +82,20 @@ FILE *user_open_existing(const char *path, bool for_writing, FileInfo *info) {
     return g_system.open_existing(path, for_writing, info);
 }
 
+#ifndef _WIN32
+// A stream on a full disk: every write fails with ENOSPC. Not /dev/full: the save gives the
+// stream it writes the old file's mode and owner, and would give them to the device.
+FILE *full_disk_stream() {
+    cookie_io_functions_t calls = {};
+    calls.write = [](void *, const char *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    return fopencookie(nullptr, "w", calls);
+}
+
+#endif
+
 FILE *user_create(const char *path, unsigned mode) {
     if (write_denied(folder_of(path))) {
         errno = EACCES;
@@ -92,7 +106,10 @@ FILE *user_create(const char *path, unsigned mode) {
         FILE *file = g_system.create(path, mode);
         if (file == nullptr) return nullptr;
         g_system.close(file);
-        return std::fopen("/dev/full", "w");
+#ifndef _WIN32
+        return full_disk_stream();
+#endif
+        return nullptr;
     }
     return g_system.create(path, mode);
 }
@@ -291,11 +308,13 @@ TEST_F(FileSaveTest, AFifoWithAReaderGetsTheContentsAndStaysAFifo) {
 }
 
 TEST_F(FileSaveTest, ADeviceTakesTheContentsItselfAndReportsItsErrors) {
+    struct stat before, after;
+    ASSERT_EQ(stat("/dev/full", &before), 0);
     EXPECT_EQ(file_save("/dev/full", write_string, kNewMap), ErrFileWrite);
     EXPECT_EQ(file_save("/dev/null", write_string, kNewMap), ErrOk);
-    struct stat status;
-    ASSERT_EQ(stat("/dev/full", &status), 0);
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_mode, before.st_mode) << "a device keeps its permissions";
     for (const char *stray : {"/dev/full.tmp", "/dev/null.tmp", "/dev/full.som"})
         EXPECT_FALSE(fs::exists(stray)) << stray;
 }
