@@ -284,6 +284,7 @@ typedef struct tagOFNA {
 // Common dialogs
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
+#define FNERR_BUFFERTOOSMALL 0x3003
 
 // --- USER: classes, windows, messages, timers ------------------------------------------
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc);
@@ -350,6 +351,9 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 
 // --- Common dialogs -------------------------------------------------------------------
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
+// Why the last GetOpenFileNameA returned FALSE: 0 when the user cancelled (or it succeeded),
+// FNERR_BUFFERTOOSMALL when the chosen name did not fit the caller's buffer.
+DWORD WINAPI CommDlgExtendedError(void);
 
 // The program's entry point; on this host the layer's main() calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);

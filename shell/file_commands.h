@@ -6,7 +6,8 @@
 // Shows the chooser with `title`: for loading the file must exist, for saving its folder.
 // The chooser state lives for the whole run, so it opens with the last chosen name.
 // Returns the chosen path (valid until the next call), or none when the user cancels or
-// the chooser fails.
+// the chooser fails. A name of 260 characters or more is refused with a message that
+// shows it (the program keeps names of MAX_PATH), and the last name stays the kept one.
 const char *choose_file(const char *title, bool for_loading);
 
 // Load Map: chooses a file and replaces the map by the one read from it, setting the shape

@@ -11,6 +11,8 @@
 
 namespace {
 
+DWORD g_extended_error = 0;
+
 // The filter's "description\0pattern\0" pairs up to the closing empty string.
 std::vector<std::string> filter_pairs(const char *filter) {
     std::vector<std::string> pairs;
@@ -29,9 +31,16 @@ size_t base_name_offset(const std::string &path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// Win32 appends the default extension to a name typed without one.
+bool names_a_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Win32 appends the default extension to a name typed without one. A name that already
+// names a file (a map saved without extension, a device such as /dev/null) is taken as it
+// was typed: the user chose that file, not a new one beside it.
 std::string with_default_extension(const std::string &name, const char *extension) {
-    if (!extension) return name;
+    if (!extension || names_a_file(name)) return name;
     while (*extension == '.') ++extension;
     if (!*extension) return name;
     std::string base = name.substr(base_name_offset(name));
@@ -63,6 +72,7 @@ std::string refusal(const std::string &name, DWORD flags) {
 }  // namespace
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+    g_extended_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     // The caller's name need not be terminated within the buffer; never read past it.
     std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
@@ -91,8 +101,12 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
 
     // A name that does not fit is refused whole: a cut path would name another file. The
-    // caller's buffer keeps its old content.
-    if (name.size() + 1 > ofn->nMaxFile) return FALSE;
+    // caller's buffer keeps its old content (Win32 puts the size it needs in its first two
+    // bytes; no caller here reads them, and a kept name is worth more).
+    if (name.size() + 1 > ofn->nMaxFile) {
+        g_extended_error = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
     std::memcpy(ofn->lpstrFile, name.c_str(), name.size() + 1);
 
     size_t base = base_name_offset(name);
@@ -109,3 +123,5 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     return TRUE;
 }
+
+DWORD WINAPI CommDlgExtendedError(void) { return g_extended_error; }

@@ -63,7 +63,13 @@ TEST_F(CommdlgTest, DefaultExtensionIsAppendedToANameWithoutOne) {
         {dir + "/test.txt", dir + "/test.txt"},
         {dir + "/present.som", dir + "/present.som"},
         {"relative", "relative.som"},
+        // A file named exactly as typed is that file, whatever its kind.
+        {dir + "/bare", dir + "/bare"},
+        {"/dev/null", "/dev/null"},
     };
+    FILE *bare = std::fopen((dir + "/bare").c_str(), "w");
+    ASSERT_NE(bare, nullptr);
+    std::fclose(bare);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(choose(c.typed, OFN_PATHMUSTEXIST));
@@ -79,9 +85,10 @@ TEST_F(CommdlgTest, DefaultExtensionIsAppendedToANameWithoutOne) {
     rmdir((dir + "/a.b").c_str());
     // Without a default extension the name stays as typed.
     ofn.lpstrDefExt = nullptr;
-    EXPECT_TRUE(choose(dir + "/bare", OFN_PATHMUSTEXIST));
-    EXPECT_EQ(std::string(name), dir + "/bare");
+    EXPECT_TRUE(choose(dir + "/other", OFN_PATHMUSTEXIST));
+    EXPECT_EQ(std::string(name), dir + "/other");
     EXPECT_EQ(ofn.nFileExtension, 0);
+    std::remove((dir + "/bare").c_str());
 }
 
 TEST_F(CommdlgTest, MustExistFlags) {
@@ -133,6 +140,7 @@ TEST_F(CommdlgTest, CancelAndNoChooser) {
     std::strcpy(name, "kept.som");
     EXPECT_FALSE(choose(std::nullopt, OFN_PATHMUSTEXIST));
     EXPECT_STREQ(name, "kept.som");
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_FALSE(choose(std::string(), OFN_PATHMUSTEXIST));
     headless_set_file_chooser(nullptr);
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
@@ -156,6 +164,8 @@ TEST_F(CommdlgTest, NameThatDoesNotFitIsRefusedWithoutOverrun) {
         EXPECT_EQ(choose(typed, OFN_PATHMUSTEXIST), c.ok);
         EXPECT_STREQ(small, c.ok ? result.c_str() : "old");
         EXPECT_EQ(small[c.max], '#');
+        // The caller can tell a name too long for its buffer from a cancel.
+        EXPECT_EQ(CommDlgExtendedError(), c.ok ? 0u : DWORD(FNERR_BUFFERTOOSMALL));
     }
     // A caller's name that fills the whole buffer without a terminator is read no further.
     std::memset(small, 'x', sizeof small);

@@ -76,6 +76,8 @@ TEST(VankResources, Strings) {
         {1, "&Start Training"}, {2, "S&top Training"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {18, "file name too long (259 characters at most)\n%s"},
+        {19, "file name too long (259 characters at most)"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
@@ -83,7 +85,7 @@ TEST(VankResources, Strings) {
         EXPECT_STREQ(text, e.text) << e.id;
     }
     EXPECT_EQ(rc_resources.string_count, int(sizeof expected / sizeof expected[0]));
-    for (unsigned missing : {0u, 13u, 15u, 18u, 256u})
+    for (unsigned missing : {0u, 13u, 15u, 256u})
         EXPECT_EQ(rc_find_string(missing), nullptr) << missing;
 }
 
