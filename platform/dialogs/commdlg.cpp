@@ -69,7 +69,53 @@ std::string refusal(const std::string &name, DWORD flags) {
     return "";
 }
 
+// "." and ".." taken apart by their text; ".." at the root stays at the root.
+std::string lexically_normal(const std::string &path) {
+    bool absolute = !path.empty() && path[0] == '/';
+    bool trailing = !path.empty() && path.back() == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                         : slash - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+            trailing = true;
+        } else if (part == ".") {
+            trailing = true;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+            trailing = false;
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (!path.empty() && path.back() == '/') trailing = true;
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    if (trailing && !parts.empty()) out += '/';
+    if (out.empty()) out = ".";
+    return out;
+}
+
 }  // namespace
+
+std::string commdlg_resolve_name(const std::string &folder, const std::string &typed,
+                                 const char *home) {
+    std::string name = typed;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    while (!name.empty() && (name[0] == '\n' || name[0] == '\r')) name.erase(0, 1);
+    std::string path;
+    if ((name == "~" || name.compare(0, 2, "~/") == 0) && home && home[0])
+        path = std::string(home) + "/" + name.substr(1);
+    else if (!name.empty() && name[0] == '/')
+        path = name;
+    else
+        path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+    return lexically_normal(path);
+}
 
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     g_extended_error = 0;

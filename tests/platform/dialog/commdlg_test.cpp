@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dialogs/backend_dialog.h"
 #include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
@@ -191,6 +192,38 @@ TEST_F(CommdlgTest, FileTitleGetsTheBaseName) {
     EXPECT_STREQ(title, "map.som");
     ASSERT_TRUE(choose(dir + "/longer", OFN_PATHMUSTEXIST));
     EXPECT_STREQ(title, "longer.");  // cut to the buffer, always terminated
+}
+
+// What a name typed into the chooser's field means, with the chooser showing /w/maps/.
+TEST(CommdlgResolveName, ReadsFullRelativeHomeAndBareNames) {
+    const struct {
+        const char *typed;
+        const char *home;
+        const char *path;
+    } cases[] = {
+        {"map.som", "/home/u", "/w/maps/map.som"},
+        {"/a/b/c.som", "/home/u", "/a/b/c.som"},
+        {"sub/x", "/home/u", "/w/maps/sub/x"},
+        {"./x", "/home/u", "/w/maps/x"},
+        {"../x", "/home/u", "/w/x"},
+        {"../../../../x", "/home/u", "/x"},
+        {"/a/./b/../c", "/home/u", "/a/c"},
+        {"a//b", "/home/u", "/w/maps/a/b"},
+        {"sub/", "/home/u", "/w/maps/sub/"},
+        {"..", "/home/u", "/w/"},
+        {"~/x.som", "/home/u", "/home/u/x.som"},
+        {"~/x.som", "/home/u/", "/home/u/x.som"},
+        {"~", "/home/u", "/home/u/"},
+        {"~x", "/home/u", "/w/maps/~x"},          // another user's home is not looked up
+        {"~/x.som", nullptr, "/w/maps/~/x.som"},  // no home: a folder named ~
+        {"/w/maps/x.som\n", "/home/u", "/w/maps/x.som"},  // pasted with its line break
+        {"my map.som", "/home/u", "/w/maps/my map.som"},
+        {"", "/home/u", "/w/maps/"},
+        {"/", "/home/u", "/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commdlg_resolve_name("/w/maps/", c.typed, c.home), c.path) << '"' << c.typed << '"';
+    EXPECT_EQ(commdlg_resolve_name("/w/maps", "x", nullptr), "/w/maps/x");
 }
 
 }  // namespace
