@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 #include <commdlg.h>
+#include <cderr.h>  // the chooser's error codes (FNERR_BUFFERTOOSMALL)
 // <windows.h> still defines the 16-bit pointer qualifiers near and far as empty macros;
 // the camera's depth range uses these words as field names.
 #undef near
