@@ -159,9 +159,26 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
 
 namespace {
 
-// The update half of a training step around the winner (index into the node block).
+// Notes a node the update is about to pull, before it moves.
+void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, double k) {
+    if (report->moved_count < report->capacity) {
+        MovedNode &m = report->moved[report->moved_count];
+        m.row = static_cast<int32_t>(r);
+        m.col = static_cast<int32_t>(c);
+        m.factor = k;
+        m.x = node.x;
+        m.y = node.y;
+        m.z = node.z;
+    }
+    ++report->moved_count;
+}
+
+// The update half of a training step around the winner (index into the node block). With
+// kReport every node it pulls is noted in *report first; the batch's instance has no trace
+// of that.
+template <bool kReport>
 Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
-                     double rate, bool gaussian, double radius) {
+                     double rate, bool gaussian, double radius, StepReport *report) {
     const int32_t width = grid->width;
     const int32_t height = grid->height;
     const int64_t win_row = winner / width;
@@ -174,6 +191,12 @@ Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double
     t.row_hi = win_row + m >= height ? height - 1 : win_row + m;
     t.col_lo = win_col - m < 0 ? 0 : win_col - m;
     t.col_hi = win_col + m >= width ? width - 1 : win_col + m;
+    if (kReport) {
+        report->winner_row = static_cast<int32_t>(win_row);
+        report->winner_col = static_cast<int32_t>(win_col);
+        report->cutoff = m;
+        report->moved_count = 0;
+    }
 
     if (!gaussian) {
         for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
@@ -181,6 +204,7 @@ Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double
             const int64_t dr2 = (r - win_row) * (r - win_row);
             for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
                 if ((c - win_col) * (c - win_col) + dr2 > m2) continue;
+                if (kReport) report_node(report, r, c, row[c], rate);
                 node_pull(row[c], px, py, pz, rate);
             }
         }
@@ -197,7 +221,9 @@ Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double
         for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
             const int64_t d = (c - win_col) * (c - win_col) + dr2;
             if (d > m2) continue;
-            node_pull(row[c], px, py, pz, rate * gaussian_factor(factors, d));
+            const double k = rate * gaussian_factor(factors, d);
+            if (kReport) report_node(report, r, c, row[c], k);
+            node_pull(row[c], px, py, pz, k);
         }
     }
     return t;
@@ -210,7 +236,8 @@ void train_bounded(MapGrid *grid, const NodeBounds &bounds, double px, double py
     MapNode *nodes = grid->rows[0];
     const int32_t count = grid->width * grid->height;
     const int32_t winner = winner_search_bounded(bounds, nodes, count, px, py, pz);
-    const Touched t = train_update(grid, winner, px, py, pz, rate, gaussian, radius);
+    const Touched t =
+        train_update<false>(grid, winner, px, py, pz, rate, gaussian, radius, nullptr);
     // Rows ascend, so their block ranges do too; a block shared by two rows is done once.
     int64_t next = 0;
     for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
@@ -229,12 +256,43 @@ void train_bounded(MapGrid *grid, const NodeBounds &bounds, double px, double py
 constexpr int32_t kBoundedSteps = 4;
 constexpr int32_t kBoundedNodes = 256;
 
+// One training step on app: a pattern, the count, the schedules and the update. The batch
+// and the single step both run this, so that n single steps leave the map exactly as one
+// batch of n. `report` (or none) receives what the step did; without one, `bounds` (exact
+// for the current weights, or none) lets the winner search skip blocks. Both searches find
+// the same winner.
+void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
+    double px, py, pz;
+    pattern_generate(app.params.shape, g_random, &px, &py, &pz);
+    // Saturates: past the last count the schedules keep their last value.
+    if (app.steps < INT32_MAX) ++app.steps;
+    const int32_t t = app.steps;
+    const double rate = learning_rate(t);
+    const double radius = neighborhood_radius(t);
+    const bool gaussian = app.params.neighborhood != 0;
+    if (report) {
+        report->step = t;
+        report->px = px;
+        report->py = py;
+        report->pz = pz;
+        report->rate = rate;
+        report->radius = radius;
+        const int32_t winner =
+            winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
+        train_update<true>(grid, winner, px, py, pz, rate, gaussian, radius, report);
+    } else if (bounds) {
+        train_bounded(grid, *bounds, px, py, pz, rate, gaussian, radius);
+    } else {
+        grid_train(grid, px, py, pz, rate, gaussian, radius);
+    }
+}
+
 }  // namespace
 
 void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
                 double radius) {
     const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
-    train_update(grid, winner, px, py, pz, rate, gaussian, radius);
+    train_update<false>(grid, winner, px, py, pz, rate, gaussian, radius, nullptr);
 }
 
 double learning_rate(int32_t t) {
@@ -271,20 +329,12 @@ bool training_batch() {
         bounds = grid_bounds(grid);
         bounds_refresh(bounds, grid->rows[0], grid->width * grid->height, 0, bounds.blocks - 1);
     }
-    for (int32_t i = 0; i < n; ++i) {
-        double px, py, pz;
-        pattern_generate(app.params.shape, g_random, &px, &py, &pz);
-        // Saturates: past the last count the schedules keep their last value.
-        if (app.steps < INT32_MAX) ++app.steps;
-        const int32_t t = app.steps;
-        const double rate = learning_rate(t);
-        const double radius = neighborhood_radius(t);
-        const bool gaussian = app.params.neighborhood != 0;
-        if (bounded) {
-            train_bounded(grid, bounds, px, py, pz, rate, gaussian, radius);
-        } else {
-            grid_train(grid, px, py, pz, rate, gaussian, radius);
-        }
-    }
+    for (int32_t i = 0; i < n; ++i) step_run(grid, bounded ? &bounds : nullptr, nullptr);
+    return true;
+}
+
+bool training_single_step(StepReport *report) {
+    if (!app.grid) return false;
+    step_run(app.grid, nullptr, report);
     return true;
 }

@@ -32,6 +32,7 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
+typedef int16_t SHORT;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
@@ -65,6 +66,7 @@ typedef HGDIOBJ HPEN;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HBITMAP;
 typedef struct InstanceRecord *HINSTANCE;
+typedef struct AcceleratorRecord *HACCEL;
 typedef struct IconRecord *HICON;
 typedef HICON HCURSOR;
 
@@ -179,6 +181,9 @@ typedef struct tagOFNA {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -198,11 +203,38 @@ typedef struct tagOFNA {
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
-// Virtual keys
+// Virtual keys; letters and digits are their upper-case characters ('A', '7').
+#define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_F1 0x70
+#define VK_F5 0x74
+#define VK_F8 0x77
+#define VK_F10 0x79
+#define VK_F24 0x87
+
+// Accelerator table entries (ACCEL's fVirt)
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
 
 // Window and class styles
 #define WS_OVERLAPPED 0x00000000L
@@ -268,6 +300,8 @@ typedef struct tagOFNA {
 #define MIIM_TYPE 0x00000010
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
 
 // Combo boxes
 #define CB_ERR (-1)
@@ -277,6 +311,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -319,6 +355,16 @@ int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
+// MF_GRAYED and MF_CHECKED of the item, or (UINT)-1 when the menu has no such item.
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
+
+// --- USER: the keyboard and accelerators ------------------------------------------------
+// The state of a key as of the last key message taken from the queue: the high bit set
+// while it is held. Only VK_SHIFT, VK_CONTROL and VK_MENU are tracked here.
+SHORT WINAPI GetKeyState(int virtual_key);
+HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
@@ -341,6 +387,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);
@@ -349,6 +396,146 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,
                    DWORD rop);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+
+// --- GDI: reading a bitmap's pixels (pictures of the scene) -----------------------------
+// Only 32-bit BI_RGB pictures are read: top-down when biHeight is negative, bottom-up
+// otherwise, each pixel the bytes blue, green, red, 0 (0x00RRGGBB as a little-endian word).
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *LPBITMAPINFO;
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+// Copies `lines` rows from row `start` of `bitmap` (which must not be selected into a DC)
+// into `bits` in the format `info` asks for; returns the number of rows copied, 0 on
+// failure. With `bits` none it fills in the bitmap's size and depth and returns non-zero.
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage);
+
+// --- GDI: text -------------------------------------------------------------------------
+// Fonts are GDI objects like pens: made by CreateFontA/CreateFontIndirectA, selected into
+// a DC, freed by DeleteObject once no DC holds them. A DC starts with the stock
+// DEFAULT_GUI_FONT, black text, a white background and OPAQUE background mode.
+typedef HGDIOBJ HFONT;
+typedef char CHAR;
+
+#define LF_FACESIZE 32
+
+typedef struct tagLOGFONTA {
+    LONG lfHeight;  // > 0: cell height, < 0: character (em) height, 0: the default size
+    LONG lfWidth;   // average character width; 0: the face's own proportions
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *LPLOGFONTA;
+
+typedef struct tagTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+} TEXTMETRICA, *LPTEXTMETRICA;
+
+typedef struct tagSIZE {
+    LONG cx, cy;
+} SIZE, *LPSIZE;
+
+#define DEFAULT_GUI_FONT 17
+
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_HEAVY 900
+
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define CLEARTYPE_QUALITY 5
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+
+HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                         DWORD italic, DWORD underline, DWORD strike_out, DWORD char_set,
+                         DWORD out_precision, DWORD clip_precision, DWORD quality,
+                         DWORD pitch_and_family, LPCSTR face_name);
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA *font);
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+int WINAPI SetBkMode(HDC dc, int mode);
+BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
+BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 
 // --- Common dialogs -------------------------------------------------------------------
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);

@@ -7,6 +7,7 @@
 #include "core/grid.h"
 #include "core/state.h"
 #include "view/render.h"
+#include "view/step_overlay.h"
 
 UINT training_interval_ms(double delay) {
     double ms = delay * 1000.0;
@@ -18,6 +19,8 @@ UINT training_interval_ms(double delay) {
 
 void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     if (!training_batch()) return;
+    // A batch moves the map on from the step an explanation describes.
+    step_overlay_clear();
     scene_render(nullptr);
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.

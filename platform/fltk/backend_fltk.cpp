@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +75,7 @@ public:
         Fl_Window::resize(x, y, w, h);
         resized = true;
     }
+    int handle(int event) override;
 };
 
 std::vector<HostWindow *> &hosts() {
@@ -91,11 +93,14 @@ std::vector<HostWindow *> &doomed() {
     return list;
 }
 
+void register_label_types();
+
 void ensure_started() {
     if (started) return;
     fl_open_display();
     // The canvas shows 24-bit pictures; a TrueColor visual keeps them exact.
     Fl::visual(FL_RGB);
+    register_label_types();
     started = true;
 }
 
@@ -280,10 +285,16 @@ void close_pressed(Fl_Widget *widget, void *) {
     if (h->window) window_input(h->window, WM_CLOSE, 0, 0);
 }
 
+void rebuild_menu(HostWindow *h);
+
 void item_chosen(Fl_Widget *widget, void *data) {
     HostWindow *h = static_cast<HostWindow *>(widget->window());
     if (!h || !h->window) return;
     UINT id = UINT(reinterpret_cast<uintptr_t>(data));
+    // FLTK flips a toggle item's mark when it is picked; in Win32 only the program checks
+    // items, so the mark goes back to what the record says until the program changes it.
+    const Fl_Menu_Item *picked = static_cast<Fl_Menu_ *>(widget)->mvalue();
+    if (picked && (picked->flags & FL_MENU_TOGGLE)) rebuild_menu(h);
     window_input(h->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -300,6 +311,39 @@ const char *label_for(HostWindow *h, const std::string &text) {
     return h->labels.back().c_str();
 }
 
+// A label "text\tkeys" shows its keys at the menu's right edge, as Win32 menus show what
+// follows the tab. The keys are only shown: FLTK knows no shortcut of these items, so every
+// key reaches the program, whose accelerator table decides.
+constexpr Fl_Labeltype kShortcutLabel = FL_FREE_LABELTYPE;
+
+void split_at_tab(const char *label, std::string *text, std::string *keys) {
+    const char *tab = std::strchr(label, '\t');
+    *text = tab ? std::string(label, size_t(tab - label)) : std::string(label);
+    *keys = tab ? std::string(tab + 1) : std::string();
+}
+
+void draw_shortcut_label(const Fl_Label *label, int x, int y, int w, int h, Fl_Align align) {
+    std::string text, keys;
+    split_at_tab(label->value, &text, &keys);
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    fl_draw(text.c_str(), x, y, w, h, align, nullptr, 1);
+    Fl_Align right = Fl_Align((align & ~Fl_Align(FL_ALIGN_LEFT)) | FL_ALIGN_RIGHT);
+    fl_draw(keys.c_str(), x, y, w, h, right, nullptr, 1);
+}
+
+void measure_shortcut_label(const Fl_Label *label, int &w, int &h) {
+    std::string text, keys;
+    split_at_tab(label->value, &text, &keys);
+    fl_font(label->font, label->size);
+    int tw = 0, th = 0, kw = 0, kh = 0;
+    fl_measure(text.c_str(), tw, th, 1);
+    fl_measure(keys.c_str(), kw, kh, 1);
+    // Room between the two, as wide as two characters of the menu's font or more.
+    w = tw + 2 * label->size + kw;
+    h = std::max(th, kh);
+}
+
 void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
     long last = -1;  // this level's previous item, which a separator marks
     for (const MenuItemRecord &item : items) {
@@ -310,7 +354,10 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
         Fl_Menu_Item m;
         std::memset(&m, 0, sizeof m);
         m.text = label_for(h, item.text);
+        if (item.text.find('\t') != std::string::npos) m.labeltype_ = kShortcutLabel;
         if (item.grayed) m.flags |= FL_MENU_INACTIVE;
+        // Only a checked item shows a box, as a Win32 menu shows a mark only when checked.
+        if (item.checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         last = long(h->items.size());
         if (item.kind == RcMenuPopup) {
             m.flags |= FL_SUBMENU;
@@ -350,6 +397,10 @@ void rebuild_menu(HostWindow *h) {
     h->bar->redraw();
 }
 
+void register_label_types() {
+    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+}
+
 void pump_background(void *);
 
 void schedule_background() {
@@ -382,6 +433,87 @@ int HostMenuBar::handle(int event) {
             if (h->menu_changed && h->window) rebuild_menu(h);
     }
     return result;
+}
+
+// --- the keyboard ------------------------------------------------------------------------
+
+// The virtual key of an FLTK key, or 0 for a key the program has no name for.
+UINT virtual_key_of(int key) {
+    if (key >= 'a' && key <= 'z') return UINT(key - 'a' + 'A');
+    if (key >= '0' && key <= '9') return UINT(key);
+    if (key > FL_F && key <= FL_F + 24) return UINT(VK_F1 + (key - FL_F - 1));
+    if (key >= FL_KP + '0' && key <= FL_KP + '9') return UINT(VK_NUMPAD0 + (key - FL_KP - '0'));
+    switch (key) {
+    case ' ': return VK_SPACE;
+    case FL_BackSpace: return VK_BACK;
+    case FL_Tab: return VK_TAB;
+    case FL_Enter:
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Home: return VK_HOME;
+    case FL_End: return VK_END;
+    case FL_Page_Up: return VK_PRIOR;
+    case FL_Page_Down: return VK_NEXT;
+    case FL_Left: return VK_LEFT;
+    case FL_Up: return VK_UP;
+    case FL_Right: return VK_RIGHT;
+    case FL_Down: return VK_DOWN;
+    case FL_Insert: return VK_INSERT;
+    case FL_Delete: return VK_DELETE;
+    case FL_Shift_L:
+    case FL_Shift_R: return VK_SHIFT;
+    case FL_Control_L:
+    case FL_Control_R: return VK_CONTROL;
+    case FL_Alt_L:
+    case FL_Alt_R: return VK_MENU;
+    default: return 0;
+    }
+}
+
+// Whether Alt and this key open one of the bar's popups by its '&' letter: that key stays
+// with FLTK's bar, which runs the menu.
+bool opens_popup(const HostWindow *h, int key) {
+    if (!h->bar || !menu_is_live(h->window->menu) || key >= 128 || !std::isalnum(key))
+        return false;
+    for (const MenuItemRecord &item : h->window->menu->items) {
+        if (item.kind != RcMenuPopup || item.grayed) continue;
+        size_t amp = item.text.find('&');
+        while (amp != std::string::npos && amp + 1 < item.text.size() && item.text[amp + 1] == '&')
+            amp = item.text.find('&', amp + 2);
+        if (amp != std::string::npos && amp + 1 < item.text.size() &&
+            std::tolower((unsigned char)item.text[amp + 1]) == std::tolower(key))
+            return true;
+    }
+    return false;
+}
+
+// A key reaches the window as FL_KEYBOARD when the window has FLTK's focus, else (the
+// pointer gives X's focus, as without a window manager) as FL_SHORTCUT; either is a key
+// going down. Releases arrive only with the focus, which is all TranslateMessage needs.
+int HostWindow::handle(int event) {
+    bool down = event == FL_KEYBOARD || event == FL_SHORTCUT;
+    if ((!down && event != FL_KEYUP) || !window) return Fl_Window::handle(event);
+    int key = Fl::event_key();
+    UINT vk = virtual_key_of(key);
+    int state = Fl::event_state();
+    unsigned modifiers = 0;
+    if (state & FL_SHIFT) modifiers |= KeyShift;
+    if (state & FL_CTRL) modifiers |= KeyControl;
+    if (state & FL_ALT) modifiers |= KeyAlt;
+    if (vk == 0 || (down && (modifiers & KeyAlt) && opens_popup(this, key)))
+        return Fl_Window::handle(event);
+    unsigned character = 0;
+    if (down) {
+        // What the key types: a letter with Ctrl its control character, else the key's text
+        // when it is one plain character (the program's ANSI calls take no others).
+        const char *text = Fl::event_text();
+        if ((modifiers & KeyControl) && vk >= 'A' && vk <= 'Z')
+            character = vk - 'A' + 1;
+        else if (Fl::event_length() == 1 && (unsigned char)text[0] < 0x80)
+            character = (unsigned char)text[0];
+    }
+    window_key_input(window, down, vk, modifiers, character);
+    return 1;
 }
 
 void reap_windows() {
@@ -570,6 +702,8 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
 }
 
 bool backend_start(const char *program, std::string *error) {
+    // A window may have opened the display already (ensure_started); keep that one.
+    if (started) return true;
     std::string path = program ? program : "program";
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -589,11 +723,14 @@ bool backend_start(const char *program, std::string *error) {
     // exiting the process when that fails.
     fl_open_display(d);
     Fl::visual(FL_RGB);
+    register_label_types();
+    // Windows are of the program's class (WM_CLASS "vank", "Vank" for bin/vank), as Wine and
+    // FLTK's own show(argc, argv) name them, so that a desktop finds the program's entry
+    // and icon for its windows instead of taking them all for "FLTK".
+    Fl_Window::default_xclass(name.c_str());
     started = true;
     return true;
 }
 
-// In sanitizer builds: fontconfig, which FLTK's text drawing uses, keeps its caches until
-// exit by design; that is not a leak of this program's.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+// The leak checker's suppression of fontconfig's caches (FLTK's text uses fontconfig too)
+// lives in platform/gdi/text.cpp, which every backend links.

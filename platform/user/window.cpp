@@ -11,6 +11,7 @@
 // - Time is the backend's steady clock in microseconds; timers are deadlines on it, which
 //   lets the headless backend run the same code on a fake clock that never sleeps.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -54,13 +55,23 @@ struct TimerRecord {
     TIMERPROC proc;
 };
 
+// A queued message and, for a key, what the backend knew of the keyboard when it came:
+// taking a key message from the queue makes its modifiers the thread's key state
+// (GetKeyState) and its character what TranslateMessage turns it into, as in Win32.
+struct QueuedMessage {
+    MSG msg;
+    bool key = false;
+    unsigned modifiers = 0;  // KeyShift | KeyControl | KeyAlt
+    unsigned character = 0;  // 0: the key types nothing
+};
+
 struct UserState {
     std::vector<ClassRecord> classes;
     // Creation order, which is also paint order; a list keeps slots in place while a
     // window procedure creates or destroys windows.
     std::list<WindowSlot> windows;
     int destroyed_kept = 0;
-    std::deque<MSG> queue;
+    std::deque<QueuedMessage> queue;
     std::vector<TimerRecord> timers;
     // Every callback ever handed to SetTimer: DispatchMessageA calls the TIMERPROC in a
     // WM_TIMER's lParam only when it is one of these, so a posted WM_TIMER cannot make the
@@ -71,6 +82,11 @@ struct UserState {
     int quit_code = 0;
     bool quit_ever = false;
     int quit_ever_code = 0;
+    // The last key message taken from the queue, for GetKeyState and TranslateMessage.
+    unsigned key_modifiers = 0;
+    bool last_key_taken = false;
+    MSG last_key = {};
+    unsigned last_key_character = 0;
 };
 
 UserState &user() {
@@ -139,7 +155,7 @@ LRESULT call_proc(WindowSlot *s, UINT message, WPARAM wparam, LPARAM lparam) {
 void drop_window_state(HWND window) {
     UserState &u = user();
     u.queue.erase(std::remove_if(u.queue.begin(), u.queue.end(),
-                                 [window](const MSG &m) { return m.hwnd == window; }),
+                                 [window](const QueuedMessage &q) { return q.msg.hwnd == window; }),
                   u.queue.end());
     u.timers.erase(std::remove_if(u.timers.begin(), u.timers.end(),
                                   [window](const TimerRecord &t) { return t.window == window; }),
@@ -240,7 +256,14 @@ bool window_take_message(MSG *msg, bool take_quit) {
     UserState &u = user();
     if (u.queue.empty()) backend_poll();
     if (!u.queue.empty()) {
-        *msg = u.queue.front();
+        const QueuedMessage &q = u.queue.front();
+        *msg = q.msg;
+        if (q.key) {
+            u.key_modifiers = q.modifiers;
+            u.last_key_taken = true;
+            u.last_key = q.msg;
+            u.last_key_character = q.character;
+        }
         u.queue.pop_front();
         return true;
     }
@@ -269,13 +292,31 @@ bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
     if (!window_is_live(window) || window->modal_dialogs > 0) return;
-    std::deque<MSG> &q = user().queue;
-    if (message == WM_MOUSEMOVE && !q.empty() && q.back().message == WM_MOUSEMOVE &&
-        q.back().hwnd == window) {
-        q.back() = make_msg(window, message, wparam, lparam);
+    std::deque<QueuedMessage> &q = user().queue;
+    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
+        q.back().msg.hwnd == window) {
+        q.back().msg = make_msg(window, message, wparam, lparam);
         return;
     }
-    q.push_back(make_msg(window, message, wparam, lparam));
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    q.push_back(m);
+}
+
+void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
+                      unsigned character) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    // With Alt held a key is a system key, whose context bit (29) TranslateAcceleratorA
+    // reads; a release also has the previous-state (30) and transition (31) bits set.
+    bool alt = (modifiers & KeyAlt) != 0;
+    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD flags = 1u | (alt ? 1u << 29 : 0u) | (down ? 0u : 3u << 30);
+    QueuedMessage m;
+    m.msg = make_msg(window, message, virtual_key, LPARAM(flags));
+    m.key = true;
+    m.modifiers = modifiers & (KeyShift | KeyControl | KeyAlt);
+    m.character = down ? character : 0;
+    user().queue.push_back(m);
 }
 
 void window_client_resized(HWND window, int width, int height) {
@@ -327,15 +368,48 @@ void window_reset() {
     u.quit_code = 0;
     u.quit_ever = false;
     u.quit_ever_code = 0;
+    u.key_modifiers = 0;
+    u.last_key_taken = false;
+    u.last_key = MSG{};
+    u.last_key_character = 0;
     menu_reset();
 }
 
 HINSTANCE window_instance() { return &the_instance; }
 
+namespace {
+
+// What main() asked for: none means the backend needs no starting here (tests start the
+// headless one implicitly).
+const char *g_start_program = nullptr;
+enum class BackendStart { NotAsked, Started, Failed };
+BackendStart g_backend_start = BackendStart::NotAsked;
+
+bool backend_ready() {
+    if (!g_start_program || g_backend_start == BackendStart::Started) return true;
+    if (g_backend_start == BackendStart::Failed) return false;
+    std::string error;
+    if (!backend_start(g_start_program, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        g_backend_start = BackendStart::Failed;
+        return false;
+    }
+    g_backend_start = BackendStart::Started;
+    return true;
+}
+
+}  // namespace
+
+void window_start_backend_on_demand(const char *program) {
+    g_start_program = program ? program : "program";
+    g_backend_start = BackendStart::NotAsked;
+}
+
 // --- classes and windows ---------------------------------------------------------------
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName) return 0;
+    if (!backend_ready()) return 0;
     // Atoms as class names are not supported; names only.
     if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
     if (find_class(wc->lpszClassName)) return 0;  // as Win32: already registered
@@ -465,10 +539,33 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max
 }
 
 BOOL WINAPI TranslateMessage(const MSG *msg) {
-    // No key messages reach the program's windows on this host, so there is nothing to
-    // translate into WM_CHAR.
-    (void)msg;
-    return FALSE;
+    if (!msg) return FALSE;
+    UINT m = msg->message;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP) return FALSE;
+    // The character comes from the backend, which knows the keyboard's layout; it belongs to
+    // the key message taken last, and the message handed in must be that one.
+    UserState &u = user();
+    const MSG &k = u.last_key;
+    bool same = u.last_key_taken && k.hwnd == msg->hwnd && k.message == m &&
+                k.wParam == msg->wParam && k.lParam == msg->lParam && k.time == msg->time;
+    if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && same && u.last_key_character != 0) {
+        // Posted, so it is the next message the thread takes.
+        QueuedMessage c;
+        c.msg = make_msg(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                         WPARAM(u.last_key_character), msg->lParam);
+        u.queue.push_front(c);
+        u.last_key_character = 0;
+    }
+    return TRUE;
+}
+
+SHORT WINAPI GetKeyState(int virtual_key) {
+    unsigned held = user().key_modifiers;
+    unsigned bit = virtual_key == VK_SHIFT     ? KeyShift
+                   : virtual_key == VK_CONTROL ? KeyControl
+                   : virtual_key == VK_MENU    ? KeyAlt
+                                               : 0;
+    return (held & bit) ? SHORT(-32768) : SHORT(0);
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG *msg) {
@@ -492,7 +589,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *msg) {
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A null window posts to the thread: GetMessageA returns it, DispatchMessageA ignores it.
     if (window && !window_is_live(window)) return FALSE;
-    user().queue.push_back(make_msg(window, message, wparam, lparam));
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    user().queue.push_back(m);
     return TRUE;
 }
 

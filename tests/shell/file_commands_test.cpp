@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -443,4 +444,36 @@ TEST_F(FileCommandsTest, OnlyARegularFileIsLoadedAndNothingWaits) {
         EXPECT_EQ(app.params.shape, ShapeSquare);
     }
     close(both_ends);
+}
+
+// The example maps the packages ship, trained by the build: each loads through the menu as
+// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5).
+TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
+    const char *const regions[kShapeCount] = {"square", "triangle", "circle", "sphere",
+                                              "parabola", "cubic", "cosine", "cube"};
+    for (int32_t shape = kShapeCount - 1; shape >= 0; --shape) {
+        SCOPED_TRACE(regions[shape]);
+        answer = (fs::path(VANK_EXAMPLE_DIR) / (std::string(regions[shape]) + ".som")).string();
+        command(IDM_LOAD_MAP);
+        EXPECT_EQ(take_messages(), "");
+        EXPECT_EQ(app.params.shape, shape);
+        EXPECT_EQ(app.steps, 0);
+        ASSERT_NE(app.grid, nullptr);
+        double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+        const std::vector<double> all = weights();
+        for (size_t i = 0; i < all.size(); ++i) {
+            low[i % 3] = std::min(low[i % 3], all[i]);
+            high[i % 3] = std::max(high[i % 3], all[i]);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(low[axis], -1.0) << "axis " << axis;
+            EXPECT_LE(high[axis], 1.0) << "axis " << axis;
+        }
+        EXPECT_GT(high[0] - low[0], 1.4);
+        EXPECT_GT(high[1] - low[1], 1.4);
+        if (!shape_is_spatial(shape)) {
+            EXPECT_EQ(low[2], 0.0);
+            EXPECT_EQ(high[2], 0.0);
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // user's mouse, keys and resizes arriving as the messages a window procedure expects. The
 // user is played with xdotool, the screen read with ImageMagick's import.
 #include <FL/Fl.H>
+#include <FL/Fl_Menu_.H>
+#include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,7 +17,7 @@
 
 namespace {
 const RcMenuItem file_items[] = {
-    {RcMenuCommand, 512, "&Load Map...", nullptr, 0},
+    {RcMenuCommand, 512, "&Load Map...\tCtrl+L", nullptr, 0},
     {RcMenuSeparator, 0, nullptr, nullptr, 0},
     {RcMenuCommand, 527, "&Quit", nullptr, 0},
 };
@@ -28,9 +30,16 @@ const RcMenuItem bar_items[] = {
     {RcMenuPopup, 0, "&Actions", actions_items, 2},
 };
 const RcMenu menus[] = {{300, bar_items, 2}};
+const RcAccelerator keys[] = {
+    {FVIRTKEY | FCONTROL, 'L', 512},
+    {FVIRTKEY, VK_SPACE, 529},
+    {FVIRTKEY | FCONTROL, 'Q', 527},
+};
+const RcAcceleratorTable accelerator_tables[] = {{257, keys, 3}};
 }  // namespace
 
-const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0,
+                                  accelerator_tables, 1};
 
 namespace {
 
@@ -65,12 +74,14 @@ void CALLBACK stop_proc(HWND window, UINT, UINT_PTR id, DWORD) {
     KillTimer(window, id);
 }
 
-// Runs the message loop for `ms`, as the program's own would.
-void run_for(HWND window, UINT ms) {
+// Runs the message loop for `ms`, as the program's own would, with `keys` as its
+// accelerator table when one is given.
+void run_for(HWND window, UINT ms, HACCEL keys = nullptr) {
     stop_loop = false;
     SetTimer(window, 99, ms, stop_proc);
     MSG msg;
     while (!stop_loop && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (keys && TranslateAcceleratorA(window, keys, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
@@ -148,8 +159,10 @@ TEST_F(FltkTest, MouseButtonsAndMovesArriveWithClientPositionsAndKeyState) {
        " " + std::to_string(sy + 3) + " mouseup 3 click 2");
     run_for(window, 200);
     std::vector<Logged> buttons;
-    for (const Logged &l : logged)
-        if (l.message != WM_MOUSEMOVE || (l.wparam & MK_RBUTTON)) buttons.push_back(l);
+    for (const Logged &l : logged) {
+        bool mouse = l.message >= WM_MOUSEMOVE && l.message <= WM_MBUTTONUP;  // not Shift's key
+        if (mouse && (l.message != WM_MOUSEMOVE || (l.wparam & MK_RBUTTON))) buttons.push_back(l);
+    }
     ASSERT_EQ(buttons.size(), 7u);
     EXPECT_EQ(buttons[0].message, UINT(WM_LBUTTONDOWN));
     EXPECT_EQ(buttons[0].wparam, WPARAM(MK_LBUTTON | MK_SHIFT));
@@ -197,6 +210,48 @@ TEST_F(FltkTest, GreyedItemCannotBeChosenAndChangedIdIsPosted) {
     for (const Logged &l : logged)
         if (l.message == WM_COMMAND) commands.push_back(l.wparam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+// The FLTK item that shows the command `id` in the window's menu bar, or none.
+const Fl_Menu_Item *shown_item(UINT id) {
+    for (Fl_Window *w = Fl::first_window(); w; w = Fl::next_window(w))
+        for (int i = 0; i < w->children(); ++i) {
+            Fl_Menu_ *bar = dynamic_cast<Fl_Menu_ *>(w->child(i));
+            if (!bar || !bar->menu()) continue;
+            for (int k = 0; k < bar->size(); ++k) {
+                const Fl_Menu_Item &item = bar->menu()[k];
+                if (item.label() && item.callback() &&
+                    item.user_data() == reinterpret_cast<void *>(uintptr_t(id)))
+                    return &item;
+            }
+        }
+    return nullptr;
+}
+
+// FLTK flips a toggle item when it is picked; the mark must follow the program's
+// CheckMenuItem alone, as in Win32.
+TEST_F(FltkTest, CheckMarkFollowsCheckMenuItemOnly) {
+    HMENU m = GetMenu(window);
+    CheckMenuItem(m, 529, MF_BYCOMMAND | MF_CHECKED);
+    run_for(window, 50);
+    const Fl_Menu_Item *item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->value());
+    sh("xdotool key alt+a s");
+    run_for(window, 200);
+    item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->value()) << "picking it does not uncheck it";
+    CheckMenuItem(m, 529, MF_BYCOMMAND | MF_UNCHECKED);
+    run_for(window, 50);
+    item = shown_item(529);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->value());
+    EXPECT_FALSE(item->checkbox()) << "an unchecked item shows no box";
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{529}));
 }
 
 TEST_F(FltkTest, UserResizeChangesTheClientSizeAndRepaints) {
@@ -253,6 +308,38 @@ TEST_F(FltkTest, MenuChangedWhileOpenIsShownOnceItCloses) {
     for (const Logged &l : logged)
         if (l.message == WM_COMMAND) commands.push_back(l.wparam);
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
+}
+
+// FLTK shows the keys after the tab but acts on none of them: only the program's table
+// makes a key a command, and it refuses a greyed item's.
+TEST_F(FltkTest, KeysArriveAsKeyMessagesAndOnlyTheProgramsTableMakesCommands) {
+    auto commands = [] {
+        std::vector<WPARAM> out;
+        for (const Logged &l : logged)
+            if (l.message == WM_COMMAND) out.push_back(l.wparam);
+        return out;
+    };
+    sh("xdotool key ctrl+l space");
+    run_for(window, 300);
+    EXPECT_EQ(commands(), std::vector<WPARAM>{});
+    std::vector<Logged> seen;
+    for (const Logged &l : logged)
+        if (l.message == WM_KEYDOWN || l.message == WM_CHAR) seen.push_back(l);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.back().message, UINT(WM_CHAR));
+    EXPECT_EQ(seen.back().wparam, WPARAM(' '));
+
+    logged.clear();
+    HACCEL keys = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    ASSERT_NE(keys, nullptr);
+    EnableMenuItem(GetMenu(window), 527, MF_BYCOMMAND | MF_GRAYED);
+    sh("xdotool key ctrl+l space ctrl+q shift+a");
+    run_for(window, 300, keys);
+    EXPECT_EQ(commands(), (std::vector<WPARAM>{MAKEWPARAM(512, 1), MAKEWPARAM(529, 1)}));
+    std::vector<WPARAM> typed;
+    for (const Logged &l : logged)
+        if (l.message == WM_CHAR) typed.push_back(l.wparam);
+    EXPECT_EQ(typed, std::vector<WPARAM>{'A'}) << "only the key no entry took types";
 }
 
 int box_timer_runs;

@@ -30,9 +30,23 @@ const RcMenuItem bar_items[] = {
     {RcMenuPopup, 0, "&Actions", actions_items, 3},
 };
 const RcMenu menus[] = {{300, bar_items, 2}};
+// Keys for the menu's commands and for one that no item has (700); the same key twice
+// (F2), of which the first entry decides.
+const RcAccelerator keys[] = {
+    {FVIRTKEY | FCONTROL, 'L', 512},
+    {FVIRTKEY, VK_SPACE, 529},
+    {FVIRTKEY | FSHIFT, VK_SPACE, 527},
+    {FVIRTKEY | FCONTROL | FALT, 'D', 610},
+    {0, 'q', 527},
+    {FALT, 'x', 601},
+    {FVIRTKEY, VK_F1 + 1, 700},
+    {FVIRTKEY, VK_F1 + 1, 529},
+};
+const RcAcceleratorTable accelerator_tables[] = {{257, keys, int(sizeof keys / sizeof *keys)}};
 }  // namespace
 
-const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0,
+                                  accelerator_tables, 1};
 
 namespace {
 
@@ -608,6 +622,7 @@ std::vector<std::string> describe(HMENU menu) {
         else if (i.popup) s += "[" + i.text + "]";
         else s += std::to_string(i.id) + " " + i.text;
         if (i.grayed) s += " (grey)";
+        if (i.checked) s += " (checked)";
         out.push_back(s);
     }
     return out;
@@ -647,6 +662,21 @@ TEST_F(UserTest, EnableMenuItemGreysAndReportsThePreviousState) {
     EXPECT_EQ(describe(m)[1], "  512 &Load Map...");
     EXPECT_EQ(EnableMenuItem(m, 9999, MF_BYCOMMAND | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(nullptr, 512, MF_GRAYED), -1);
+}
+
+TEST_F(UserTest, CheckMenuItemMarksAndReportsThePreviousState) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_UNCHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (checked)");
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_CHECKED));
+    EXPECT_TRUE(headless_choose_menu(w, 610)) << "a checked item can be chosen";
+    EXPECT_EQ(EnableMenuItem(m, 610, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey) (checked)") << "greying keeps the mark";
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey)");
+    EXPECT_EQ(CheckMenuItem(m, 9999, MF_CHECKED), DWORD(-1));
+    EXPECT_EQ(CheckMenuItem(nullptr, 610, MF_CHECKED), DWORD(-1));
 }
 
 TEST_F(UserTest, ChoosingAnItemPostsItsCommand) {
@@ -706,6 +736,145 @@ TEST_F(UserTest, RefusedSetMenuItemInfoChangesNothing) {
 }
 
 // --- message boxes and stock handles ---------------------------------------------------
+
+// --- keys and accelerators ------------------------------------------------------------
+
+namespace {
+
+// Plays one key through a loop as a program runs it: each message goes to
+// TranslateAcceleratorA first and, when that does not take it, to TranslateMessage and
+// DispatchMessageA. Returns what the window procedure was given, as "message wparam" lines
+// (WM_COMMAND "command id,high word"; WM_CHAR / WM_SYSCHAR the character).
+std::string play_key(HWND w, HACCEL table, int key, unsigned modifiers) {
+    logged.clear();
+    headless_key(w, key, modifiers);
+    MSG msg;
+    bool idle = false;
+    headless_set_idle_handler([&idle] {
+        if (!idle) PostMessageA(nullptr, WM_NULL, 0, 0);
+        idle = true;
+        return true;
+    });
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && !(idle && msg.message == WM_NULL)) {
+        if (TranslateAcceleratorA(w, table, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    headless_set_idle_handler(nullptr);
+    std::string out;
+    for (const Logged &l : logged) {
+        switch (l.message) {
+        case WM_KEYDOWN: out += "down"; break;
+        case WM_KEYUP: out += "up"; break;
+        case WM_SYSKEYDOWN: out += "sysdown"; break;
+        case WM_SYSKEYUP: out += "sysup"; break;
+        case WM_CHAR: out += "char '" + std::string(1, char(l.wparam)) + "'"; break;
+        case WM_SYSCHAR: out += "syschar '" + std::string(1, char(l.wparam)) + "'"; break;
+        case WM_COMMAND:
+            out += "command " + std::to_string(LOWORD(l.wparam)) + "," +
+                   std::to_string(HIWORD(l.wparam));
+            break;
+        default: out += "message " + std::to_string(l.message); break;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(UserTest, KeysBecomeTheCommandsOfTheAcceleratorTable) {
+    struct Case {
+        const char *what;
+        int key;
+        unsigned modifiers;
+        const char *seen;  // by the window procedure
+    };
+    const unsigned shift = HeadlessKeyShift, control = HeadlessKeyControl, alt = HeadlessKeyAlt;
+    const Case cases[] = {
+        {"a virtual key with its modifier", 'L', control, "command 512,1\nup\n"},
+        {"the same key without it types", 'L', 0, "down\nchar 'l'\nup\n"},
+        {"modifiers must match exactly", 'L', control | shift, "down\nchar '\014'\nup\n"},
+        {"a key alone", VK_SPACE, 0, "command 529,1\nup\n"},
+        {"the same key with Shift is another entry", VK_SPACE, shift, "command 527,1\nup\n"},
+        {"an item of a nested popup", 'D', control | alt, "command 610,1\nsysup\n"},
+        {"a character on WM_CHAR", 'Q', 0, "down\ncommand 527,1\nup\n"},
+        {"another character does not match", 'Q', shift, "down\nchar 'Q'\nup\n"},
+        {"a character with Alt on WM_SYSCHAR", 'X', alt, "sysdown\ncommand 601,1\nsysup\n"},
+        {"the character without Alt", 'X', 0, "down\nchar 'x'\nup\n"},
+        {"the first of two entries decides, also without a menu item", VK_F1 + 1, 0,
+         "command 700,1\nup\n"},
+        {"a key the table lacks", VK_F1, 0, "down\nup\n"},
+    };
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    ASSERT_NE(table, nullptr);
+    for (const Case &c : cases) EXPECT_EQ(play_key(w, table, c.key, c.modifiers), c.seen) << c.what;
+}
+
+TEST_F(UserTest, AcceleratorOfAGreyedItemOrADisabledWindowSendsNothingButIsTaken) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    EnableMenuItem(GetMenu(w), 512, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_EQ(play_key(w, table, 'L', HeadlessKeyControl), "up\n");
+    EnableMenuItem(GetMenu(w), 512, MF_BYCOMMAND | MF_ENABLED);
+    EXPECT_EQ(play_key(w, table, 'L', HeadlessKeyControl), "command 512,1\nup\n");
+
+    // Under a modal dialog no input arrives; a key message already taken still names a
+    // menu item, whose command is not sent, while one without an item is.
+    play_key(w, table, VK_F1, 0);  // Ctrl is no longer held
+    logged.clear();
+    w->modal_dialogs = 1;
+    MSG space = {w, WM_KEYDOWN, VK_SPACE, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &space), 1);
+    MSG f2 = {w, WM_KEYDOWN, VK_F1 + 1, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &f2), 1);
+    w->modal_dialogs = 0;
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].wparam, MAKEWPARAM(700, 1));
+}
+
+TEST_F(UserTest, AcceleratorsRefuseWhatIsNotAKeyOrATable) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257)), table) << "one table, one handle";
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(258)), nullptr);
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, "named"), nullptr);
+    MSG up = {w, WM_KEYUP, VK_SPACE, 1, 0, {0, 0}};
+    MSG click = {w, WM_LBUTTONDOWN, VK_SPACE, 0, 0, {0, 0}};
+    MSG space = {w, WM_KEYDOWN, VK_SPACE, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &up), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &click), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, nullptr, &space), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, reinterpret_cast<HACCEL>(&space), &space), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, table, nullptr), 0);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(UserTest, KeyStateFollowsTheKeyMessageTakenLast) {
+    HWND w = make_window();
+    headless_key(w, 'A', HeadlessKeyShift | HeadlessKeyControl);
+    headless_key(w, 'B', 0);
+    MSG msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(msg.wParam, WPARAM('A'));
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+    ASSERT_TRUE(next(&msg));  // its release
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.wParam, WPARAM('B'));
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+
+    // TranslateMessage makes only the key message just taken into its character.
+    MSG stale = msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYUP));
+    EXPECT_TRUE(TranslateMessage(&stale));
+    EXPECT_FALSE(next(&msg));
+}
 
 TEST_F(UserTest, MessageBoxesAreRecordedAndAnsweredOk) {
     HWND w = make_window();
