@@ -6,7 +6,8 @@
 // No window procedure runs inside a backend's own event dispatch: input is queued, and a
 // size change is applied once the backend's wait has returned, so the program only ever
 // runs from GetMessageA/DispatchMessageA or from its own calls. The exception is a loop
-// the toolkit runs itself (FLTK's open menu), which dispatches timers and paints only.
+// the toolkit runs itself (FLTK's open menu, a modal alert of its own), which applies size
+// changes and dispatches paints and timers only.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,10 @@ void menu_reset();
 // replaces a mouse move for the same window still waiting at the queue's end. Dropped for
 // a window disabled by a modal dialog or message box (WindowRecord::modal_dialogs).
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// A mouse message at client point (x, y), which may lie outside the client area while a
+// button is held: such a one reaches the window only if it has the mouse capture when the
+// program takes the message (SetCapture), as on Win32; inside points are window_input's.
+void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y);
 // A key went down or up while the window had the keyboard. The layer makes it WM_KEYDOWN
 // / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, and queues it like other input;
 // `modifiers` are the KeyModifier keys held, `character` what the key types on the user's

@@ -340,6 +340,25 @@ else
   [ "$net" -ge 200 ] || gui_fail "net drawn: only $net black pixels in the client area (screenshot: $shot)"
   ok "net drawn: $net black pixels in the client area (screenshot: $shot)"
 
+  # Help > About VANK..., to look at: every line of the box in Wine's fonts. Enter closes it.
+  keys alt+h a
+  about=
+  for _ in $(seq 50); do
+    about=$(xdotool search --onlyvisible --name '^About VANK$' 2>/dev/null | head -n1)
+    [ -n "$about" ] && break
+    sleep 0.1
+  done
+  [ -n "$about" ] || gui_fail "About VANK (Alt+H, A): no box within 5 s"
+  sleep 0.5
+  import -window root "$logs/vank-about.png"
+  xdotool windowfocus --sync "$about" >/dev/null 2>&1
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^About VANK$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  ok "About VANK (Alt+H, A): shown and closed (screenshot: $logs/vank-about.png)"
+
   # Space, the key the menu shows for Stop Training: the count stands still, and Space
   # starts it again.
   keys space

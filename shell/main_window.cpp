@@ -6,6 +6,8 @@
 
 #include "shell/main_window.h"
 
+#include <cstdint>
+
 #include "core/grid.h"
 #include "core/state.h"
 #include "resources/resource.h"
@@ -28,6 +30,11 @@ namespace {
 
 // Exit code of a start-up that could not make its window.
 constexpr int kStartFailed = 1;
+
+// The smallest client area the window may be sized to: room for a picture of the map
+// and, where menu bars do not wrap, more than a 1-pixel window's clipped menu.
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 150;
 
 // The keys of the menu (resource IDR_ACCELERATORS); none when the resources lack them.
 HACCEL window_keys = nullptr;
@@ -145,24 +152,53 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
 
 // --- Keys -------------------------------------------------------------------------------
 // An accelerator sends its item's command with 1 in the high word, after the layer (or
-// Win32) has refused it for a greyed item. The table has one key for training, naming
-// Start; while the menu offers Stop instead, the key stands for Stop, under the same rule
-// for that item: nothing while it is greyed.
+// Win32) has refused it for a greyed item or while a drag holds the mouse. The table has
+// one key for training, naming Start; while the menu offers Stop instead, the key stands
+// for Stop, under the same rules for that item.
 LRESULT on_key_command(HWND window, WORD command, LPARAM lparam) {
     if (command == IDM_START_TRAINING) {
         UINT stop = GetMenuState(GetMenu(window), IDM_STOP_TRAINING, MF_BYCOMMAND);
         if (stop != UINT(-1)) {
-            if (stop & (MF_GRAYED | MF_DISABLED)) return 0;
+            if ((stop & (MF_GRAYED | MF_DISABLED)) || GetCapture() != nullptr) return 0;
             command = IDM_STOP_TRAINING;
         }
     }
     return on_command(window, command, lparam);
 }
 
+// The client size of the last WM_SIZE (packed as the message packs it); -1 before the first.
+LPARAM g_client_size = -1;
+
 // The pointer position of a mouse message: the low and high 16 bits, unsigned.
 int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
 bool shift_held(WPARAM wparam) { return (wparam & MK_SHIFT) != 0; }
+
+// The outer size that gives the smallest client area, with the window's style and menu.
+void limit_window_size(MINMAXINFO *limits) {
+    RECT frame = {0, 0, kMinClientWidth, kMinClientHeight};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    limits->ptMinTrackSize.x = frame.right - frame.left;
+    limits->ptMinTrackSize.y = frame.bottom - frame.top;
+}
+
+// --- Drags beyond the window --------------------------------------------------------------
+// The window captures the mouse for a drag, so the moves and the release outside it arrive
+// too and a release anywhere ends the drag. Left of or above the window the position is
+// negative, which the unsigned halves hold in two's complement: the displacement from the
+// start point, taken modulo 2^16 as a signed number, is right on both sides (and for
+// positions beyond 32767).
+int drag_point(WORD position, int start) { return start + int16_t(uint16_t(position - start)); }
+
+void drag_press(HWND window, DragMode mode, LPARAM lparam) {
+    drag_begin(mode, mouse_x(lparam), mouse_y(lparam));
+    SetCapture(window);
+}
+
+void drag_release() {
+    drag_end();
+    ReleaseCapture();
+}
 
 }  // namespace
 
@@ -182,28 +218,46 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return DefWindowProcA(window, message, wparam, lparam);
     }
+    case WM_SIZE:
+        // The explanation was drawn for the picture the user was looking at; a window of
+        // another size starts a fresh one, as the next batch does. Size messages that repeat
+        // the size (showing, restoring) keep it.
+        if (lparam != g_client_size) {
+            if (g_client_size != -1) step_overlay_clear();
+            g_client_size = lparam;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        limit_window_size(reinterpret_cast<MINMAXINFO *>(lparam));
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wparam) == 1) return on_key_command(window, LOWORD(wparam), lparam);
         return on_command(window, wparam, lparam);
     case WM_LBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTilt : DragTiltTurn, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
     case WM_MBUTTONDOWN:
-        drag_begin(DragRoll, mouse_x(lparam), mouse_y(lparam));
+        drag_press(window, DragRoll, lparam);
         return 0;
     case WM_RBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTurn : DragMove, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTurn : DragMove, lparam);
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+        drag_release();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;
     case WM_MOUSEMOVE:
         if (view.drag.mode == DragNone) break;
-        drag_update(mouse_x(lparam), mouse_y(lparam));
+        drag_update(drag_point(LOWORD(lparam), view.drag.start_x),
+                    drag_point(HIWORD(lparam), view.drag.start_y));
         redraw_later(window);
         return 0;
     default:
@@ -234,6 +288,7 @@ void menu_set_training_state(int stopped) {
 
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
+    g_client_size = -1;
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;

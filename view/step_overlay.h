@@ -3,7 +3,8 @@
 // pulled (a dot coloured by how strongly it was pulled, pale to strong green, and a line in
 // the same colour from where it was before the step to where it is now), and one line of
 // text at the bottom of the picture. It stays on every redraw until the shell clears it
-// (the next batch, Initialize, Load Map, a map discarded for a new size).
+// (the next batch, Initialize, Load Map, a map discarded for a new size, a window of
+// another size).
 #pragma once
 
 #include <cstddef>

@@ -5,9 +5,10 @@
 // FLTK calls back into this file only from inside Fl::wait. Those handlers queue input and
 // note size changes; they never call a window procedure, so the program never runs inside
 // FLTK's event dispatch (and a window procedure may safely open dialogs, which wait too).
-// The one exception is an open menu, whose loop FLTK runs inside the bar's handler: there
-// the layer's timers and paints are dispatched, as Win32's menu loop does, so training
-// goes on behind the menu; input waits until it has closed.
+// The one exception is a loop FLTK runs itself inside a handler, an open menu's or that of
+// a modal window of FLTK's own (the file chooser's alert): there the layer's size changes,
+// paints and timers are served, as Win32's menu and modal loops do, so training goes on and
+// the window is repainted behind it; input waits until it has closed.
 // The canvas copies the surface only when it has been told that the program may have
 // drawn (backend_window_present) or when the display needs it back (expose).
 #include <FL/Fl.H>
@@ -44,7 +45,7 @@ public:
     Canvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
     void draw() override;
     int handle(int event) override;
-    void mouse(UINT message, WPARAM keys, LPARAM position);
+    void mouse(UINT message, WPARAM keys, int x, int y);
 };
 
 class HostWindow;
@@ -65,6 +66,7 @@ public:
     Canvas *canvas = nullptr;
     bool resized = false;
     bool menu_changed = false;  // while a menu was open; rebuilt once it has closed
+    int min_w = 0, min_h = 0;   // the smallest the window may be, menu bar included
     // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
     // the labels live in a deque, whose elements never move.
     std::vector<Fl_Menu_Item> items;
@@ -93,14 +95,14 @@ std::vector<HostWindow *> &doomed() {
     return list;
 }
 
-void register_label_types();
+void setup_toolkit();
 
 void ensure_started() {
     if (started) return;
     fl_open_display();
     // The canvas shows 24-bit pictures; a TrueColor visual keeps them exact.
     Fl::visual(FL_RGB);
-    register_label_types();
+    setup_toolkit();
     started = true;
 }
 
@@ -113,6 +115,28 @@ HostWindow *host_of(HWND window) {
     return host_from(window->backend);
 }
 
+// The window's smallest size: the program's minimum client area (WM_GETMINMAXINFO), and
+// at least as wide as the menu bar's titles, since FLTK's bar cuts off what does not fit
+// where Win32's would wrap into a second row. A window manager keeps to it; without one
+// (Xvfb) a smaller size is undone when it arrives.
+void update_size_range(HostWindow *h) {
+    if (!h->window) return;
+    int bar_h = h->bar ? h->bar->h() : 0;
+    int w = std::max(h->window->min_client_width, 1);
+    if (h->bar && h->bar->menu()) {
+        // Laid out as FLTK's bar does: 3 pixels in, each title its text and 16 more.
+        int titles = 3 + 3;
+        for (const Fl_Menu_Item *m = h->bar->menu(); m && m->text; m = m->next())
+            titles += m->measure(nullptr, h->bar) + 16;
+        w = std::max(w, titles);
+    }
+    int hh = std::max(h->window->min_client_height, 1) + bar_h;
+    if (w == h->min_w && hh == h->min_h) return;
+    h->min_w = w;
+    h->min_h = hh;
+    h->size_range(w, hh);
+}
+
 // Size changes reach the records only here, after Fl::wait has returned, so WM_SIZE is
 // sent from the layer's loop and not from inside FLTK's event handling.
 void apply_resizes() {
@@ -121,6 +145,10 @@ void apply_resizes() {
         if (std::find(hosts().begin(), hosts().end(), h) == hosts().end()) continue;
         if (!h->resized || !h->window) continue;
         h->resized = false;
+        if (h->w() < h->min_w || h->h() < h->min_h) {
+            h->size(std::max(h->w(), h->min_w), std::max(h->h(), h->min_h));
+            h->resized = false;
+        }
         window_client_resized(h->window, h->canvas->w(), h->canvas->h());
     }
 }
@@ -223,7 +251,8 @@ WPARAM key_state(int pressed_button, int released_button) {
 // only when it has. FLTK merges pointer motion and hands it over after the button events
 // that came in the same batch (a fast drag's last motion would arrive after the release);
 // making the move explicit here keeps the program's drags exact.
-void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
+void Canvas::mouse(UINT message, WPARAM keys, int x, int y) {
+    LPARAM position = MAKELPARAM(WORD(x), WORD(y));
     if (message == WM_MOUSEMOVE) {
         if (position == last_position) return;
     } else if (position != last_position) {
@@ -234,18 +263,18 @@ void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
         if (message == WM_LBUTTONUP) before |= MK_LBUTTON;
         if (message == WM_MBUTTONUP) before |= MK_MBUTTON;
         if (message == WM_RBUTTONUP) before |= MK_RBUTTON;
-        window_input(window, WM_MOUSEMOVE, before, position);
+        window_pointer_input(window, WM_MOUSEMOVE, before, x, y);
     }
     last_position = position;
-    window_input(window, message, keys, position);
+    window_pointer_input(window, message, keys, x, y);
 }
 
 int Canvas::handle(int event) {
     int cx = Fl::event_x() - x(), cy = Fl::event_y() - y();
-    // The program's window does not capture the mouse: what happens outside the client
-    // area is not its business, although FLTK keeps reporting a drag that left it.
+    // FLTK goes on reporting a drag that left the canvas (X grabs the pointer for the
+    // window while a button is held); the layer hands those moves and the release to the
+    // window only while the program has captured the mouse.
     bool inside = cx >= 0 && cy >= 0 && cx < w() && cy < h();
-    LPARAM pos = MAKELPARAM(cx, cy);
     int button = Fl::event_button();
     switch (event) {
     case FL_ENTER:
@@ -256,7 +285,7 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONDOWN
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONDOWN
                                                    : 0;
-        if (message && inside) mouse(message, key_state(button, 0), pos);
+        if (message && inside) mouse(message, key_state(button, 0), cx, cy);
         return 1;
     }
     case FL_RELEASE: {
@@ -264,13 +293,25 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONUP
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONUP
                                                    : 0;
-        if (message && inside) mouse(message, key_state(0, button), pos);
+        if (message) mouse(message, key_state(0, button), cx, cy);
         return 1;
     }
     case FL_MOVE:
-    case FL_DRAG:
-        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), pos);
+        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
         return 1;
+    case FL_DRAG:
+        mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
+        return 1;
+    case FL_MOUSEWHEEL: {
+        // FLTK counts notches, down (towards the user) positive; Win32 counts WHEEL_DELTA
+        // per notch, away from the user positive, and gives the pointer's screen position.
+        int notches = Fl::event_dy();
+        if (notches == 0) return 1;
+        window_input(window, WM_MOUSEWHEEL,
+                     MAKEWPARAM(WORD(key_state(0, 0)), WORD(-notches * WHEEL_DELTA)),
+                     MAKELPARAM(WORD(Fl::event_x_root()), WORD(Fl::event_y_root())));
+        return 1;
+    }
     default:
         return Fl_Widget::handle(event);
     }
@@ -395,26 +436,44 @@ void rebuild_menu(HostWindow *h) {
     h->items.push_back(end);
     h->bar->menu(h->items.data());
     h->bar->redraw();
-}
-
-void register_label_types() {
-    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+    update_size_range(h);
 }
 
 void pump_background(void *);
+void schedule_background();
+
+// Nonzero while FLTK handles an event. A Fl::wait that runs meanwhile is a loop the toolkit
+// runs itself inside a handler: an open menu, or a modal window of FLTK's own, such as the
+// alert its file chooser shows. The layer's own waits never run inside a handler, so while
+// this is nonzero the background is served from a timeout instead: resizes, paints and
+// timers go on under every such window, as under Win32's modal loops.
+int handling_events = 0;
+
+int dispatch_event(int event, Fl_Window *window) {
+    if (++handling_events == 1) schedule_background();
+    int result = Fl::handle_(event, window);
+    if (--handling_events == 0) Fl::remove_timeout(pump_background);
+    return result;
+}
+
+void setup_toolkit() {
+    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+    Fl::event_dispatch(dispatch_event);
+}
 
 void schedule_background() {
     Fl::remove_timeout(pump_background);
-    if (!menus_open) return;
+    if (!handling_events) return;
     int64_t next = window_next_timer_us();
     // Without a timer only paints can be pending, and those come from the program's own
     // calls, which run here too: a short poll is enough.
     Fl::add_timeout(next < 0 ? 0.02 : std::min(double(next) / 1e6, 0.02), pump_background);
 }
 
-// Inside an open menu: what the layer would do in the background, a few messages at a
-// time so the menu stays responsive. Input stays with the menu.
+// Inside a toolkit's loop: what the layer would do in the background, a few messages at a
+// time so the menu or window stays responsive. Input stays queued until the loop ends.
 void pump_background(void *) {
+    apply_resizes();
     MSG msg;
     for (int budget = 8; budget > 0 && window_take_background(&msg); budget--)
         DispatchMessageA(&msg);
@@ -424,10 +483,8 @@ void pump_background(void *) {
 int HostMenuBar::handle(int event) {
     if (event != FL_PUSH && event != FL_SHORTCUT) return Fl_Menu_Bar::handle(event);
     menus_open++;
-    schedule_background();
     int result = Fl_Menu_Bar::handle(event);
     menus_open--;
-    schedule_background();
     if (!menus_open) {
         for (HostWindow *h : hosts())
             if (h->menu_changed && h->window) rebuild_menu(h);
@@ -517,7 +574,7 @@ int HostWindow::handle(int event) {
 }
 
 void reap_windows() {
-    if (menus_open) return;
+    if (menus_open || handling_events) return;
     std::vector<HostWindow *> list;
     list.swap(doomed());
     for (HostWindow *h : list) delete h;
@@ -570,7 +627,6 @@ bool backend_window_create(HWND window, int x, int y) {
     h->canvas->window = window;
     h->end();
     h->resizable(h->canvas);
-    h->size_range(1, bar_height + 1);
     h->callback(close_pressed);
     h->copy_label(window->title.c_str());
     h->resized = false;
@@ -578,6 +634,7 @@ bool backend_window_create(HWND window, int x, int y) {
     window->backend = static_cast<Fl_Window *>(h);
     hosts().push_back(h);
     rebuild_menu(h);
+    update_size_range(h);
     return true;
 }
 
@@ -723,7 +780,7 @@ bool backend_start(const char *program, std::string *error) {
     // exiting the process when that fails.
     fl_open_display(d);
     Fl::visual(FL_RGB);
-    register_label_types();
+    setup_toolkit();
     // Windows are of the program's class (WM_CLASS "vank", "Vank" for bin/vank), as Wine and
     // FLTK's own show(argc, argv) name them, so that a desktop finds the program's entry
     // and icon for its windows instead of taking them all for "FLTK".

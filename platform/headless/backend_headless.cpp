@@ -175,6 +175,10 @@ void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void headless_close_window(HWND window) { window_input(window, WM_CLOSE, 0, 0); }
 
+void headless_mouse(HWND window, UINT message, WPARAM keys, int x, int y) {
+    window_pointer_input(window, message, keys, x, y);
+}
+
 void headless_key(HWND window, int virtual_key, unsigned modifiers) {
     window_key_input(window, true, UINT(virtual_key), modifiers,
                      us_character(virtual_key, modifiers));

@@ -50,6 +50,10 @@ int headless_timer_interval(HWND window, UINT_PTR id);
 // mouse move still queued for the window (as Win32 coalesces them). Input to a window that
 // a modal dialog disables is dropped, here and in headless_close_window.
 void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The pointer as the user moves it, at client point (x, y): a mouse message queued as
+// input, which from outside the client area (a drag that left the window) reaches the
+// window only if it has the mouse capture when the program takes the message.
+void headless_mouse(HWND window, UINT message, WPARAM keys, int x, int y);
 // The user presses the frame's close button: WM_CLOSE is queued as input.
 void headless_close_window(HWND window);
 // The user presses and releases `virtual_key` with `modifiers` held, on a US keyboard:

@@ -4,9 +4,9 @@
 // TranslateAcceleratorA follows Win32: the first entry that matches the key decides; a
 // virtual key matches only with exactly its Shift, Ctrl and Alt held (as of the message,
 // GetKeyState), a character on WM_CHAR / WM_SYSCHAR with its Alt. A command that names an
-// item of the window's menu is not sent while that item is greyed or the window is
-// disabled (a modal dialog is up); the key still counts as translated, so it reaches
-// nothing else. A command that no menu item has is always sent.
+// item of the window's menu is not sent while that item is greyed, the window is disabled
+// (a modal dialog is up) or the mouse is captured (a drag is on); the key still counts as
+// translated, so it reaches nothing else. A command that no menu item has is always sent.
 #include <memory>
 #include <new>
 #include <vector>
@@ -52,7 +52,7 @@ bool matches(const RcAccelerator &a, const MSG &msg) {
 bool command_allowed(HWND window, UINT command) {
     MenuItemRecord *item = menu_find_command(window->menu, command);
     if (!item) return true;
-    return !item->grayed && window->modal_dialogs == 0;
+    return !item->grayed && window->modal_dialogs == 0 && GetCapture() == nullptr;
 }
 
 }  // namespace

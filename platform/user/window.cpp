@@ -63,6 +63,10 @@ struct QueuedMessage {
     bool key = false;
     unsigned modifiers = 0;  // KeyShift | KeyControl | KeyAlt
     unsigned character = 0;  // 0: the key types nothing
+    // A mouse message from outside the client area (a drag that left it): it reaches the
+    // window only if the window has the capture when the message is taken, so a capture
+    // set by the button-down still waiting in the queue counts.
+    bool outside = false;
 };
 
 struct UserState {
@@ -87,6 +91,7 @@ struct UserState {
     bool last_key_taken = false;
     MSG last_key = {};
     unsigned last_key_character = 0;
+    HWND capture = nullptr;
 };
 
 UserState &user() {
@@ -174,6 +179,21 @@ MSG make_msg(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return m;
 }
 
+// Queues input; a mouse move replaces one for the same window still waiting at the end,
+// as long as both are inside the client area or both outside.
+void queue_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool outside) {
+    std::deque<QueuedMessage> &q = user().queue;
+    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
+        q.back().msg.hwnd == window && q.back().outside == outside) {
+        q.back().msg = make_msg(window, message, wparam, lparam);
+        return;
+    }
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    m.outside = outside;
+    q.push_back(m);
+}
+
 bool known_timer_proc(TIMERPROC proc) {
     const std::vector<TIMERPROC> &procs = user().timer_procs;
     return std::find(procs.begin(), procs.end(), proc) != procs.end();
@@ -199,6 +219,7 @@ void window_record_destroy(HWND window) {
     if (!s) return;
     WindowRecord *r = s->record.get();
     drop_window_state(window);
+    if (user().capture == window) user().capture = nullptr;
     s->paint_pending = false;
     gdi_window_surface_release(window);
     if (r->kind == WindowTopLevel) {
@@ -254,7 +275,12 @@ bool window_take_background(MSG *msg) {
 
 bool window_take_message(MSG *msg, bool take_quit) {
     UserState &u = user();
+    // A window that a modal window disables loses the capture, as Win32's default
+    // handling of WM_CANCELMODE releases it: its drag cannot see the button's release.
+    if (u.capture && u.capture->modal_dialogs > 0) ReleaseCapture();
     if (u.queue.empty()) backend_poll();
+    while (!u.queue.empty() && u.queue.front().outside && u.queue.front().msg.hwnd != u.capture)
+        u.queue.pop_front();
     if (!u.queue.empty()) {
         const QueuedMessage &q = u.queue.front();
         *msg = q.msg;
@@ -292,15 +318,14 @@ bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
     if (!window_is_live(window) || window->modal_dialogs > 0) return;
-    std::deque<QueuedMessage> &q = user().queue;
-    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
-        q.back().msg.hwnd == window) {
-        q.back().msg = make_msg(window, message, wparam, lparam);
-        return;
-    }
-    QueuedMessage m;
-    m.msg = make_msg(window, message, wparam, lparam);
-    q.push_back(m);
+    queue_input(window, message, wparam, lparam, false);
+}
+
+void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    bool outside = x < 0 || y < 0 || x >= window->client_width || y >= window->client_height;
+    // Win32 packs the position as two 16-bit halves, negative ones in two's complement.
+    queue_input(window, message, keys, MAKELPARAM(WORD(x), WORD(y)), outside);
 }
 
 void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
@@ -325,6 +350,11 @@ void window_client_resized(HWND window, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     WindowRecord *r = s->record.get();
+    // As Win32 keeps a window sizable no smaller than its WM_GETMINMAXINFO answer.
+    if (r->kind == WindowTopLevel) {
+        width = std::max(width, r->min_client_width);
+        height = std::max(height, r->min_client_height);
+    }
     if (r->client_width == width && r->client_height == height) return;
     r->client_width = width;
     r->client_height = height;
@@ -372,6 +402,7 @@ void window_reset() {
     u.last_key_taken = false;
     u.last_key = MSG{};
     u.last_key_character = 0;
+    u.capture = nullptr;
     menu_reset();
 }
 
@@ -468,6 +499,23 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     r->title = window_name ? window_name : "";
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
+    // Win32 asks for the window's limits first of all, and makes it no smaller than the
+    // minimum it is told; by default the client area may shrink to nothing.
+    MINMAXINFO limits = {};
+    limits.ptMinTrackSize.x = l + rt;
+    limits.ptMinTrackSize.y = t + b;
+    limits.ptMaxTrackSize.x = limits.ptMaxSize.x = 32767;
+    limits.ptMaxTrackSize.y = limits.ptMaxSize.y = 32767;
+    call_proc(s, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    s = live_slot(h);  // the procedure may have destroyed it
+    if (!s) {
+        if (menu) menu_free(menu);
+        return nullptr;
+    }
+    r->min_client_width = std::max(int(limits.ptMinTrackSize.x) - l - rt, 0);
+    r->min_client_height = std::max(int(limits.ptMinTrackSize.y) - t - b, 0);
+    width = std::max(width, int(limits.ptMinTrackSize.x));
+    height = std::max(height, int(limits.ptMinTrackSize.y));
     r->client_width = std::max(width - l - rt, 0);
     r->client_height = std::max(height - t - b, 0);
     r->menu = menu;
@@ -680,6 +728,28 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
     if (s->record->kind == WindowTopLevel) backend_window_title_changed(window);
     return TRUE;
 }
+
+// --- the mouse capture -----------------------------------------------------------------
+
+HWND WINAPI SetCapture(HWND window) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    if (!window_is_live(window)) return previous;
+    u.capture = window;
+    if (previous && previous != window && window_is_live(previous))
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    u.capture = nullptr;
+    if (previous && window_is_live(previous)) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) { return user().capture; }
 
 // --- timers -----------------------------------------------------------------------------
 

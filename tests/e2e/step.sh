@@ -75,7 +75,7 @@ wait_for 10 "the step's red marks" has_red
 shot "$OUT/step.png"
 log "three single steps: $base -> $(steps), $(pixels_of "$WORK/step.png" ff0000) red pixels"
 
-# Redraw and a change of the window's size keep the explanation.
+# Redraw keeps the explanation; a window of another size ends it.
 keys alt+a d
 sleep 0.3
 client_shot "$WORK/redrawn.png"
@@ -85,7 +85,7 @@ xdotool windowsize --sync "$WID" 420 $((420 + MENU_BAR_HEIGHT))
 focus_main
 sleep 0.3
 client_shot "$WORK/resized.png"
-[ "$(pixels_of "$WORK/resized.png" ff0000)" -gt 30 ] || fail "a resize dropped the step's marks"
+[ "$(pixels_of "$WORK/resized.png" ff0000)" -eq 0 ] || fail "the step's marks outlived a resize"
 
 # The same net plain (after a step of training ends the explanation) and in colour.
 keys alt+a s

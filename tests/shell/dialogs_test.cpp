@@ -327,3 +327,25 @@ TEST_F(ShellTest, DialogSetRealWritesSixSignificantDigits) {
         }
     });
 }
+
+// Every line of the About box stands clear of its picture, and all of it inside the box,
+// as the box is laid out at Win32's classic font metrics.
+TEST_F(ShellTest, AboutBoxLinesStandClearOfThePicture) {
+    HeadlessDialogInfo info;
+    play_dialog(IDM_ABOUT, [&](HWND dialog) {
+        info = headless_dialog_info(dialog);
+        headless_dialog_click(dialog, IDOK);
+    });
+    const HeadlessControl *picture = nullptr;
+    for (const HeadlessControl &c : info.controls)
+        if (c.is_bitmap) picture = &c;
+    ASSERT_NE(picture, nullptr);
+    for (const HeadlessControl &c : info.controls) {
+        EXPECT_LE(c.x + c.cx, info.width) << c.text;
+        EXPECT_LE(c.y + c.cy, info.height) << c.text;
+        if (c.class_name != "STATIC" || c.is_bitmap) continue;
+        bool apart = c.x + c.cx <= picture->x || c.y >= picture->y + picture->cy ||
+                     c.y + c.cy <= picture->y;
+        EXPECT_TRUE(apart) << "\"" << c.text << "\" runs into the picture";
+    }
+}

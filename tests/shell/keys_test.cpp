@@ -200,3 +200,20 @@ TEST_F(KeysTest, KeysDoNothingWhileAModalDialogHasTheKeyboard) {
     run_loop();
     EXPECT_EQ(app.training, 0);
 }
+
+TEST_F(KeysTest, KeysWaitWhileADragHoldsTheMouse) {
+    press(VK_SPACE);
+    ASSERT_EQ(app.training, 1);
+    headless_mouse(view.window, WM_LBUTTONDOWN, MK_LBUTTON, 100, 100);
+    run_loop();
+    ASSERT_EQ(GetCapture(), view.window);
+    int32_t steps = app.steps;
+    press(VK_SPACE);  // the menu offers Stop, which waits for the drag too
+    press('I', kCtrl);
+    EXPECT_EQ(app.training, 1);
+    EXPECT_EQ(app.steps, steps) << "not initialised";
+    headless_mouse(view.window, WM_LBUTTONUP, 0, 100, 100);
+    run_loop();
+    press(VK_SPACE);
+    EXPECT_EQ(app.training, 0);
+}

@@ -96,7 +96,14 @@ TEST_F(StepCommandsTest, TheExplanationStaysUntilTheMapMovesOn) {
     } cases[] = {
         {"Redraw", [] { command(IDM_REDRAW); }, true},
         {"Reset View", [] { command(IDM_RESET_VIEW); }, true},
-        {"a resized window", [] { headless_set_client_size(view.window, 250, 200); }, true},
+        {"a resized window", [] { headless_set_client_size(view.window, 250, 200); }, false},
+        {"a size message that repeats the size",
+         [] {
+             RECT client;
+             GetClientRect(view.window, &client);
+             SendMessageA(view.window, WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+         },
+         true},
         {"Save Map", [] { command(IDM_SAVE_MAP); }, true},
         {"a drag of the view",
          [] {

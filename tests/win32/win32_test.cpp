@@ -220,6 +220,23 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
 }
 
+// Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.
+TEST_F(Win32Shell, TheWindowKeepsItsMinimumClientSize) {
+    ASSERT_TRUE(SetWindowPos(view.window, nullptr, 0, 0, 10, 10,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view.window, &client));
+    EXPECT_GE(client.right, 200);
+    EXPECT_GE(client.bottom, 150 - GetSystemMetrics(SM_CYMENU))
+        << "a narrow window's menu may wrap into a second row";
+    MINMAXINFO limits = {};
+    SendMessageA(view.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame = {0, 0, 200, 150};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
+}
+
 // The off-screen picture of a fresh square map: white, the grey outline from (8, 311) to
 // (311, 8), the net in black and no other colour, also in the window after the copy.
 TEST_F(Win32Shell, InitializeDrawsTheMapThroughTheRealGdi) {
@@ -297,6 +314,10 @@ void press_key(UINT key, bool control) {
 
 TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
     app.params.delay = 0.01;
+    SetCapture(view.window);  // a drag is on: the keys of menu items wait for its end
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "no key of a menu item while the mouse is captured";
+    ReleaseCapture();
     press_key(VK_SPACE, false);
     EXPECT_EQ(app.training, 1) << "Space starts training";
     play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open
@@ -458,6 +479,45 @@ TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
                press(dialog, IDCANCEL);
            }},
           {"About VANK", [](HWND dialog) { press(dialog, IDOK); }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// Every line of the About box fits its rectangle in the dialog's real font and stands
+// clear of the picture.
+TEST_F(Win32Shell, AboutBoxLinesFitAndStandClearOfThePicture) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               HDC dc = GetDC(dialog);
+               HGDIOBJ old = SelectObject(
+                   dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+               RECT picture = {};
+               std::vector<std::pair<std::string, RECT>> lines;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT)) {
+                   char name[16] = "";
+                   GetClassNameA(child, name, sizeof name);
+                   if (lstrcmpiA(name, "Static") != 0) continue;
+                   RECT r;
+                   GetWindowRect(child, &r);
+                   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+                   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                       picture = r;
+                   else
+                       lines.emplace_back(window_text(child), r);
+               }
+               EXPECT_EQ(lines.size(), 7u);
+               for (const auto &line : lines) {
+                   SIZE extent = {};
+                   GetTextExtentPoint32A(dc, line.first.c_str(), int(line.first.size()), &extent);
+                   EXPECT_LE(extent.cx, line.second.right - line.second.left) << line.first;
+                   RECT overlap;
+                   EXPECT_FALSE(IntersectRect(&overlap, &line.second, &picture))
+                       << "\"" << line.first << "\" runs into the picture";
+               }
+               SelectObject(dc, old);
+               ReleaseDC(dialog, dc);
+               press(dialog, IDOK);
+           }}},
          [] { command(IDM_ABOUT); });
 }
 

@@ -246,17 +246,17 @@ TEST(VankResources, ParametersDialog) {
 // The About box gives the version of CMakeLists.txt's project(), the one place it is set.
 TEST(VankResources, AboutDialogAndPicture) {
     const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
-    expect_dialog(IDD_ABOUT, "About VANK", 215, 95,
+    expect_dialog(IDD_ABOUT, "About VANK", 242, 95,
                   {
-                      {Label, IDC_STATIC, "VANK", 5, 5, 145, 10},
-                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 145, 10},
-                      {Label, IDC_STATIC, version.c_str(), 5, 30, 135, 10},
-                      {Label, IDC_STATIC, "The vank project", 5, 45, 135, 10},
-                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 135, 10},
-                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 135, 10},
-                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 135, 10},
-                      {Picture, IDC_STATIC, nullptr, 145, 7, 67, 62},
-                      {DefaultButton, IDOK, "&Ok", 145, 77, 65, 13},
+                      {Label, IDC_STATIC, "VANK", 5, 5, 160, 10},
+                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 160, 10},
+                      {Label, IDC_STATIC, version.c_str(), 5, 30, 160, 10},
+                      {Label, IDC_STATIC, "The vank project", 5, 45, 160, 10},
+                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 160, 10},
+                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 160, 10},
+                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 160, 10},
+                      {Picture, IDC_STATIC, nullptr, 170, 7, 67, 62},
+                      {DefaultButton, IDOK, "&Ok", 170, 77, 67, 13},
                   });
     const RcBitmap *b = rc_find_bitmap(IDB_ABOUT);
     ASSERT_NE(b, nullptr);

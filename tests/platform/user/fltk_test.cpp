@@ -2,8 +2,10 @@
 // user's mouse, keys and resizes arriving as the messages a window procedure expects. The
 // user is played with xdotool, the screen read with ImageMagick's import.
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -47,6 +49,7 @@ const int origin_x = 30, origin_y = 30;  // no window manager: the window opens 
 const int client_w = 200, client_h = 150;
 const int bar_h = 25;  // the menu bar above the client area
 const uint32_t fill = 0x0A64C8;
+const int min_w = 150, min_h = 100;  // the client area smoke_proc asks to keep
 
 struct Logged {
     UINT message;
@@ -54,9 +57,21 @@ struct Logged {
     LPARAM lparam;
 };
 std::vector<Logged> logged;
+// What arrived while a modal window of FLTK's own (not the layer's) was up.
+int sizes_under_alert = 0, paints_under_alert = 0, timers_under_alert = 0;
 
 LRESULT CALLBACK smoke_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message != WM_PAINT && message != WM_TIMER) logged.push_back({message, wparam, lparam});
+    if (message == WM_GETMINMAXINFO) {
+        RECT r = {0, 0, min_w, min_h};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
+        reinterpret_cast<MINMAXINFO *>(lparam)->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        return 0;
+    }
+    if (Fl::modal() && Fl::modal() != window->backend) {
+        if (message == WM_SIZE) sizes_under_alert++;
+        if (message == WM_PAINT) paints_under_alert++;
+    }
     if (message == WM_PAINT) {
         PAINTSTRUCT ps;
         BeginPaint(window, &ps);
@@ -94,10 +109,8 @@ std::string work_dir() {
     return std::string(t && *t ? t : "/tmp");
 }
 
-// The colour of screen pixel (x, y) as 0xRRGGBB, from a screenshot of the root window.
-uint32_t screen_pixel(int x, int y) {
-    std::string file = work_dir() + "/vank_user_fltk_shot.ppm";
-    if (sh("import -window root -depth 8 " + file) != 0) return 0xFFFFFFFFu;
+// The colour of pixel (x, y) of a PPM screenshot as 0xRRGGBB.
+uint32_t shot_pixel(const std::string &file, int x, int y) {
     FILE *f = std::fopen(file.c_str(), "rb");
     if (!f) return 0xFFFFFFFFu;
     int w = 0, h = 0, max = 0;
@@ -110,6 +123,13 @@ uint32_t screen_pixel(int x, int y) {
     }
     std::fclose(f);
     return result;
+}
+
+// The colour of screen pixel (x, y) as 0xRRGGBB, from a screenshot of the root window.
+uint32_t screen_pixel(int x, int y) {
+    std::string file = work_dir() + "/vank_user_fltk_shot.ppm";
+    if (sh("import -window root -depth 8 " + file) != 0) return 0xFFFFFFFFu;
+    return shot_pixel(file, x, y);
 }
 
 class FltkTest : public ::testing::Test {
@@ -178,6 +198,47 @@ TEST_F(FltkTest, MouseButtonsAndMovesArriveWithClientPositionsAndKeyState) {
     EXPECT_EQ(buttons[5].message, UINT(WM_MBUTTONDOWN));
     EXPECT_EQ(buttons[5].wparam, WPARAM(MK_MBUTTON));
     EXPECT_EQ(buttons[6].message, UINT(WM_MBUTTONUP));
+}
+
+// X keeps reporting a drag that left the window; those moves and the release reach the
+// window only while it has the capture, with client coordinates beyond its edges. The
+// wheel arrives as WM_MOUSEWHEEL, WHEEL_DELTA per notch, away from the user positive.
+TEST_F(FltkTest, DragsBeyondTheWindowNeedTheCaptureAndTheWheelArrives) {
+    int sx = origin_x + 50, sy = origin_y + bar_h + 40;
+    auto drag_out = [&] {
+        logged.clear();
+        sh("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+           " mousedown 1 mousemove " + std::to_string(origin_x - 20) + " " +
+           std::to_string(sy + 5) + " mouseup 1");
+        run_for(window, 200);
+        std::vector<Logged> out;
+        for (const Logged &l : logged)
+            if (l.message >= WM_MOUSEMOVE && l.message <= WM_MBUTTONUP) out.push_back(l);
+        return out;
+    };
+    std::vector<Logged> free_drag = drag_out();
+    ASSERT_FALSE(free_drag.empty());
+    EXPECT_EQ(free_drag.back().message, UINT(WM_LBUTTONDOWN)) << "nothing from outside";
+
+    SetCapture(window);
+    std::vector<Logged> captured = drag_out();
+    ReleaseCapture();
+    ASSERT_GE(captured.size(), 3u);
+    const Logged &up = captured.back();
+    EXPECT_EQ(up.message, UINT(WM_LBUTTONUP));
+    EXPECT_EQ(short(LOWORD(up.lparam)), -20);
+    EXPECT_EQ(short(HIWORD(up.lparam)), 45);
+    EXPECT_EQ(captured[captured.size() - 2].message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(captured[captured.size() - 2].lparam, up.lparam);
+
+    logged.clear();
+    sh("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+       " click 5 click 4 click 4");
+    run_for(window, 200);
+    std::vector<int> wheel;
+    for (const Logged &l : logged)
+        if (l.message == WM_MOUSEWHEEL) wheel.push_back(GET_WHEEL_DELTA_WPARAM(l.wparam));
+    EXPECT_EQ(wheel, (std::vector<int>{-WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA}));
 }
 
 TEST_F(FltkTest, AltMnemonicOpensTheMenuAndTheItemsMnemonicChoosesIt) {
@@ -310,6 +371,18 @@ TEST_F(FltkTest, MenuChangedWhileOpenIsShownOnceItCloses) {
     EXPECT_EQ(commands, (std::vector<WPARAM>{530}));
 }
 
+// The window keeps the smallest size the procedure asked for; there is no window manager
+// to refuse a smaller one, so the backend undoes it.
+TEST_F(FltkTest, AResizeBelowTheMinimumIsUndone) {
+    sh("xdotool search --onlyvisible --name '^smoke$' windowsize --sync 20 20");
+    run_for(window, 300);
+    RECT r;
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, min_w);
+    EXPECT_EQ(r.bottom, min_h);
+    EXPECT_EQ(screen_pixel(origin_x + min_w - 1, origin_y + bar_h + min_h - 1), fill);
+}
+
 // FLTK shows the keys after the tab but acts on none of them: only the program's table
 // makes a key a command, and it refuses a greyed item's.
 TEST_F(FltkTest, KeysArriveAsKeyMessagesAndOnlyTheProgramsTableMakesCommands) {
@@ -343,7 +416,40 @@ TEST_F(FltkTest, KeysArriveAsKeyMessagesAndOnlyTheProgramsTableMakesCommands) {
 }
 
 int box_timer_runs;
-void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) { box_timer_runs++; }
+void CALLBACK box_timer(HWND, UINT, UINT_PTR, DWORD) {
+    box_timer_runs++;
+    if (Fl::modal()) timers_under_alert++;
+}
+
+// FLTK's own modal windows (fl_alert, as its file chooser shows one) run their loop inside
+// a handler, outside the layer's loop: resizes, paints and timers must go on under them.
+TEST_F(FltkTest, ResizesPaintsAndTimersGoOnUnderAModalWindowOfFltksOwn) {
+    Fl_Window opener(origin_x + 320, origin_y, 120, 60, "opener");
+    Fl_Button button(10, 10, 100, 40, "alert");
+    button.callback([](Fl_Widget *, void *) { fl_alert("an alert of FLTK's own"); });
+    opener.end();
+    opener.show();
+    run_for(window, 300);
+    sizes_under_alert = paints_under_alert = timers_under_alert = 0;
+    SetTimer(window, 5, 10, box_timer);
+    std::string shot = work_dir() + "/vank_user_fltk_alert.ppm";
+    std::remove(shot.c_str());
+    sh("(xdotool mousemove " + std::to_string(origin_x + 380) + " " +
+       std::to_string(origin_y + 30) + " click 1; sleep 0.5; "
+       "xdotool search --onlyvisible --name '^smoke$' windowsize --sync 320 280; sleep 0.5; "
+       "import -window root -depth 8 " + shot + "; xdotool key Return) &");
+    run_for(window, 2500);
+    KillTimer(window, 5);
+    EXPECT_GT(sizes_under_alert, 0);
+    EXPECT_GT(paints_under_alert, 0);
+    EXPECT_GT(timers_under_alert, 10);
+    RECT r;
+    GetClientRect(window, &r);
+    EXPECT_EQ(r.right, 320);
+    EXPECT_EQ(r.bottom, 280 - bar_h);
+    // The grown part of the window was painted while the alert was up.
+    EXPECT_EQ(shot_pixel(shot, origin_x + 310, origin_y + 270), fill);
+}
 
 TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
     box_timer_runs = 0;

@@ -190,9 +190,48 @@ TEST_F(UserTest, AdjustedOuterSizeGivesTheAskedClientSize) {
         EXPECT_EQ(client.top, 0);
         EXPECT_EQ(client.right, c.width);
         EXPECT_EQ(client.bottom, c.height);
-        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE}));
-        EXPECT_EQ(logged[1].lparam, MAKELPARAM(c.width, c.height));
+        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE, WM_SIZE}));
+        EXPECT_EQ(logged[2].lparam, MAKELPARAM(c.width, c.height));
         EXPECT_EQ(GetMenu(w) != nullptr, c.menu == TRUE);
+        DestroyWindow(w);
+    }
+}
+
+// A procedure that keeps its window's client area at least 120 x 80.
+LRESULT CALLBACK minimum_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_GETMINMAXINFO) {
+        RECT r = {0, 0, 120, 80};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lparam);
+        info->ptMinTrackSize.x = r.right - r.left;
+        info->ptMinTrackSize.y = r.bottom - r.top;
+        return 0;
+    }
+    return test_proc(window, message, wparam, lparam);
+}
+
+TEST_F(UserTest, TheMinimumFromGetMinMaxInfoHoldsForCreationAndTheUsersResizes) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = minimum_proc;
+    wc.lpszClassName = "MinimumClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    struct Case {
+        int asked_w, asked_h;  // a client size: at creation, then by the user
+        int w, h;
+    };
+    const Case cases[] = {{50, 300, 120, 300}, {1, 1, 120, 80}, {400, 60, 400, 80},
+                          {121, 81, 121, 81}};
+    for (const Case &c : cases) {
+        HWND w = make_window(c.asked_w, c.asked_h, "MinimumClass");
+        RECT r;
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " at creation";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " at creation";
+        headless_set_client_size(w, 500, 500);
+        headless_set_client_size(w, c.asked_w, c.asked_h);
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " by the user";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " by the user";
         DestroyWindow(w);
     }
 }
@@ -874,6 +913,88 @@ TEST_F(UserTest, KeyStateFollowsTheKeyMessageTakenLast) {
     EXPECT_EQ(msg.message, UINT(WM_KEYUP));
     EXPECT_TRUE(TranslateMessage(&stale));
     EXPECT_FALSE(next(&msg));
+}
+
+// A procedure that captures the mouse on a button press, as a dragging program does.
+LRESULT CALLBACK capturing_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    LRESULT result = test_proc(window, message, wparam, lparam);
+    if (message == WM_LBUTTONDOWN) SetCapture(window);
+    if (message == WM_LBUTTONUP) ReleaseCapture();
+    return result;
+}
+
+TEST_F(UserTest, PointerOutsideTheClientAreaReachesOnlyTheWindowWithTheCapture) {
+    HWND w = make_window(320, 200);
+    // Without the capture only what happens inside arrives.
+    headless_mouse(w, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    headless_mouse(w, WM_MOUSEMOVE, MK_LBUTTON, -5, 300);
+    headless_mouse(w, WM_LBUTTONUP, 0, 400, 20);
+    headless_mouse(w, WM_MOUSEMOVE, 0, 319, 199);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    EXPECT_EQ(logged[1].lparam, MAKELPARAM(319, 199));
+
+    // With it, the moves and the release outside arrive, in client coordinates whose
+    // 16-bit halves are negative left of and above the window. The capture set by the
+    // button press still waiting in the queue already counts.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = capturing_proc;
+    wc.lpszClassName = "CapturingClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND c = make_window(320, 200, "CapturingClass");
+    headless_mouse(c, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    headless_mouse(c, WM_MOUSEMOVE, MK_LBUTTON, 20, 20);
+    headless_mouse(c, WM_MOUSEMOVE, MK_LBUTTON, -5, -7);  // not merged with the inside one
+    headless_mouse(c, WM_LBUTTONUP, 0, -5, -7);
+    headless_mouse(c, WM_MOUSEMOVE, 0, 600, 90);  // released: outside is nobody's again
+    EXPECT_EQ(drain(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP}));
+    ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEMOVE,
+                                                    WM_LBUTTONUP, WM_CAPTURECHANGED}));
+    EXPECT_EQ(logged[1].lparam, MAKELPARAM(20, 20));
+    EXPECT_EQ(short(LOWORD(logged[2].lparam)), -5);
+    EXPECT_EQ(short(HIWORD(logged[2].lparam)), -7);
+    EXPECT_EQ(logged[3].lparam, logged[2].lparam);
+    EXPECT_EQ(logged[4].lparam, 0) << "released to nobody";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(UserTest, CaptureMovesTellTheWindowThatLosesIt) {
+    HWND a = make_window();
+    HWND b = make_window();
+    EXPECT_EQ(SetCapture(a), nullptr);
+    EXPECT_EQ(SetCapture(a), a);
+    EXPECT_TRUE(logged.empty()) << "keeping the capture changes nothing";
+    EXPECT_EQ(SetCapture(b), a);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].window, a);
+    EXPECT_EQ(logged[0].message, UINT(WM_CAPTURECHANGED));
+    EXPECT_EQ(logged[0].lparam, reinterpret_cast<LPARAM>(b));
+    EXPECT_EQ(GetCapture(), b);
+    logged.clear();
+    DestroyWindow(b);
+    EXPECT_EQ(GetCapture(), nullptr) << "a destroyed window keeps no capture";
+}
+
+TEST_F(UserTest, AModalWindowOverTheCapturingWindowEndsTheCapture) {
+    HWND w = make_window();
+    SetCapture(w);
+    w->modal_dialogs = 1;  // a dialog opens over it; its loop takes the next message
+    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_USER}));
+    w->modal_dialogs = 0;
+    EXPECT_EQ(GetCapture(), nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged[0].message, UINT(WM_CAPTURECHANGED)) << "the drag hears of it";
+}
+
+TEST_F(UserTest, AcceleratorOfAMenuItemSendsNothingWhileTheMouseIsCaptured) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    SetCapture(w);
+    EXPECT_EQ(play_key(w, table, VK_SPACE, 0), "up\n");
+    EXPECT_EQ(play_key(w, table, VK_F1 + 1, 0), "command 700,1\nup\n") << "no item: sent";
+    ReleaseCapture();
+    EXPECT_EQ(play_key(w, table, VK_SPACE, 0), "command 529,1\nup\n");
 }
 
 TEST_F(UserTest, MessageBoxesAreRecordedAndAnsweredOk) {
