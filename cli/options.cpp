@@ -217,6 +217,9 @@ bool opt_png(Parser *p, const std::string &n, const std::string &v) {
 bool opt_frames(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.frames);
 }
+bool opt_stats(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.stats);
+}
 
 bool opt_quiet(Parser *p, const std::string &, const std::string &) {
     p->line->options.quiet = true;
@@ -248,6 +251,7 @@ const OptionRow kOptions[] = {
     {"--tilt", true, opt_tilt},
     {"--roll", true, opt_roll},
     {"--frames", true, opt_frames},
+    {"--stats", true, opt_stats},
     {"--every", true, opt_every},
     {"--quiet", false, opt_quiet},
 };
@@ -339,9 +343,14 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
                      "its own size";
         return bad(line);
     }
-    if (o.frames.empty() != !p.every_given) {
-        line.error = o.frames.empty() ? "vank-train: --every needs --frames DIR"
-                                      : "vank-train: --frames needs --every N";
+    // --every paces the frames and the statistics alike.
+    if (p.every_given && o.frames.empty() && o.stats.empty()) {
+        line.error = "vank-train: --every needs --frames DIR";
+        return bad(line);
+    }
+    if (!p.every_given && !(o.frames.empty() && o.stats.empty())) {
+        line.error = !o.frames.empty() ? "vank-train: --frames needs --every N"
+                                       : "vank-train: --stats needs --every N";
         return bad(line);
     }
 
@@ -387,6 +396,12 @@ const char *train_usage() {
            "                       would, in the order given\n"
            "  --frames DIR --every N\n"
            "                       a picture every N steps: DIR/frame-000001.png, ...\n"
+           "  --stats FILE --every N\n"
+           "                       the map's quality every N steps, as CSV lines\n"
+           "                       step,rate,radius,qe,te after a header line: the step,\n"
+           "                       its learning rate and radius, and the quantization and\n"
+           "                       topographic errors as the window's Statistics measures\n"
+           "                       them (with --frames too, both follow the same N)\n"
            "  --quiet              no progress bar and no notes, only errors\n"
            "  --help               show this help and end\n"
            "  --version            show the version and end\n"

@@ -37,6 +37,7 @@ struct TrainOptions {
     int view_width, view_height;     // the client size pictures are drawn at
     std::vector<CameraMove> camera;  // applied to the reset view in this order
     std::string frames;         // folder for a picture every `every` steps, or empty
+    std::string stats;          // CSV file of the map's quality every `every` steps, or empty
     int32_t every;
     bool quiet;                 // no progress bar, no notes: errors only
 };

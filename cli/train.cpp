@@ -22,6 +22,7 @@
 #include "cli/progress.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/quality.h"
 #include "core/state.h"
 #include "io/file_save.h"
 #include "view/camera.h"
@@ -69,6 +70,32 @@ bool folder_exists_for(const std::string &path) {
 
 int write_map(FILE *stream, const void *) {
     return map_file_write(stream, app.params.shape, app.grid);
+}
+
+int write_text(FILE *stream, const void *context) {
+    const std::string &text = *static_cast<const std::string *>(context);
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? 0 : -1;
+}
+
+// The statistics file's lines are kept until the run ends and then saved as Save Map saves
+// a map, so a run that fails leaves no half-written file; a line is some 60 bytes.
+constexpr const char *kStatsHeader = "step,rate,radius,qe,te\n";
+
+// A line of the statistics file for the map after app.steps steps: the rate and radius of
+// that step, QE and TE measured as the window's Statistics measures them (which never draws
+// from the training's generator, so the run trains the same map as without it).
+bool stats_line(std::string *csv) {
+    MapQuality q;
+    if (map_quality(app.grid, app.params.shape, kQualitySamples, &q) != ErrOk) {
+        report(ErrNoMemory);
+        return false;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "%ld,%.9g,%.9g,%.9g,%.9g\n", static_cast<long>(app.steps),
+                  learning_rate(app.steps), neighborhood_radius(app.steps),
+                  q.quantization_error, q.topographic_error);
+    csv->append(line);
+    return true;
 }
 
 // The map made (fresh, as Initialize makes it) or read (as Load Map reads it).
@@ -154,8 +181,9 @@ bool camera_start(Pictures *p, const TrainOptions &o) {
     return true;
 }
 
-// Trains o.steps steps, writing a frame after every o.every of them.
-bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress) {
+// Trains o.steps steps, writing a frame and a statistics line after every o.every of them.
+bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
+                 std::string *csv) {
     app.training = 1;
     int32_t batch = kFirstBatch;
     int64_t done = 0, frames = 0;
@@ -173,9 +201,11 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress) 
             const double wanted = took > 0 ? double(n) * kBatchSeconds / took : kLargestBatch;
             batch = int32_t(std::max(16.0, std::min(wanted, double(kLargestBatch))));
         }
-        if (o.every > 0 && done % o.every == 0 &&
-            !picture_save(pictures, o, frame_path(o.frames, ++frames)))
-            return false;
+        if (o.every > 0 && done % o.every == 0) {
+            if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, ++frames)))
+                return false;
+            if (!o.stats.empty() && !stats_line(csv)) return false;
+        }
         progress_update(progress, done);
     }
     app.training = 0;
@@ -186,7 +216,7 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     app.params = o.params;
     const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
     random_seed(seed);
-    for (const std::string *path : {&o.out, &o.png})
+    for (const std::string *path : {&o.out, &o.png, &o.stats})
         if (!path->empty() && !folder_exists_for(*path)) {
             report(ErrFileOpen, *path);
             return false;
@@ -198,9 +228,10 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     }
     if ((!o.png.empty() || !o.frames.empty()) && !camera_start(pictures, o)) return false;
 
+    std::string csv = kStatsHeader;
     Progress progress;
     progress_begin(&progress, o.steps, !o.quiet && progress_terminal());
-    if (!train_steps(o, pictures, &progress)) {
+    if (!train_steps(o, pictures, &progress, &csv)) {
         progress_end(&progress, "");
         return false;
     }
@@ -216,6 +247,13 @@ bool run(const TrainOptions &o, Pictures *pictures) {
         ErrorCode saved = file_save(o.out.c_str(), write_map, nullptr);
         if (saved != ErrOk) {
             report(saved, o.out);
+            return false;
+        }
+    }
+    if (!o.stats.empty()) {
+        ErrorCode saved = file_save(o.stats.c_str(), write_text, &csv);
+        if (saved != ErrOk) {
+            report(saved, o.stats);
             return false;
         }
     }

@@ -31,7 +31,9 @@ struct DialogRecord;  // dialog.cpp's
 struct WindowRecord {
     WindowKind kind = WindowTopLevel;
     WNDPROC proc = nullptr;       // top-level windows: the class's window procedure
-    HWND owner = nullptr;         // dialogs: the window they are modal to
+    // Dialogs: the window they are modal to. Top-level windows: the owner given as the
+    // parent to CreateWindowExA, whose DestroyWindow destroys them first.
+    HWND owner = nullptr;
     std::string title;
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;

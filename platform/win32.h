@@ -78,6 +78,14 @@ typedef struct tagPOINT {
     LONG x, y;
 } POINT, *LPPOINT;
 
+typedef union _LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    long long QuadPart;
+} LARGE_INTEGER;
+
 typedef struct tagMSG {
     HWND hwnd;
     UINT message;
@@ -295,6 +303,7 @@ typedef struct tagOFNA {
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 
@@ -313,13 +322,15 @@ typedef struct tagOFNA {
 #define MF_ENABLED 0x00000000L
 #define MF_GRAYED 0x00000001L
 #define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MFS_UNCHECKED 0x00000000L
+#define MFS_CHECKED 0x00000008L
 #define MIIM_STATE 0x00000001
 #define MIIM_ID 0x00000002
 #define MIIM_TYPE 0x00000010
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
-#define MF_UNCHECKED 0x00000000L
-#define MF_CHECKED 0x00000008L
 
 // Combo boxes
 #define CB_ERR (-1)
@@ -374,13 +385,18 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max);
+// The layer's steady clock (headless: the fake clock), in counts of the frequency.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
 
 // --- USER: menus ----------------------------------------------------------------------
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
+// Returns the previous state (MF_CHECKED or MF_UNCHECKED), or (DWORD)-1 without the item.
 DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
-// MF_GRAYED and MF_CHECKED of the item, or (UINT)-1 when the menu has no such item.
+// MF_GRAYED / MF_DISABLED and MF_CHECKED of the item, or (UINT)-1 when the menu has no
+// such item.
 UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // --- USER: the keyboard and accelerators ------------------------------------------------

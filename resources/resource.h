@@ -65,6 +65,12 @@
 /* Bitmaps */
 #define IDB_ABOUT 3841
 
+/* The Statistics window (View menu) */
+#define IDM_STATISTICS 560
+#define IDS_STATS_TITLE 30
+#define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
+#define IDS_STATS_NO_MAP 39
+
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 #define IDI_VANK 1
 

@@ -2,7 +2,8 @@
 # Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
 # io, view, and win32 (the shell and the view on the real Win32). Then packs the zip, unpacks
 # it into a fresh folder, starts vank.exe from there under Wine in a virtual X server, trains a
-# map through the menu, checks the picture and the title, and quits through the menu.
+# map through the menu, checks the picture and the title, opens the Statistics window and
+# quits through the menu.
 #
 # Prints one line per step ("windows: ok|FAIL|SKIP <step>") and exits non-zero when any step
 # fails. Logs and the screenshot stay in build-win/wine-logs/.
@@ -381,7 +382,15 @@ else
     gui_fail "Start Training (Space): the step count stays at $still"
   ok "Space stops training at $still steps and starts it again ($again)"
 
-  # File > Quit, by its mnemonics, while training runs.
+  # View > Statistics opens its window beside the map; Quit below ends the program with it.
+  keys alt+v s
+  stats_wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank statistics$' 2>/dev/null | head -n1)
+  [ -n "$stats_wid" ] || gui_fail "View > Statistics (Alt+V, S): no window \"vank statistics\" within 20 s"
+  sleep 1
+  import -window root "$logs/vank-statistics.png"
+  ok "View > Statistics (Alt+V, S): window \"vank statistics\" (screenshot: $logs/vank-statistics.png)"
+
+  # File > Quit, by its mnemonics, while training runs and the statistics window is open.
   keys alt+f q
   for _ in $(seq 200); do
     kill -0 "$vank_pid" 2>/dev/null || break
@@ -394,7 +403,7 @@ else
   rc=$?
   vank_pid=
   [ "$rc" -eq 0 ] || gui_fail "Quit (Alt+F, Q): exit code $rc, expected 0"
-  ok "Quit (Alt+F, Q): vank.exe ended with exit code 0"
+  ok "Quit (Alt+F, Q) with the statistics window open: vank.exe ended with exit code 0"
 fi
 
 if [ "$failures" -gt 0 ]; then

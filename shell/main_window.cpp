@@ -16,6 +16,7 @@
 #include "shell/export_picture.h"
 #include "shell/file_commands.h"
 #include "shell/seed.h"
+#include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -145,6 +146,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         // all the same, so a run never changes its random numbers halfway.
         if (app.training == 0) run_dialog(IDD_RANDOM_SEED, random_seed_dialog_proc);
         return 0;
+    case IDM_STATISTICS:
+        stats_window_toggle();
+        return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
     }
@@ -230,9 +234,15 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_GETMINMAXINFO:
         limit_window_size(reinterpret_cast<MINMAXINFO *>(lparam));
         return 0;
-    case WM_COMMAND:
-        if (HIWORD(wparam) == 1) return on_key_command(window, LOWORD(wparam), lparam);
-        return on_command(window, wparam, lparam);
+    case WM_COMMAND: {
+        const LRESULT result = HIWORD(wparam) == 1
+                                   ? on_key_command(window, LOWORD(wparam), lparam)
+                                   : on_command(window, wparam, lparam);
+        // Any command may have changed the map, the count or the settings the Statistics
+        // window shows; opening or closing it needs no second look.
+        if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
+        return result;
+    }
     case WM_LBUTTONDOWN:
         drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
@@ -362,6 +372,8 @@ int main_window_run() {
 }
 
 void main_window_finish() {
+    // The Statistics window first: it is owned by the main window and uses its menu.
+    stats_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);

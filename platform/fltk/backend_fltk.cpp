@@ -397,7 +397,8 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
         m.text = label_for(h, item.text);
         if (item.text.find('\t') != std::string::npos) m.labeltype_ = kShortcutLabel;
         if (item.grayed) m.flags |= FL_MENU_INACTIVE;
-        // Only a checked item shows a box, as a Win32 menu shows a mark only when checked.
+        // Only a checked item is a toggle: FLTK draws a box beside every toggle item, and
+        // Win32 shows nothing beside an unchecked one.
         if (item.checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         last = long(h->items.size());
         if (item.kind == RcMenuPopup) {
@@ -550,6 +551,11 @@ bool opens_popup(const HostWindow *h, int key) {
 int HostWindow::handle(int event) {
     bool down = event == FL_KEYBOARD || event == FL_SHORTCUT;
     if ((!down && event != FL_KEYUP) || !window) return Fl_Window::handle(event);
+    // FLTK offers a key nobody took as a shortcut to every window in turn; only the window
+    // X delivered it to takes it, so a second window does not swallow the first one's keys
+    // (Alt and a menu's letter among them).
+    if (event == FL_SHORTCUT && fl_xevent && shown() && fl_xevent->xany.window != fl_xid(this))
+        return Fl_Window::handle(event);
     int key = Fl::event_key();
     UINT vk = virtual_key_of(key);
     int state = Fl::event_state();

@@ -132,8 +132,8 @@ bool find_face_file(const char *family, int weight, bool italic, bool exact, std
     if (match) {
         bool family_ok = !exact || is_generic_family(family);
         FcChar8 *name = nullptr;
-        for (int i = 0; !family_ok && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
-             ++i)
+        for (int i = 0;
+             !family_ok && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
             family_ok = same_text_ignoring_case(reinterpret_cast<const char *>(name), family);
         FcChar8 *path = nullptr;
         int face_index = 0;
@@ -637,7 +637,8 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
             draw_line(s, clip, x, y + line_height * int64_t(i), lines[i], tabs);
         }
     }
-    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return clamp_long(y + line_height - rect->top);
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+        return clamp_long(y + line_height - rect->top);
     return int(std::min<int64_t>(total, INT32_MAX));
 }
 

@@ -68,7 +68,7 @@ struct HeadlessMenuItem {
     UINT id;            // 0 for separators and popups
     std::string text;   // as in the resource, with '&'
     bool grayed;
-    bool checked;
+    bool checked;       // CheckMenuItem's mark
     bool separator;
     bool popup;
     int depth;          // 0 for the menu bar's popups, 1 for their items

@@ -17,8 +17,8 @@
 
 namespace {
 
-// MF_BYPOSITION is not part of the program's subset; EnableMenuItem still honours it
-// for the menu bar's own popups.
+// MF_BYPOSITION is not part of the program's subset; EnableMenuItem, CheckMenuItem and
+// GetMenuState still honour it for the menu bar's own popups.
 constexpr UINT menu_by_position = 0x0400;
 
 std::vector<std::unique_ptr<MenuRecord>> &live_menus() {
@@ -145,7 +145,10 @@ BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item_ref, BOOL by_position,
 
     if (info->fMask & MIIM_ID) item->id = info->wID;
     if (set_text) item->text = info->dwTypeData;
-    if (info->fMask & MIIM_STATE) item->grayed = (info->fState & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (info->fMask & MIIM_STATE) {
+        item->grayed = (info->fState & (MF_GRAYED | MF_DISABLED)) != 0;
+        item->checked = (info->fState & MFS_CHECKED) != 0;
+    }
     changed(menu);
     return TRUE;
 }
@@ -158,7 +161,7 @@ DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
     } else {
         item = find_in(menu->items, id);
     }
-    if (!item) return DWORD(-1);
+    if (!item || item->kind == RcMenuSeparator) return DWORD(-1);
     DWORD previous = item->checked ? DWORD(MF_CHECKED) : DWORD(MF_UNCHECKED);
     bool checked = (check & MF_CHECKED) != 0;
     if (item->checked != checked) {

@@ -472,15 +472,16 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
     // Child windows, extended styles and creation parameters are not used on this host:
-    // every window is top-level and WM_CREATE carries no CREATESTRUCT.
+    // every window is top-level (a parent makes it an owned window, as for a top-level
+    // window in Win32) and WM_CREATE carries no CREATESTRUCT.
     (void)ex_style;
-    (void)parent;
     (void)instance;
     (void)param;
     if (!class_name || IS_INTRESOURCE(class_name)) return nullptr;
     ClassRecord *c = find_class(class_name);
     if (!c) return nullptr;
     if (menu && !menu_is_live(menu)) return nullptr;
+    if (parent && !window_is_live(parent)) return nullptr;
     if (!menu && c->has_menu) menu = menu_create(c->menu_id);
     if (menu) {
         // A menu belongs to one window; one already shown elsewhere is refused.
@@ -488,7 +489,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
             if (s.record->menu == menu && !s.record->destroyed) return nullptr;
     }
 
-    HWND h = window_record_create(WindowTopLevel, nullptr);
+    HWND h = window_record_create(WindowTopLevel, parent);
     if (!h) {
         if (menu) menu_free(menu);
         return nullptr;
@@ -567,6 +568,14 @@ BOOL WINAPI DestroyWindow(HWND window) {
     WindowSlot *s = live_slot(window);
     if (!s || s->destroying) return FALSE;
     s->destroying = true;
+    // As Win32: the windows it owns go first. Collected before any is destroyed, since
+    // their procedures may create or destroy windows.
+    std::vector<HWND> owned;
+    for (WindowSlot &other : user().windows)
+        if (other.record->kind == WindowTopLevel && other.record->owner == window &&
+            !other.record->destroyed)
+            owned.push_back(other.record.get());
+    for (HWND w : owned) DestroyWindow(w);
     call_proc(s, WM_DESTROY, 0, 0);
     window_record_destroy(window);
     return TRUE;
@@ -785,6 +794,18 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
         }
     }
     return FALSE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count) {
+    if (!count) return FALSE;
+    count->QuadPart = static_cast<long long>(backend_now_us());
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+    if (!frequency) return FALSE;
+    frequency->QuadPart = 1000000;  // the clock counts microseconds
+    return TRUE;
 }
 
 // --- message boxes, icons, cursors ------------------------------------------------------

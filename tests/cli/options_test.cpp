@@ -53,6 +53,12 @@ TEST(TrainParse, EveryOptionReachesItsSetting) {
     }
     EXPECT_EQ(o.frames, "dir");
     EXPECT_EQ(o.every, 9);
+    EXPECT_EQ(o.stats, "");
+    const TrainCommandLine stats = parse({"--stats", "q.csv", "--every=250"});
+    ASSERT_EQ(stats.action, TrainRun) << stats.error << ": --every paces the statistics alone";
+    EXPECT_EQ(stats.options.stats, "q.csv");
+    EXPECT_EQ(stats.options.every, 250);
+    EXPECT_EQ(stats.options.frames, "");
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(ok.notes.empty());
 
@@ -142,6 +148,8 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --every '0' is not a number of steps from 1 to 2147483647"},
         {{"--frames", "d"}, "vank-train: --frames needs --every N"},
         {{"--every", "5"}, "vank-train: --every needs --frames DIR"},
+        {{"--stats", "s.csv"}, "vank-train: --stats needs --every N"},
+        {{"--stats", "", "--every", "5"}, "vank-train: --stats needs a file name"},
         {{"--load", "a.som", "--size", "5x5"},
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
     };

@@ -3,6 +3,7 @@
 // with one line on stderr, its exit code and no file left half written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "cli/train.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/quality.h"
 #include "io/file_save.h"
 #include "vank_version.h"
 
@@ -145,6 +147,45 @@ TEST_F(TrainTest, FramesArePicturesOfTheMapEveryNSteps) {
     EXPECT_NE(read_bytes(dir / "frames" / "frame-000002.png"), read_bytes(dir / "thirty.png"));
 }
 
+TEST_F(TrainTest, StatisticsAreTheQualityOfTheMapEveryNStepsAndChangeNothingOfIt) {
+    const std::vector<std::string> common = {"--shape", "circle", "--size", "9x7", "--steps",
+                                             "90",      "--seed",  "21",    "--rate-decay",
+                                             "0.5"};
+    std::vector<std::string> with = common, without = common;
+    with.insert(with.end(), {"--stats", at("q.csv"), "--every", "30", "--out", at("with.som")});
+    without.insert(without.end(), {"--out", at("without.som")});
+    ASSERT_EQ(train(with).code, 0);
+    ASSERT_EQ(train(without).code, 0);
+    EXPECT_EQ(read_bytes(dir / "with.som"), read_bytes(dir / "without.som"))
+        << "measuring took no draw from the training's generator";
+
+    // Each line against the same run made here: after 30, 60 and 90 steps.
+    app_reset();
+    app.params.shape = ShapeCircle;
+    app.params.width = 9;
+    app.params.height = 7;
+    app.params.learning_rate_decay = 0.5;
+    random_seed(21);
+    ASSERT_EQ(map_initialize(), ErrOk);
+    app.training = 1;
+    app.params.patterns_per_redraw = 30;
+    std::string expected = "step,rate,radius,qe,te\n";
+    for (int batch = 0; batch < 3; ++batch) {
+        training_batch();
+        MapQuality q;
+        ASSERT_EQ(map_quality(app.grid, ShapeCircle, kQualitySamples, &q), ErrOk);
+        char line[200];
+        std::snprintf(line, sizeof line, "%d,%.9g,%.9g,%.9g,%.9g\n", app.steps,
+                      0.6 * std::pow(0.5, app.steps), neighborhood_radius(app.steps),
+                      q.quantization_error, q.topographic_error);
+        expected += line;
+    }
+    app_reset();
+    std::string written = read_bytes(dir / "q.csv");
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written, expected);
+}
+
 TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
     write_bytes(dir / "in.som", "3 2 1\n\n 0.1 0.2 0.3\n-0.1 -0.2 0.3\n");
     for (const auto &[shape, expected] :
@@ -174,6 +215,8 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
          "vank-train: read error on file " + at("nine.som") + "\n"},
         {{"--steps", "10", "--out", at("gone/o.som")}, 1,
          "vank-train: cannot open file " + at("gone/o.som") + "\n"},
+        {{"--steps", "10", "--stats", at("gone/q.csv"), "--every", "5"}, 1,
+         "vank-train: cannot open file " + at("gone/q.csv") + "\n"},
         {{"--out", at("o.som"), "--steps", "ten"}, 2,
          "vank-train: --steps 'ten' is not a number of steps from 0 to 2147483647 (vank-train "
          "--help lists the options)\n"},

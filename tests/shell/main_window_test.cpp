@@ -36,7 +36,7 @@ const char kStoppedMenu[] =
     "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n531 Single Ste&p\tF8\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n546 Random S&eed...\n"
-    "[&View]\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
@@ -46,7 +46,7 @@ const char kTrainingMenu[] =
     "531 Single Ste&p\tF8 grey\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n546 Random S&eed... grey\n"
-    "[&View]\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 std::vector<double> weights() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/quality.h"
 #include "core/state.h"
 #include "platform/win32.h"
 #include <winver.h>  // the version information, which a lean <windows.h> leaves out
@@ -21,6 +22,7 @@
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/seed.h"
+#include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/render.h"
@@ -218,6 +220,65 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
     EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
+    EXPECT_EQ(menu_text(IDM_STATISTICS), "&Statistics");
+}
+
+bool statistics_checked() {
+    return (GetMenuState(GetMenu(view.window), IDM_STATISTICS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+int pixels_of(HDC dc, int width, int height, COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) n += GetPixel(dc, x, y) == colour;
+    return n;
+}
+
+// The Statistics window as a real owned top-level window: checked in the menu while open,
+// its picture drawn through the real GDI (text and all four curves), its figures those of
+// map_quality, closed by its close box and by the main window's end.
+TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
+    app.params.patterns_per_redraw = 100;
+    app.params.delay = 0.01;
+    command(IDM_STATISTICS);
+    ASSERT_NE(stats.window, nullptr);
+    EXPECT_EQ(window_text(stats.window), "vank statistics");
+    EXPECT_EQ(GetWindow(stats.window, GW_OWNER), view.window);
+    EXPECT_TRUE(statistics_checked());
+
+    command(IDM_START_TRAINING);
+    EXPECT_TRUE(pump_until(10000, [] { return stats.history_count >= 5; }))
+        << "measurements: " << stats.history_count;
+    command(IDM_STOP_TRAINING);
+    UpdateWindow(stats.window);
+    MapQuality q;
+    ASSERT_EQ(map_quality(app.grid, app.params.shape, kQualitySamples, &q), ErrOk);
+    char qe[32];
+    std::snprintf(qe, sizeof qe, "%.4f", q.quantization_error);
+    EXPECT_STREQ(stats.panel.value[6], qe);
+    ASSERT_NE(stats.memory_dc, nullptr);
+    const int w = stats.bitmap_width, h = stats.bitmap_height;
+    for (COLORREF colour :
+         {kStatsQeColour, kStatsTeColour, kStatsRateColour, kStatsRadiusColour})
+        EXPECT_GT(pixels_of(stats.memory_dc, w, h, colour), 20) << std::hex << colour;
+    int dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < w; ++x) dark += GetRValue(GetPixel(stats.memory_dc, x, y)) < 100;
+    EXPECT_GT(dark, 200) << "the figures are written";
+
+    SendMessageA(stats.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stats.window, nullptr);
+    EXPECT_FALSE(statistics_checked());
+    EXPECT_TRUE(IsWindow(view.window));
+
+    // Destroying the main window (Quit) destroys its owned window first.
+    command(IDM_STATISTICS);
+    HWND owned = stats.window;
+    ASSERT_NE(owned, nullptr);
+    DestroyWindow(view.window);
+    window_ = nullptr;
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_EQ(stats.window, nullptr);
 }
 
 // Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.

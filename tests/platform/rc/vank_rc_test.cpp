@@ -41,7 +41,9 @@ TEST(VankResources, MainMenu) {
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
         {nullptr, "Random S&eed...", 546},
-        {"&View", "&Depth Shading", 561},
+        {"&View", "&Statistics", 560},
+        {nullptr, nullptr, 0},
+        {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
@@ -109,6 +111,9 @@ TEST(VankResources, Strings) {
         {18, "file name too long (259 characters at most)\n%s"},
         {19, "file name too long (259 characters at most)"},
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
+        {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
+        {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
+        {39, "none"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);

@@ -465,4 +465,73 @@ TEST_F(FltkTest, MessageBoxWaitsForOkWhileTimersRunBehindIt) {
     EXPECT_GT(box_timer_runs, 10);
 }
 
+TEST_F(FltkTest, ACheckedItemIsChosenAsOftenAsAnyOtherAndKeepsItsMark) {
+    // FLTK flips a toggle item's mark when it is chosen; the record's mark must win.
+    HMENU m = GetMenu(window);
+    ASSERT_EQ(CheckMenuItem(m, 529, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_UNCHECKED));
+    run_for(window, 50);
+    sh("xdotool key alt+a s");
+    run_for(window, 200);
+    sh("xdotool key alt+a s");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{529, 529}));
+    EXPECT_EQ(CheckMenuItem(m, 529, MF_BYCOMMAND | MF_UNCHECKED), DWORD(MF_CHECKED));
+}
+
+const uint32_t second_fill = 0xC8640A;
+LRESULT CALLBACK second_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        PixelBuffer *s = gdi_window_surface(window);
+        for (uint32_t &p : s->pixels) p = second_fill;
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(FltkTest, ASecondTopLevelWindowShowsItsOwnSurfaceAndDiesWithItsOwner) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = second_proc;
+    wc.lpszClassName = "SecondClass";
+    RegisterClassA(&wc);  // once per run; a second registration is refused, which is fine
+    const int x = origin_x + client_w + 40, w = 120, h = 90;
+    RECT r = {0, 0, w, h};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND second = CreateWindowExA(0, "SecondClass", "second", WS_OVERLAPPEDWINDOW, x, origin_y,
+                                  r.right - r.left, r.bottom - r.top, window, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(second, nullptr);
+    ShowWindow(second, SW_SHOWNORMAL);
+    run_for(window, 300);
+    // No menu bar: the client area starts at the window's top.
+    EXPECT_EQ(screen_pixel(x + 2, origin_y + 2), second_fill);
+    EXPECT_EQ(screen_pixel(x + w - 1, origin_y + h - 1), second_fill);
+    EXPECT_EQ(screen_pixel(origin_x + 5, origin_y + bar_h + 5), fill);  // the first is as it was
+    // The first window's menu keys still reach it, over and over, also after the second
+    // window had the keyboard.
+    sh("xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(origin_y + 20) +
+       " click 1");
+    sh("xdotool search --onlyvisible --name '^second$' windowfocus --sync");
+    run_for(window, 100);
+    sh("xdotool search --onlyvisible --name '^smoke$' windowfocus --sync");
+    sh("xdotool key alt+f l");
+    run_for(window, 200);
+    sh("xdotool key alt+f l");
+    run_for(window, 200);
+    std::vector<WPARAM> commands;
+    for (const Logged &l : logged)
+        if (l.message == WM_COMMAND) commands.push_back(l.wparam);
+    EXPECT_EQ(commands, (std::vector<WPARAM>{512, 512}));
+    DestroyWindow(window);
+    EXPECT_FALSE(window_is_live(second));
+    window = nullptr;
+    run_for(nullptr, 200);
+    EXPECT_NE(screen_pixel(x + 2, origin_y + 2), second_fill);
+}
+
 }  // namespace

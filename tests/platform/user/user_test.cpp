@@ -774,6 +774,80 @@ TEST_F(UserTest, RefusedSetMenuItemInfoChangesNothing) {
     EXPECT_EQ(describe(m), before);
 }
 
+TEST_F(UserTest, ChoosingACheckedItemKeepsItsMarkAndSetMenuItemInfoSetsOne) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED);
+    // Only the program checks items: choosing one does not uncheck it.
+    EXPECT_TRUE(headless_choose_menu(w, 610));
+    drain();
+    EXPECT_EQ(describe(m)[8], "    610 Deep (checked)");
+
+    // SetMenuItemInfoA's state sets the mark too.
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    info.fState = MFS_CHECKED;
+    ASSERT_TRUE(SetMenuItemInfoA(m, 512, FALSE, &info));
+    EXPECT_EQ(describe(m)[1], "  512 &Load Map... (checked)");
+}
+
+// --- owned windows ---------------------------------------------------------------------
+
+TEST_F(UserTest, AnOwnedWindowIsAWindowOfItsOwnAndGoesFirstWhenItsOwnerIsDestroyed) {
+    HWND owner = make_window(100, 80);
+    HWND owned = CreateWindowExA(0, "PlainClass", "owned", WS_OVERLAPPEDWINDOW, 200, 30, 150,
+                                 120, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    ShowWindow(owned, SW_SHOWNORMAL);
+    EXPECT_EQ(GetMenu(owned), nullptr);
+    // Each has its own client area, surface and paints.
+    RECT rc, frame = {0, 0, 0, 0};
+    GetClientRect(owned, &rc);
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    EXPECT_EQ(rc.right, 150 - (frame.right - frame.left));
+    HDC dc = GetDC(owned);
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 10, 5);
+    EXPECT_EQ(GetPixel(dc, 3, 5), RGB(0, 0, 0));
+    ReleaseDC(owned, dc);
+    HDC owner_dc = GetDC(owner);
+    EXPECT_EQ(GetPixel(owner_dc, 3, 5), RGB(255, 255, 255));
+    ReleaseDC(owner, owner_dc);
+    logged.clear();
+    InvalidateRect(owner, nullptr, FALSE);
+    InvalidateRect(owned, nullptr, FALSE);
+    drain();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].message, UINT(WM_PAINT));
+    EXPECT_EQ(logged[1].message, UINT(WM_PAINT));
+    EXPECT_NE(logged[0].window, logged[1].window);
+
+    // Destroying the owner destroys the owned window first, as Win32 does.
+    logged.clear();
+    EXPECT_TRUE(DestroyWindow(owner));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].window, owned);
+    EXPECT_EQ(logged[0].message, UINT(WM_DESTROY));
+    EXPECT_EQ(logged[1].window, owner);
+    EXPECT_FALSE(window_is_live(owned));
+    EXPECT_FALSE(window_is_live(owner));
+}
+
+TEST_F(UserTest, DestroyingAnOwnedWindowLeavesItsOwnerAndADeadOwnerIsRefused) {
+    HWND owner = make_window(100, 80);
+    HWND owned = CreateWindowExA(0, "PlainClass", "owned", WS_OVERLAPPEDWINDOW, 200, 30, 150,
+                                 120, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_TRUE(DestroyWindow(owned));
+    EXPECT_TRUE(window_is_live(owner));
+    HWND gone = make_window(50, 50, "PlainClass");
+    DestroyWindow(gone);
+    EXPECT_EQ(CreateWindowExA(0, "PlainClass", "orphan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                              gone, nullptr, nullptr, nullptr),
+              nullptr);
+}
+
 // --- message boxes and stock handles ---------------------------------------------------
 
 // --- keys and accelerators ------------------------------------------------------------
