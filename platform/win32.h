@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 #include <commdlg.h>
+#include <cderr.h>  // the chooser's error codes (FNERR_BUFFERTOOSMALL)
 // <windows.h> still defines the 16-bit pointer qualifiers near and far as empty macros;
 // the camera's depth range uses these words as field names.
 #undef near
@@ -349,6 +350,7 @@ typedef struct tagOFNA {
 // Common dialogs
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
+#define FNERR_BUFFERTOOSMALL 0x3003
 
 // --- USER: classes, windows, messages, timers ------------------------------------------
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc);
@@ -628,6 +630,9 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 
 // --- Common dialogs -------------------------------------------------------------------
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
+// Why the last GetOpenFileNameA returned FALSE: 0 when the user cancelled (or it succeeded),
+// FNERR_BUFFERTOOSMALL when the chosen name did not fit the caller's buffer.
+DWORD WINAPI CommDlgExtendedError(void);
 
 // The program's entry point; on this host the layer's main() calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);

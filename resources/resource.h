@@ -61,6 +61,9 @@
 #define IDS_SHAPE_FIRST 5 /* 5..12: the eight shape names in PatternShape order */
 #define IDS_RECTANGULAR 16
 #define IDS_GAUSSIAN 17
+/* A chosen file name longer than the program keeps, with the name (%s) or without it */
+#define IDS_NAME_TOO_LONG 18
+#define IDS_NAME_TOO_LONG_UNSHOWN 19
 /* The Quick Guide: one paragraph per string, IDS_GUIDE_FIRST up to the first missing id;
    the range up to IDS_GUIDE_LAST is kept for it. */
 #define IDS_GUIDE_FIRST 100

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
-# view, and win32 (the shell and the view on the real Win32). Then packs the zip, unpacks it
-# into a fresh folder, starts vank.exe from there under Wine in a virtual X server, trains a
+# io, view, and win32 (the shell and the view on the real Win32). Then packs the zip, unpacks
+# it into a fresh folder, starts vank.exe from there under Wine in a virtual X server, trains a
 # map through the menu, checks the picture and the title, opens the Statistics window and
 # quits through the menu.
 #
@@ -132,6 +132,8 @@ has_target vank-train && wanted+=(vank-train)
 wanted+=(vank_package_files vank_core_tests vank_view_tests vank_win32_tests)
 # Pictures and the command-line trainer's tests.
 wanted+=(vank_picture_tests vank_cli_tests)
+# The safe save and the opening of files to read.
+wanted+=(vank_io_tests)
 # The presets trained in full, from their command lines.
 wanted+=(vank_presets_unfold_tests)
 built=()
@@ -153,8 +155,8 @@ is_built() { printf '%s\n' "${built[@]}" | grep -qx "$1"; }
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests vank_picture_tests vank_cli_tests \
-              vank_presets_unfold_tests; do
+for target in vank_core_tests vank_io_tests vank_view_tests vank_win32_tests vank_picture_tests \
+              vank_cli_tests vank_presets_unfold_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"

@@ -4,52 +4,19 @@
 
 #include "shell/export_picture.h"
 
-#include <cstring>
-
 #include "core/state.h"
 #include "io/file_save.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "view/picture.h"
 #include "view/render.h"
 
 namespace {
 
-constexpr DWORD kPathMax = 260;
-char g_picture_name[kPathMax];
-OPENFILENAMEA g_picture_chooser;
-
-constexpr char kPictureFilter[] = "PNG pictures (*.png)\0*.png\0";
-
-// As for map files: not every open-file chooser applies the default extension to a file
-// that does not exist yet (Wine's does not), and "plot" must still become plot.png.
-void add_png_extension(char *path, size_t size) {
-    const char *name = path;
-    for (const char *p = path; *p != '\0'; ++p)
-        if (*p == '\\' || *p == '/') name = p + 1;
-    if (*name == '\0' || std::strchr(name, '.') != nullptr) return;
-    size_t length = std::strlen(path);
-    if (length + 4 < size) std::memcpy(path + length, ".png", 5);
-}
-
-const char *choose_picture_file(const char *title) {
-    OPENFILENAMEA &chooser = g_picture_chooser;
-    chooser.lStructSize = sizeof chooser;
-    chooser.hwndOwner = view.window;
-    chooser.lpstrFilter = kPictureFilter;
-    chooser.nFilterIndex = 1;
-    chooser.lpstrFile = g_picture_name;
-    chooser.nMaxFile = kPathMax;
-    chooser.lpstrInitialDir = "";
-    chooser.lpstrTitle = title;
-    chooser.Flags = OFN_PATHMUSTEXIST;
-    chooser.lpstrDefExt = "png";
-    if (!GetOpenFileNameA(&chooser)) return nullptr;
-    add_png_extension(g_picture_name, kPathMax);
-    return g_picture_name;
-}
+FileChooser g_picture_chooser = {"PNG pictures (*.png)\0*.png\0", "png", {}, {}};
 
 }  // namespace
 
@@ -57,7 +24,7 @@ void command_export_picture() {
     // Its own buffer: the chooser's modal loop keeps training and redrawing.
     char title[81];
     LoadStringA(shell_instance, IDS_EXPORT_PICTURE, title, sizeof title);
-    const char *path = choose_picture_file(title);
+    const char *path = file_chooser_run(&g_picture_chooser, title, false);
     if (path == nullptr) return;
 
     RECT client = {0, 0, 0, 0};

@@ -242,7 +242,8 @@ int close_failing(FILE *stream) {
 TEST_F(TrainTest, AWriteThatFailsKeepsThePreviousFile) {
     write_bytes(dir / "m.som", "previous");
     write_bytes(dir / "p.png", "previous");
-    const FileCalls failing = {fopen, close_failing, rename, remove};
+    FileCalls failing = {};
+    failing.close = close_failing;
     for (const char *option : {"--out", "--png"}) {
         const std::string path = at(option[2] == 'o' ? "m.som" : "p.png");
         file_calls_set(&failing);

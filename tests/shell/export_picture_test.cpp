@@ -126,7 +126,16 @@ TEST_F(ExportPictureTest, AFileThatCannotBeOpenedIsReportedAndCancelWritesNothin
     command(IDM_INITIALIZE);
     const std::string path = (dir / "p.png").string();
     answer = path;
-    const FileCalls no_files = {open_nothing, fclose, rename, remove};
+    FileCalls no_files = {};
+    no_files.open = open_nothing;
+    no_files.open_existing = [](const char *, bool, FileInfo *) -> FILE * {
+        errno = EACCES;
+        return nullptr;
+    };
+    no_files.create = [](const char *, unsigned) -> FILE * {
+        errno = EACCES;
+        return nullptr;
+    };
     file_calls_set(&no_files);
     command(IDM_EXPORT_PICTURE);
     file_calls_set(nullptr);
@@ -136,6 +145,28 @@ TEST_F(ExportPictureTest, AFileThatCannotBeOpenedIsReportedAndCancelWritesNothin
     command(IDM_EXPORT_PICTURE);
     EXPECT_EQ(take_messages(), "");
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The picture chooser refuses what the map chooser refuses, and takes an existing file's
+// name as it stands.
+TEST_F(ExportPictureTest, ALongNameIsShownAndAnExistingNameGetsNoExtension) {
+    command(IDM_INITIALIZE);
+    const std::string long_name = (dir / std::string(300, 'p')).string();
+    answer = long_name;
+    command(IDM_EXPORT_PICTURE);
+    EXPECT_EQ(take_messages(),
+              "vank|file name too long (259 characters at most)\n" + long_name + ".png\n");
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    const fs::path existing = dir / "slide";
+    FILE *made = fopen(existing.string().c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    fclose(made);
+    answer = existing.string();
+    command(IDM_EXPORT_PICTURE);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_TRUE(shows_the_window(existing)) << "written under the name chosen";
+    EXPECT_FALSE(fs::exists(dir / "slide.png"));
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ TEST(VankResources, Strings) {
         {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {18, "file name too long (259 characters at most)\n%s"},
+        {19, "file name too long (259 characters at most)"},
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
@@ -146,7 +148,7 @@ TEST(VankResources, Strings) {
     for (int i = 0; i < rc_resources.string_count; ++i)
         if (rc_resources.strings[i].id < IDS_GUIDE_FIRST) ++shell_strings;
     EXPECT_EQ(shell_strings, int(sizeof expected / sizeof expected[0]));
-    for (unsigned missing : {0u, 13u, 15u, 18u, 256u})
+    for (unsigned missing : {0u, 13u, 15u, 256u})
         EXPECT_EQ(rc_find_string(missing), nullptr) << missing;
 }
 
