@@ -33,9 +33,10 @@
 
 namespace {
 
-// Cells aimed for: about one per node over the box. Fewer cells mean longer lists to read
-// near the pattern, more mean more empty cells to step over.
-constexpr double kCellsPerNode = 1.0;
+// Cells aimed for: one per four nodes over the box (measured best among one to an eighth).
+// Fewer cells mean longer lists to read near the pattern; more mean more empty cells to
+// step over and more nodes that change cell when they move.
+constexpr double kCellsPerNode = 0.25;
 
 // Room for the lattice's cells and levels: rounding each axis up may double the cells
 // aimed for in the worst case, and the levels above add a third at most.

@@ -115,9 +115,9 @@ inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
 // p; with kCopy, the batch's copy of the weights (cx, cy, cz, indexed like the row) follows
 // in the same pass.
 template <bool kGaussian, bool kCopy>
-void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t first, int64_t last,
-              int64_t win_col, int64_t dr2, double px, double py, double pz, double rate,
-              const FactorTable &factors, double denominator) {
+void row_pull_portable(MapNode *row, double *cx, double *cy, double *cz, int64_t first,
+                       int64_t last, int64_t win_col, int64_t dr2, double px, double py,
+                       double pz, double rate, const FactorTable &factors, double denominator) {
     for (int64_t c = first; c <= last; ++c) {
         double k = rate;
         if (kGaussian) {
@@ -137,6 +137,14 @@ void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t first, i
             cz[c] = z;
         }
     }
+}
+
+template <bool kGaussian, bool kCopy>
+void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t first, int64_t last,
+              int64_t win_col, int64_t dr2, double px, double py, double pz, double rate,
+              const FactorTable &factors, double denominator) {
+    row_pull_portable<kGaussian, kCopy>(row, cx, cy, cz, first, last, win_col, dr2, px, py,
+                                        pz, rate, factors, denominator);
 }
 
 int64_t factor_entries(int32_t width, int32_t height) {
@@ -306,10 +314,11 @@ constexpr int32_t kIndexSteps = 8;
 constexpr int32_t kIndexNodes = 256;
 
 // A step whose square of reach holds more than 1/kDropShare of the nodes moves so many that
-// keeping the cells costs more than scanning the copy; the cells are given up, and built
-// again once a step's square holds less than 1/kBuildShare.
-constexpr int64_t kDropShare = 16;
-constexpr int64_t kBuildShare = 32;
+// keeping the cells costs more than scanning the copy (a node that changes cell costs some
+// hundred times what scanning a node does); the cells are given up, and built again once
+// a step's square holds less than 1/kBuildShare.
+constexpr int64_t kDropShare = 64;
+constexpr int64_t kBuildShare = 128;
 
 // The cells read more than this many nodes per search on average when their lattice no
 // longer suits the map (all nodes drawn into a few cells): then a scan is cheaper.

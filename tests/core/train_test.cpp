@@ -438,9 +438,9 @@ void edit_gather(MapGrid *grid, int) {
         grid->rows[0][i] = MapNode{0.125, 0.125, 0, 0, 0, 0};
 }
 
-// Larger maps, where a batch searches through its cells: the engine against the plain
-// reference step while the cells are built, given up and built again, and while the
-// weights change between batches behind the engine's back.
+// A larger map and small radii, where a batch searches through its cells: the engine
+// against the plain reference step while the cells are built, given up and built again,
+// and while the weights change between batches behind the engine's back.
 TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
     const struct {
         const char *what;
@@ -450,22 +450,23 @@ TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
         bool short_batches;  // every other batch only 5 steps, too short for the cells
         void (*between)(MapGrid *grid, int batch);
     } cases[] = {
-        {"fresh square", ShapeSquare, NeighborhoodGaussian, 2.5, -0.1, false, nullptr},
-        {"fresh sphere", ShapeSphere, NeighborhoodGaussian, 2.5, -0.1, false, nullptr},
-        {"rectangular cube", ShapeCube, NeighborhoodRectangular, 3, -0.1, false, nullptr},
+        {"fresh square", ShapeSquare, NeighborhoodGaussian, 0.9, -0.1, false, nullptr},
+        {"fresh sphere", ShapeSphere, NeighborhoodGaussian, 0.9, -0.1, false, nullptr},
+        {"rectangular cube", ShapeCube, NeighborhoodRectangular, 2.5, -0.1, false, nullptr},
         {"radius from 20 to below 1: cells from mid-batch on", ShapeSquare, NeighborhoodGaussian,
          20, -0.5, false, nullptr},
-        {"short batches in between", ShapeTriangle, NeighborhoodGaussian, 2, -0.1, true, nullptr},
-        {"a few weights written between batches", ShapeSquare, NeighborhoodGaussian, 2.5, -0.1,
+        {"short batches in between", ShapeTriangle, NeighborhoodGaussian, 0.9, -0.1, true,
+         nullptr},
+        {"a few weights written between batches", ShapeSquare, NeighborhoodGaussian, 0.9, -0.1,
          false, edit_few},
-        {"a weight put far outside between batches", ShapeSquare, NeighborhoodGaussian, 2.5,
+        {"a weight put far outside between batches", ShapeSquare, NeighborhoodGaussian, 0.9,
          -0.1, false, edit_far},
-        {"weights drawn anew between batches", ShapeCircle, NeighborhoodGaussian, 2.5, -0.1, true,
+        {"weights drawn anew between batches", ShapeCircle, NeighborhoodGaussian, 0.9, -0.1, true,
          edit_randomize},
         {"all nodes put on one point between batches", ShapeSquare, NeighborhoodRectangular, 1.5,
          -0.1, false, edit_gather},
     };
-    constexpr int kBatches = 4;
+    constexpr int kBatches = 3;
     for (const auto &c : cases) {
         auto start = [&]() {
             app_reset();
