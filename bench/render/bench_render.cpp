@@ -2,7 +2,7 @@
 // flat into 320 x 320, each next to its floor, the cost of only clearing the same picture
 // and copying it to the window (FillRect + BitBlt). At the end the program prints each
 // redraw's time as a multiple of its floor (goal: at most 2 for the spatial map at
-// 1000 x 1000).
+// 1000 x 1000); with --benchmark_repetitions, of the medians.
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
@@ -152,17 +152,29 @@ BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, and the time per iteration kept for the closing comparison.
+// Console output as usual, and the time per iteration kept for the closing comparison: the
+// median of the repetitions when there are several (--benchmark_repetitions), else the one
+// run.
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, double> times;  // by benchmark function name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            const std::string name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median) {
+                medians[name] = true;
+                times[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+                times[name] = run.GetAdjustedRealTime();
+            }
+        }
     }
+
+private:
+    std::map<std::string, bool> medians;
 };
 
 }  // namespace
