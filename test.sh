@@ -20,7 +20,12 @@ if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh --short
 fi
 
-# The same program built for Windows, tested under Wine.
+# The .deb, built from a Release build and tested as installed.
+if [ -x scripts/test_package.sh ]; then
+  scripts/test_package.sh
+fi
+
+# The same program built for Windows, tested under Wine, and its zip.
 if [ -x scripts/test_windows.sh ]; then
   scripts/test_windows.sh
 fi

@@ -21,7 +21,6 @@
 
 #include "core/cells.h"
 #include "core/pattern.h"
-#include "core/step.h"
 #include "core/winner.h"
 
 namespace {
@@ -111,13 +110,28 @@ inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
     return d < f.size ? f.value[d] : gaussian_compute(denominator, d);
 }
 
-// Pulls nodes first .. last of a row, dr2 the squared row distance from the winner, toward
-// p; with kCopy, the batch's copy of the weights (cx, cy, cz, indexed like the row) follows
-// in the same pass.
-template <bool kGaussian, bool kCopy>
-void row_pull_portable(MapNode *row, double *cx, double *cy, double *cz, int64_t first,
-                       int64_t last, int64_t win_col, int64_t dr2, double px, double py,
-                       double pz, double rate, const FactorTable &factors, double denominator) {
+// Notes a node the update is about to pull, before it moves.
+void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, double k) {
+    if (report->moved_count < report->capacity) {
+        MovedNode &m = report->moved[report->moved_count];
+        m.row = static_cast<int32_t>(r);
+        m.col = static_cast<int32_t>(c);
+        m.factor = k;
+        m.x = node.x;
+        m.y = node.y;
+        m.z = node.z;
+    }
+    ++report->moved_count;
+}
+
+// Pulls nodes first .. last of row r, dr2 its squared distance from the winner's row,
+// toward p. With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the row)
+// follows in the same pass; with kReport each node is noted in *report before it moves. The
+// batch's instances have no trace of the report.
+template <bool kGaussian, bool kCopy, bool kReport>
+void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64_t first,
+              int64_t last, int64_t win_col, int64_t dr2, double px, double py, double pz,
+              double rate, const FactorTable &factors, double denominator, StepReport *report) {
     for (int64_t c = first; c <= last; ++c) {
         double k = rate;
         if (kGaussian) {
@@ -125,6 +139,7 @@ void row_pull_portable(MapNode *row, double *cx, double *cy, double *cz, int64_t
             k = rate * factor_of(factors, denominator, d);
         }
         MapNode &n = row[c];
+        if (kReport) report_node(report, r, c, n, k);
         const double x = n.x + k * (px - n.x);
         const double y = n.y + k * (py - n.y);
         const double z = n.z + k * (pz - n.z);
@@ -137,14 +152,6 @@ void row_pull_portable(MapNode *row, double *cx, double *cy, double *cz, int64_t
             cz[c] = z;
         }
     }
-}
-
-template <bool kGaussian, bool kCopy>
-void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t first, int64_t last,
-              int64_t win_col, int64_t dr2, double px, double py, double pz, double rate,
-              const FactorTable &factors, double denominator) {
-    row_pull_portable<kGaussian, kCopy>(row, cx, cy, cz, first, last, win_col, dr2, px, py,
-                                        pz, rate, factors, denominator);
 }
 
 int64_t factor_entries(int32_t width, int32_t height) {
@@ -257,9 +264,12 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
 namespace {
 
 // The update half of a training step: pulls the nodes within m grid steps of the winner
-// (index into the node block) toward p. With `cells`, the copy and the cells follow.
+// (index into the node block) toward p, rows and then columns ascending. With `cells`, the
+// copy and the cells follow; with `report`, every node pulled is noted first (a reported
+// step keeps no cells).
 void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
-                  double rate, bool gaussian, double radius, int64_t m, CellIndex *cells) {
+                  double rate, bool gaussian, double radius, int64_t m, CellIndex *cells,
+                  StepReport *report) {
     const int64_t width = grid->width;
     const int64_t height = grid->height;
     const int64_t win_row = winner / width;
@@ -269,6 +279,12 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
     const int64_t row_hi = win_row + m >= height ? height - 1 : win_row + m;
     const int64_t col_lo = win_col - m < 0 ? 0 : win_col - m;
     const int64_t col_hi = win_col + m >= width ? width - 1 : win_col + m;
+    if (report) {
+        report->winner_row = static_cast<int32_t>(win_row);
+        report->winner_col = static_cast<int32_t>(win_col);
+        report->cutoff = m;
+        report->moved_count = 0;
+    }
 
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
@@ -285,23 +301,39 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
         const int64_t first = win_col - chord > col_lo ? win_col - chord : col_lo;
         const int64_t last = win_col + chord < col_hi ? win_col + chord : col_hi;
         MapNode *row = grid->rows[r];
+        if (report) {
+            if (gaussian) {
+                row_pull<true, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                            win_col, dr2, px, py, pz, rate, factors,
+                                            denominator, report);
+            } else {
+                row_pull<false, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, report);
+            }
+            continue;
+        }
         if (!cells) {
             if (gaussian) {
-                row_pull<true, false>(row, nullptr, nullptr, nullptr, first, last, win_col, dr2,
-                                      px, py, pz, rate, factors, denominator);
+                row_pull<true, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, nullptr);
             } else {
-                row_pull<false, false>(row, nullptr, nullptr, nullptr, first, last, win_col, dr2,
-                                       px, py, pz, rate, factors, denominator);
+                row_pull<false, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                              win_col, dr2, px, py, pz, rate, factors,
+                                              denominator, nullptr);
             }
             continue;
         }
         const int64_t at = r * width;
         if (gaussian) {
-            row_pull<true, true>(row, cells->x + at, cells->y + at, cells->z + at, first, last,
-                                 win_col, dr2, px, py, pz, rate, factors, denominator);
+            row_pull<true, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                        first, last, win_col, dr2, px, py, pz, rate, factors,
+                                        denominator, nullptr);
         } else {
-            row_pull<false, true>(row, cells->x + at, cells->y + at, cells->z + at, first, last,
-                                  win_col, dr2, px, py, pz, rate, factors, denominator);
+            row_pull<false, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                         first, last, win_col, dr2, px, py, pz, rate, factors,
+                                         denominator, nullptr);
         }
         if (cells->built)
             cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
@@ -344,17 +376,13 @@ bool step_uses_cells(CellIndex &cells, const MapGrid *grid, int64_t m) {
     return true;
 }
 
-}  // namespace
-
-void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
-                double radius) {
-    const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
-    train_update(grid, winner, px, py, pz, rate, gaussian, radius, step_cutoff(gaussian, radius),
-                 nullptr);
-}
-
-void training_step(CellIndex *cells, TrainingStep *step) {
-    MapGrid *grid = app.grid;
+// One training step on app: a pattern, the count, the schedules, the winner and the
+// update. The batch and the single step both run this, so that n single steps leave the map
+// exactly as one batch of n. With `cells` (the batch's, in step with the weights) the winner
+// is found through them or the copy and they are kept in step; `report` (or none, and then
+// no cells) receives what the step did, found by scanning every node. Every way finds the
+// same winner and computes the same weights.
+void step_run(MapGrid *grid, CellIndex *cells, StepReport *report) {
     double px, py, pz;
     pattern_generate(app.params.shape, g_random, &px, &py, &pz);
     // Saturates: past the last count the schedules keep their last value.
@@ -364,6 +392,14 @@ void training_step(CellIndex *cells, TrainingStep *step) {
     const double radius = neighborhood_radius(t);
     const bool gaussian = app.params.neighborhood != 0;
     const int64_t m = step_cutoff(gaussian, radius);
+    if (report) {
+        report->step = t;
+        report->px = px;
+        report->py = py;
+        report->pz = pz;
+        report->rate = rate;
+        report->radius = radius;
+    }
 
     const int32_t count = grid->width * grid->height;
     int32_t winner;
@@ -375,8 +411,16 @@ void training_step(CellIndex *cells, TrainingStep *step) {
     } else {
         winner = winner_search_copy(cells->x, cells->y, cells->z, count, px, py, pz);
     }
-    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells);
-    if (step) *step = TrainingStep{px, py, pz, t, rate, radius, gaussian, winner, m};
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, report);
+}
+
+}  // namespace
+
+void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
+                double radius) {
+    const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, step_cutoff(gaussian, radius),
+                 nullptr, nullptr);
 }
 
 double learning_rate(int32_t t) {
@@ -412,6 +456,12 @@ bool training_batch() {
         cells = &grid_scratch(grid)->cells;
         cells_sync(cells, grid->rows[0], shape_is_spatial(app.params.shape));
     }
-    for (int32_t i = 0; i < n; ++i) training_step(cells, nullptr);
+    for (int32_t i = 0; i < n; ++i) step_run(grid, cells, nullptr);
+    return true;
+}
+
+bool training_single_step(StepReport *report) {
+    if (!app.grid) return false;
+    step_run(app.grid, nullptr, report);
     return true;
 }

@@ -64,3 +64,32 @@ void map_set_random(RandomSource random);
 // One batch of params.patterns_per_redraw training steps on app. Returns false, doing
 // nothing, when app.training is 0 or there is no grid.
 bool training_batch();
+
+// A node that one training step pulled toward the pattern.
+struct MovedNode {
+    int32_t row, col;
+    double factor;    // rate times the neighbourhood value: the share of the way to p it went
+    double x, y, z;   // its weights before the step
+};
+
+// What one training step did, for a caller that shows it.
+struct StepReport {
+    // input: room for the moved nodes, owned by the caller (capacity may be 0).
+    MovedNode *moved;
+    int32_t capacity;
+    // output:
+    int32_t step;                    // the step number t
+    double px, py, pz;               // the pattern
+    int32_t winner_row, winner_col;  // the winner
+    double rate, radius;             // the schedules' values for t
+    int64_t cutoff;                  // m: nodes within grid distance m of the winner moved
+    // Nodes the step pulled (every node in the cut-off disc), in the order the update
+    // visits them, rows and then columns ascending. The first `capacity` are in `moved`.
+    int32_t moved_count;
+};
+
+// One training step on app, whether or not app.training is set: the same step as one of
+// training_batch's (pattern source, count, schedules, update), so that n of these leave the
+// map exactly as one batch of n. Fills *report when it is not none. Returns false, doing
+// nothing, when there is no grid.
+bool training_single_step(StepReport *report);

@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/grid.h"
@@ -59,6 +60,11 @@ double clamp_high(double value, double high) {
     value = not_nan(value);
     return value > high ? high : value;
 }
+// The decay exponents have no lower limit, but -infinity is no exponent to keep: shown
+// with "%g" it reads "-inf", and it is the one value whose arithmetic in the schedules
+// rests on the special cases of pow. The lowest finite double gives the same schedule
+// (the initial value at step 1, then 0 as the power underflows) with ordinary numbers.
+double finite_below(double value) { return value < -DBL_MAX ? -DBL_MAX : value; }
 
 }  // namespace
 
@@ -72,11 +78,11 @@ void params_limit(TrainingParameters *params) {
     params->height = clamp_int(params->height, 1, 100);
     params->weight_range = clamp_high(clamp_low(params->weight_range, 0.0), 100.0);
     params->learning_rate = clamp_high(clamp_low(params->learning_rate, 1e-12), 10.0);
-    params->learning_rate_decay = clamp_high(params->learning_rate_decay, 1.0);
+    params->learning_rate_decay = finite_below(clamp_high(params->learning_rate_decay, 1.0));
     params->neighborhood =
         params->neighborhood == 0 ? NeighborhoodRectangular : NeighborhoodGaussian;
     params->radius = clamp_high(clamp_low(params->radius, 0.0), 100.0);
-    params->radius_decay = clamp_high(params->radius_decay, 1.0);
+    params->radius_decay = finite_below(clamp_high(params->radius_decay, 1.0));
     params->patterns_per_redraw = clamp_int(params->patterns_per_redraw, 1, 1000);
     params->delay = clamp_high(clamp_low(params->delay, 0.001), 10.0);
 }

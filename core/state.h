@@ -63,8 +63,10 @@ struct TrainingParameters {
 TrainingParameters params_default();
 
 // Applies the accepted-range rules to every field, field by field in declaration order:
-// values outside a field's limits are replaced by the limit. A NaN real counts as 0 (as
-// text that is not a number does) and is then limited. The dialogs call this on OK.
+// values outside a field's limits are replaced by the limit, infinities included. A NaN
+// real counts as 0 (as text that is not a number does) and is then limited. The decay
+// exponents have no lower limit; -infinity there becomes -DBL_MAX, the lowest finite
+// value. The dialogs call this on OK.
 void params_limit(TrainingParameters *params);
 
 struct AppState {

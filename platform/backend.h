@@ -6,7 +6,8 @@
 // No window procedure runs inside a backend's own event dispatch: input is queued, and a
 // size change is applied once the backend's wait has returned, so the program only ever
 // runs from GetMessageA/DispatchMessageA or from its own calls. The exception is a loop
-// the toolkit runs itself (FLTK's open menu), which dispatches timers and paints only.
+// the toolkit runs itself (FLTK's open menu, a modal alert of its own), which applies size
+// changes and dispatches paints and timers only.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,7 @@ struct MenuItemRecord {
     UINT id = 0;                          // commands only
     std::string text;                     // with '&' mnemonics, as in the resource
     bool grayed = false;                  // MF_GRAYED or MF_DISABLED: cannot be chosen
+    bool checked = false;                 // MF_CHECKED: shown with a check mark
     std::vector<MenuItemRecord> children;  // popups only
 };
 
@@ -50,6 +52,17 @@ void menu_reset();
 // replaces a mouse move for the same window still waiting at the queue's end. Dropped for
 // a window disabled by a modal dialog or message box (WindowRecord::modal_dialogs).
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// A mouse message at client point (x, y), which may lie outside the client area while a
+// button is held: such a one reaches the window only if it has the mouse capture when the
+// program takes the message (SetCapture), as on Win32; inside points are window_input's.
+void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y);
+// A key went down or up while the window had the keyboard. The layer makes it WM_KEYDOWN
+// / WM_KEYUP, or WM_SYSKEYDOWN / WM_SYSKEYUP with Alt held, and queues it like other input;
+// `modifiers` are the KeyModifier keys held, `character` what the key types on the user's
+// keyboard (TranslateMessage's WM_CHAR), 0 for none or a key going up.
+enum KeyModifier { KeyShift = 1, KeyControl = 2, KeyAlt = 4 };
+void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
+                      unsigned character);
 // The user resized the client area: the record takes the size, WM_SIZE is sent and the
 // window invalidated. Nothing happens when the size is unchanged.
 void window_client_resized(HWND window, int width, int height);
@@ -69,6 +82,11 @@ bool window_quit_ever(int *exit_code);
 void window_reset();
 // The handle main() gives WinMain.
 HINSTANCE window_instance();
+// main(): the backend is started when the program first registers a window class, so a
+// program that ends before showing anything (its --help, a bad option) needs no display.
+// `program` (argv[0]) names it in the one line printed on stderr when the backend cannot
+// start; RegisterClassA then fails, as it would on a desktop without a window station.
+void window_start_backend_on_demand(const char *program);
 // Frame insets of AdjustWindowRect on this host, in pixels. The FLTK backend gives a window
 // exactly its client size and shows the menu bar above it, `menu_bar_height` high.
 constexpr int window_frame_width = 4;

@@ -31,10 +31,16 @@ struct DialogRecord;  // dialog.cpp's
 struct WindowRecord {
     WindowKind kind = WindowTopLevel;
     WNDPROC proc = nullptr;       // top-level windows: the class's window procedure
-    HWND owner = nullptr;         // dialogs: the window they are modal to
+    // Dialogs: the window they are modal to. Top-level windows: the owner given as the
+    // parent to CreateWindowExA, whose DestroyWindow destroys them first.
+    HWND owner = nullptr;
     std::string title;
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;
+    // The smallest client area the user may size it to, from the program's answer to
+    // WM_GETMINMAXINFO when the window was made (top-level windows).
+    int min_client_width = 0;
+    int min_client_height = 0;
     HMENU menu = nullptr;
     bool visible = false;
     bool destroyed = false;       // DestroyWindow ran; the record stays until the layer drops it

@@ -1,6 +1,7 @@
-// The process entry point on hosts without Win32: checks that the backend can show windows,
-// then hands over to the program's WinMain as Windows would.
-#include <cstdio>
+// The process entry point on hosts without Win32: hands over to the program's WinMain as
+// Windows would. The backend that shows windows starts when the program registers its
+// first window class, so a program that only prints (its --help) runs without a display;
+// when it cannot start, the layer says so on stderr in one line and the registration fails.
 #include <string>
 
 #include "platform/backend.h"
@@ -8,11 +9,7 @@
 
 int main(int argc, char **argv) {
     const char *program = argc > 0 && argv[0] ? argv[0] : "program";
-    std::string error;
-    if (!backend_start(program, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
+    window_start_backend_on_demand(program);
     // Win32 hands WinMain the arguments after the program's name, as one line.
     std::string command_line;
     for (int i = 1; i < argc; i++) {

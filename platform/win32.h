@@ -14,6 +14,7 @@
 #endif
 #include <windows.h>
 #include <commdlg.h>
+#include <cderr.h>  // the chooser's error codes (FNERR_BUFFERTOOSMALL)
 // <windows.h> still defines the 16-bit pointer qualifiers near and far as empty macros;
 // the camera's depth range uses these words as field names.
 #undef near
@@ -31,6 +32,7 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
+typedef int16_t SHORT;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef unsigned int UINT;
@@ -64,6 +66,7 @@ typedef HGDIOBJ HPEN;
 typedef HGDIOBJ HBRUSH;
 typedef HGDIOBJ HBITMAP;
 typedef struct InstanceRecord *HINSTANCE;
+typedef struct AcceleratorRecord *HACCEL;
 typedef struct IconRecord *HICON;
 typedef HICON HCURSOR;
 
@@ -74,6 +77,14 @@ typedef struct tagRECT {
 typedef struct tagPOINT {
     LONG x, y;
 } POINT, *LPPOINT;
+
+typedef union _LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    long long QuadPart;
+} LARGE_INTEGER;
 
 typedef struct tagMSG {
     HWND hwnd;
@@ -100,6 +111,14 @@ typedef struct tagWNDCLASSA {
     LPCSTR lpszMenuName;
     LPCSTR lpszClassName;
 } WNDCLASSA;
+
+typedef struct tagMINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+} MINMAXINFO, *LPMINMAXINFO;
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
@@ -175,9 +194,13 @@ typedef struct tagOFNA {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_GETMINMAXINFO 0x0024
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -188,6 +211,8 @@ typedef struct tagOFNA {
 #define WM_RBUTTONUP 0x0205
 #define WM_MBUTTONDOWN 0x0207
 #define WM_MBUTTONUP 0x0208
+#define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
 // Mouse key-state flags
@@ -197,11 +222,45 @@ typedef struct tagOFNA {
 #define MK_CONTROL 0x0008
 #define MK_MBUTTON 0x0010
 
-// Virtual keys
+// The wheel: WM_MOUSEWHEEL's high word of wParam is the signed rotation, WHEEL_DELTA per
+// notch, positive away from the user; its low word the key state, lParam the pointer's
+// screen position.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) ((SHORT)HIWORD(w))
+#define GET_KEYSTATE_WPARAM(w) (LOWORD(w))
+
+// Virtual keys; letters and digits are their upper-case characters ('A', '7').
+#define VK_BACK 0x08
 #define VK_TAB 0x09
 #define VK_RETURN 0x0D
 #define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_F1 0x70
+#define VK_F5 0x74
+#define VK_F8 0x77
+#define VK_F10 0x79
+#define VK_F24 0x87
+
+// Accelerator table entries (ACCEL's fVirt)
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
 
 // Window and class styles
 #define WS_OVERLAPPED 0x00000000L
@@ -244,6 +303,7 @@ typedef struct tagOFNA {
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 
@@ -262,6 +322,10 @@ typedef struct tagOFNA {
 #define MF_ENABLED 0x00000000L
 #define MF_GRAYED 0x00000001L
 #define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MFS_UNCHECKED 0x00000000L
+#define MFS_CHECKED 0x00000008L
 #define MIIM_STATE 0x00000001
 #define MIIM_ID 0x00000002
 #define MIIM_TYPE 0x00000010
@@ -276,6 +340,8 @@ typedef struct tagOFNA {
 
 // GDI
 #define WHITE_BRUSH 0
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
 #define BLACK_PEN 7
 #define PS_SOLID 0
 #define SRCCOPY 0x00CC0020L
@@ -284,6 +350,7 @@ typedef struct tagOFNA {
 // Common dialogs
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
+#define FNERR_BUFFERTOOSMALL 0x3003
 
 // --- USER: classes, windows, messages, timers ------------------------------------------
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc);
@@ -306,17 +373,38 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// The mouse capture: while a window has it, the pointer's moves and button releases reach
+// it also outside its client area (with client coordinates, negative left of and above
+// it). Setting or releasing it sends WM_CAPTURECHANGED to the window that loses it.
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 int WINAPI LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int buffer_max);
+// The layer's steady clock (headless: the fake clock), in counts of the frequency.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count);
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency);
 
 // --- USER: menus ----------------------------------------------------------------------
 HMENU WINAPI GetMenu(HWND window);
 BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT enable);
 BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item, BOOL by_position, LPCMENUITEMINFOA info);
+// Returns the previous state (MF_CHECKED or MF_UNCHECKED), or (DWORD)-1 without the item.
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check);
+// MF_GRAYED / MF_DISABLED and MF_CHECKED of the item, or (UINT)-1 when the menu has no
+// such item.
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
+
+// --- USER: the keyboard and accelerators ------------------------------------------------
+// The state of a key as of the last key message taken from the queue: the high bit set
+// while it is held. Only VK_SHIFT, VK_CONTROL and VK_MENU are tracked here.
+SHORT WINAPI GetKeyState(int virtual_key);
+HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
@@ -339,6 +427,7 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 HGDIOBJ WINAPI GetStockObject(int which);
 HPEN WINAPI CreatePen(int style, int width, COLORREF color);
+HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush);
 BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 BOOL WINAPI LineTo(HDC dc, int x, int y);
@@ -348,8 +437,151 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int s
                    DWORD rop);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 
+// --- GDI: reading a bitmap's pixels (pictures of the scene) -----------------------------
+// Only 32-bit BI_RGB pictures are read: top-down when biHeight is negative, bottom-up
+// otherwise, each pixel the bytes blue, green, red, 0 (0x00RRGGBB as a little-endian word).
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue, rgbGreen, rgbRed, rgbReserved;
+} RGBQUAD;
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO, *LPBITMAPINFO;
+#define BI_RGB 0L
+#define DIB_RGB_COLORS 0
+// Copies `lines` rows from row `start` of `bitmap` (which must not be selected into a DC)
+// into `bits` in the format `info` asks for; returns the number of rows copied, 0 on
+// failure. With `bits` none it fills in the bitmap's size and depth and returns non-zero.
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage);
+
+// --- GDI: text -------------------------------------------------------------------------
+// Fonts are GDI objects like pens: made by CreateFontA/CreateFontIndirectA, selected into
+// a DC, freed by DeleteObject once no DC holds them. A DC starts with the stock
+// DEFAULT_GUI_FONT, black text, a white background and OPAQUE background mode.
+typedef HGDIOBJ HFONT;
+typedef char CHAR;
+
+#define LF_FACESIZE 32
+
+typedef struct tagLOGFONTA {
+    LONG lfHeight;  // > 0: cell height, < 0: character (em) height, 0: the default size
+    LONG lfWidth;   // average character width; 0: the face's own proportions
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    CHAR lfFaceName[LF_FACESIZE];
+} LOGFONTA, *LPLOGFONTA;
+
+typedef struct tagTEXTMETRICA {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+} TEXTMETRICA, *LPTEXTMETRICA;
+
+typedef struct tagSIZE {
+    LONG cx, cy;
+} SIZE, *LPSIZE;
+
+#define DEFAULT_GUI_FONT 17
+
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+#define FW_HEAVY 900
+
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define OUT_DEFAULT_PRECIS 0
+#define CLIP_DEFAULT_PRECIS 0
+#define DEFAULT_QUALITY 0
+#define NONANTIALIASED_QUALITY 3
+#define ANTIALIASED_QUALITY 4
+#define CLEARTYPE_QUALITY 5
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+
+HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                         DWORD italic, DWORD underline, DWORD strike_out, DWORD char_set,
+                         DWORD out_precision, DWORD clip_precision, DWORD quality,
+                         DWORD pitch_and_family, LPCSTR face_name);
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA *font);
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color);
+int WINAPI SetBkMode(HDC dc, int mode);
+BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
+BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
+BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
+
 // --- Common dialogs -------------------------------------------------------------------
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
+// Why the last GetOpenFileNameA returned FALSE: 0 when the user cancelled (or it succeeded),
+// FNERR_BUFFERTOOSMALL when the chosen name did not fit the caller's buffer.
+DWORD WINAPI CommDlgExtendedError(void);
 
 // The program's entry point; on this host the layer's main() calls it.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, int show);

@@ -4,6 +4,7 @@
 #define VANK_RESOURCE_H
 
 #define IDR_MAINMENU 256
+#define IDR_ACCELERATORS 257
 
 /* Menu commands */
 #define IDM_LOAD_MAP 512
@@ -12,10 +13,13 @@
 #define IDM_INITIALIZE 528
 #define IDM_START_TRAINING 529
 #define IDM_STOP_TRAINING 530
+#define IDM_SINGLE_STEP 531
 #define IDM_RESET_VIEW 542
 #define IDM_REDRAW 543
 #define IDM_GRID_SHAPE 544
 #define IDM_PARAMETERS 545
+#define IDM_DEPTH_SHADING 561
+#define IDM_COLOR_BY_STRETCH 562
 #define IDM_ABOUT 752
 
 /* Dialogs */
@@ -46,8 +50,28 @@
 #define IDS_SHAPE_FIRST 5 /* 5..12: the eight shape names in PatternShape order */
 #define IDS_RECTANGULAR 16
 #define IDS_GAUSSIAN 17
+/* A chosen file name longer than the program keeps, with the name (%s) or without it */
+#define IDS_NAME_TOO_LONG 18
+#define IDS_NAME_TOO_LONG_UNSHOWN 19
+
+/* The command line, the generator's seed and pictures */
+#define IDM_EXPORT_PICTURE 514
+#define IDM_RANDOM_SEED 546
+#define IDD_RANDOM_SEED 771
+#define IDC_SEED 1056
+#define IDS_EXPORT_PICTURE 20
+#define IDS_SEED_INVALID 21
 
 /* Bitmaps */
 #define IDB_ABOUT 3841
+
+/* The Statistics window (View menu) */
+#define IDM_STATISTICS 560
+#define IDS_STATS_TITLE 30
+#define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
+#define IDS_STATS_NO_MAP 39
+
+/* The program's icon (Windows; drawn by the build into vank.ico) */
+#define IDI_VANK 1
 
 #endif

@@ -1,21 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, and only those that are missing.
-# Usage: scripts/deps.sh build|test|windows
-# Package sets are cumulative: test includes build; windows is all the Windows cross build
-# and its run under Wine need (scripts/test_windows.sh), without the Linux build's own.
+# Usage: scripts/deps.sh build|package|test|windows
+# Package sets are cumulative: package includes build, test includes both; windows is all
+# the Windows cross build and its run under Wine need (scripts/test_windows.sh), without the
+# Linux build's own.
 set -euo pipefail
 
-build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev)
+build_pkgs=(build-essential cmake ninja-build pkg-config libfltk1.3-dev fluid libx11-dev
+            libfreetype-dev libfontconfig-dev fonts-dejavu-core libstb-dev)
+# cpack -G DEB: dpkg-shlibdeps (dpkg-dev) finds the libraries' packages, and CPack asks
+# file(1) which installed files are programs.
+package_pkgs=(dpkg-dev file)
 test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-           xvfb xauth xdotool imagemagick x11-utils)
+           xvfb xauth xdotool imagemagick x11-utils
+           desktop-file-utils man-db)
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-              wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils)
+              wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils
+              libstb-dev)
 
 case "${1:-build}" in
   build)   want=("${build_pkgs[@]}") ;;
-  test)    want=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+  package) want=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
+  test)    want=("${build_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
   windows) want=("${windows_pkgs[@]}") ;;
-  *) echo "usage: $0 build|test|windows" >&2; exit 2 ;;
+  *) echo "usage: $0 build|package|test|windows" >&2; exit 2 ;;
 esac
 
 missing=()

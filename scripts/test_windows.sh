@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
-# view, and win32 (the shell and the view on the real Win32). Then starts vank.exe under Wine
-# in a virtual X server, trains a map through the menu, checks the picture and the title, and
+# io, view, and win32 (the shell and the view on the real Win32). Then packs the zip, unpacks
+# it into a fresh folder, starts vank.exe from there under Wine in a virtual X server, trains a
+# map through the menu, checks the picture and the title, opens the Statistics window and
 # quits through the menu.
 #
 # Prints one line per step ("windows: ok|FAIL|SKIP <step>") and exits non-zero when any step
@@ -32,54 +33,14 @@ if ! scripts/deps.sh windows; then
 fi
 ok "packages"
 
-# --- Build ------------------------------------------------------------------------------
+# --- Wine and the virtual display ---------------------------------------------------------
+# Set up before the build, which runs its own tools (the icon, the example maps) under Wine.
+# Everything Wine writes goes to a temporary prefix and home; the crash debugger, .NET,
+# Gecko and the menu builder are switched off so that nothing waits for a user.
 jobs=$(nproc 2>/dev/null || echo 2)
 mkdir -p "$build_dir"
 rm -rf "$logs"
 mkdir -p "$logs"
-
-# A build folder configured for another compiler keeps it whatever the toolchain file
-# says: start such a folder afresh.
-if [ -f "$build_dir/CMakeCache.txt" ]; then
-  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
-  if [ "$toolchain" != "$root/cmake/mingw-w64.cmake" ]; then
-    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
-  fi
-fi
-
-# Sanitizers do not exist for MinGW; warnings are errors as in every CI build.
-if ! cmake -S "$root" -B "$build_dir" -G Ninja \
-     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE="$build_type" \
-     -DVANK_TESTS=ON -DVANK_SANITIZE=OFF -DVANK_WERROR=ON >"$logs/configure.log" 2>&1; then
-  fail "configure: cmake with cmake/mingw-w64.cmake failed"
-  show_log "$logs/configure.log"
-  exit 1
-fi
-ok "configure ($build_dir, $build_type)"
-
-# The targets this tree defines; a room that has not landed yet has no target.
-targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A-Za-z0-9_]*\): phony$/\1/p')
-has_target() { grep -qx "$1" <<<"$targets"; }
-
-built=()
-for target in vank vank_core_tests vank_view_tests vank_win32_tests; do
-  if ! has_target "$target"; then
-    skip "build $target: the tree defines no target $target yet"
-    continue
-  fi
-  if cmake --build "$build_dir" -j "$jobs" --target "$target" >"$logs/build-$target.log" 2>&1; then
-    ok "build $target.exe"
-    built+=("$target")
-  else
-    fail "build $target.exe (log: $logs/build-$target.log)"
-    show_log "$logs/build-$target.log" 30
-  fi
-done
-is_built() { printf '%s\n' "${built[@]}" | grep -qx "$1"; }
-
-# --- Wine and the virtual display ---------------------------------------------------------
-# Everything Wine writes goes to a temporary prefix and home; the crash debugger, .NET,
-# Gecko and the menu builder are switched off so that nothing waits for a user.
 work=$(mktemp -d "${TMPDIR:-/tmp}/vank-wine.XXXXXX")
 export WINEPREFIX=$work/prefix
 export HOME=$work/home
@@ -141,10 +102,58 @@ else
   exit 1
 fi
 
+# --- Build ------------------------------------------------------------------------------
+# A build folder configured for another compiler keeps it whatever the toolchain file
+# says: start such a folder afresh.
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+  if [ "$toolchain" != "$root/cmake/mingw-w64.cmake" ]; then
+    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+  fi
+fi
+
+# Sanitizers do not exist for MinGW; warnings are errors as in every CI build.
+if ! cmake -S "$root" -B "$build_dir" -G Ninja \
+     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE="$build_type" \
+     -DVANK_TESTS=ON -DVANK_SANITIZE=OFF -DVANK_WERROR=ON >"$logs/configure.log" 2>&1; then
+  fail "configure: cmake with cmake/mingw-w64.cmake failed"
+  show_log "$logs/configure.log"
+  exit 1
+fi
+ok "configure ($build_dir, $build_type)"
+
+# The targets this tree defines; a room that has not landed yet has no target.
+targets=$(cmake --build "$build_dir" --target help 2>/dev/null | sed -n 's/^\([A-Za-z0-9_-]*\): phony$/\1/p')
+has_target() { grep -qx "$1" <<<"$targets"; }
+
+# The command-line trainer goes into the zip once it exists.
+wanted=(vank)
+has_target vank-train && wanted+=(vank-train)
+wanted+=(vank_package_files vank_core_tests vank_view_tests vank_win32_tests)
+# Pictures and the command-line trainer's tests.
+wanted+=(vank_picture_tests vank_cli_tests)
+# The safe save and the opening of files to read.
+wanted+=(vank_io_tests)
+built=()
+for target in "${wanted[@]}"; do
+  if ! has_target "$target"; then
+    skip "build $target: the tree defines no target $target yet"
+    continue
+  fi
+  if cmake --build "$build_dir" -j "$jobs" --target "$target" >"$logs/build-$target.log" 2>&1; then
+    ok "build $target"
+    built+=("$target")
+  else
+    fail "build $target (log: $logs/build-$target.log)"
+    show_log "$logs/build-$target.log" 30
+  fi
+done
+is_built() { printf '%s\n' "${built[@]}" | grep -qx "$1"; }
+
 # --- Unit tests under Wine ----------------------------------------------------------------
 # Run directly rather than through ctest: each is one console program. vank_win32_tests
 # opens real windows and dialogs, so it needs the display.
-for target in vank_core_tests vank_view_tests vank_win32_tests; do
+for target in vank_core_tests vank_io_tests vank_view_tests vank_win32_tests vank_picture_tests vank_cli_tests; do
   is_built "$target" || continue
   if [ "$target" = vank_win32_tests ] && [ -z "${DISPLAY:-}" ]; then
     fail "$target under Wine: Xvfb could not start (log: $logs/xvfb.log)"
@@ -166,7 +175,100 @@ for target in vank_core_tests vank_view_tests vank_win32_tests; do
   fi
 done
 
+# --- The zip ---------------------------------------------------------------------------------
+# cpack -G ZIP, unpacked into a fresh folder, as a user would get the program.
+version=$(sed -n 's/^project(vank VERSION \([0-9][0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+zip_name=vank-$version-win64
+program_dir=
+if is_built vank && is_built vank_package_files && { ! has_target vank-train || is_built vank-train; }; then
+  rm -f "$build_dir"/vank-*-win64.zip
+  if (cd "$build_dir" && cpack -G ZIP) >"$logs/cpack.log" 2>&1 && [ -f "$build_dir/$zip_name.zip" ]; then
+    unpacked=$work/unpacked
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && cmake -E tar xf "$build_dir/$zip_name.zip")
+    program_dir=$unpacked/$zip_name
+    problems=()
+    expected=(vank.exe README.txt)
+    has_target vank-train && expected+=(vank-train.exe)
+    for region in square triangle circle sphere parabola cubic cosine cube; do
+      expected+=("examples/$region.som")
+    done
+    for file in "${expected[@]}"; do
+      [ -s "$program_dir/$file" ] || problems+=("no $file")
+    done
+    if [ -s "$program_dir/README.txt" ]; then
+      lines=$(wc -l <"$program_dir/README.txt")
+      crlf=$(grep -c $'\r$' "$program_dir/README.txt")
+      [ "$lines" -eq "$crlf" ] || problems+=("README.txt has $((lines - crlf)) of $lines lines without CR LF")
+    fi
+    if [ ${#problems[@]} -eq 0 ]; then
+      ok "$zip_name.zip: ${expected[*]} (README.txt with Windows line ends)"
+    else
+      fail "$zip_name.zip: ${problems[*]}"
+      program_dir=
+    fi
+  else
+    fail "cpack -G ZIP made no $zip_name.zip (log: $logs/cpack.log)"
+    show_log "$logs/cpack.log"
+  fi
+fi
+
+# --- vank-train.exe under Wine ------------------------------------------------------------
+# The console program as a script runs it: its version, a run that writes a map file and a
+# picture, and a bad option, which must end with exit code 2 and one line on stderr.
+if is_built vank-train; then
+  train=$build_dir/bin/vank-train.exe
+  out=$work/train
+  mkdir -p "$out"
+  shown=$(cd "$out" && timeout 60 wine "$train" --version 2>/dev/null | tr -d '\r')
+  if [ "$shown" = "vank-train $version" ]; then
+    ok "vank-train.exe --version: $shown"
+  else
+    fail "vank-train.exe --version printed \"$shown\""
+  fi
+  (cd "$out" && timeout 120 wine "$train" --shape sphere --size 20x20 --steps 20000 --seed 7 \
+     --out sphere.som --png sphere.png --view 200x150) </dev/null >"$logs/vank-train.log" 2>&1
+  rc=$?
+  header=$(head -n1 "$out/sphere.som" 2>/dev/null | tr -d '\r')
+  size=$(identify -format '%wx%h' "$out/sphere.png" 2>/dev/null)
+  if [ "$rc" -eq 0 ] && [ "$header" = "3 20 20" ] && [ "$size" = "200x150" ]; then
+    ok "vank-train.exe trains and writes sphere.som and a 200x150 sphere.png"
+  else
+    fail "vank-train.exe run: exit code $rc, map header \"$header\", picture \"$size\" (log: $logs/vank-train.log)"
+    show_log "$logs/vank-train.log"
+  fi
+  (cd "$out" && timeout 60 wine "$train" --steps ten --out never.som) </dev/null \
+    >"$logs/vank-train-bad.log" 2>"$logs/vank-train-bad.err"
+  rc=$?
+  said=$(grep -c '^vank-train: ' "$logs/vank-train-bad.err")
+  if [ "$rc" -eq 2 ] && [ "$said" -eq 1 ] && [ ! -e "$out/never.som" ]; then
+    ok "vank-train.exe with a bad option: exit code 2, one line"
+  else
+    fail "vank-train.exe with a bad option: exit code $rc, $said line(s) from vank-train"
+    show_log "$logs/vank-train-bad.err"
+  fi
+fi
+
+# --- vank.exe's command line --------------------------------------------------------------
+# A window program has no console of its own; with its output redirected it writes there,
+# and a bad option ends it before any window, with exit code 2.
+if is_built vank; then
+  shown=$(cd "$work" && timeout 60 wine "$build_dir/bin/vank.exe" --version </dev/null 2>/dev/null | tr -d '\r')
+  (cd "$work" && timeout 60 wine "$build_dir/bin/vank.exe" --seed 99999999999) </dev/null \
+    >/dev/null 2>"$logs/vank-bad.err"
+  rc=$?
+  said=$(grep -c '^vank: --seed' "$logs/vank-bad.err")
+  if [ "$shown" = "vank $version" ] &&
+     [ "$rc" -eq 2 ] && [ "$said" -eq 1 ]; then
+    ok "vank.exe --version ($shown); a bad --seed ends with exit code 2 and one line"
+  else
+    fail "vank.exe command line: --version printed \"$shown\", a bad --seed gave exit code $rc and $said line(s)"
+    show_log "$logs/vank-bad.err"
+  fi
+fi
+
 # --- The program under Wine, driven through its menu ---------------------------------------
+# Started from the folder the zip unpacked into.
 # Ends the GUI part with a failure; vank is killed by the cleanup.
 gui_fail() { fail "$*"; show_log "$logs/vank.log" 10; exit 1; }
 
@@ -189,12 +291,12 @@ black_pixels() {
 # Sends keys to the main window, focused first (there is no window manager to focus it).
 keys() { xdotool windowfocus --sync "$wid" >/dev/null 2>&1; xdotool key --delay 150 "$@"; }
 
-if ! is_built vank; then
-  skip "vank.exe under Wine: the program was not built"
+if [ -z "$program_dir" ]; then
+  skip "vank.exe under Wine: there is no unpacked zip to start it from"
 elif [ -z "${DISPLAY:-}" ]; then
   fail "vank.exe under Wine: Xvfb could not start (log: $logs/xvfb.log)"
 else
-  (cd "$work" && exec wine "$build_dir/bin/vank.exe") </dev/null >"$logs/vank.log" 2>&1 &
+  (cd "$program_dir" && exec wine ./vank.exe) </dev/null >"$logs/vank.log" 2>&1 &
   vank_pid=$!
 
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^vank' 2>/dev/null | head -n1)
@@ -239,7 +341,56 @@ else
   [ "$net" -ge 200 ] || gui_fail "net drawn: only $net black pixels in the client area (screenshot: $shot)"
   ok "net drawn: $net black pixels in the client area (screenshot: $shot)"
 
-  # File > Quit, by its mnemonics, while training runs.
+  # Help > About VANK..., to look at: every line of the box in Wine's fonts. Enter closes it.
+  keys alt+h a
+  about=
+  for _ in $(seq 50); do
+    about=$(xdotool search --onlyvisible --name '^About VANK$' 2>/dev/null | head -n1)
+    [ -n "$about" ] && break
+    sleep 0.1
+  done
+  [ -n "$about" ] || gui_fail "About VANK (Alt+H, A): no box within 5 s"
+  sleep 0.5
+  import -window root "$logs/vank-about.png"
+  xdotool windowfocus --sync "$about" >/dev/null 2>&1
+  xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^About VANK$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  ok "About VANK (Alt+H, A): shown and closed (screenshot: $logs/vank-about.png)"
+
+  # Space, the key the menu shows for Stop Training: the count stands still, and Space
+  # starts it again.
+  keys space
+  still=
+  for _ in $(seq 50); do
+    a=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    sleep 0.3
+    b=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    [ -n "$a" ] && [ "$a" = "$b" ] && still=$a && break
+  done
+  [ -n "$still" ] || gui_fail "Stop Training (Space): the step count goes on"
+  keys space
+  again=$still
+  for _ in $(seq 50); do
+    sleep 0.1
+    again=$(title_count "$(xdotool getwindowname "$wid" 2>/dev/null)")
+    [ -n "$again" ] && [ "$again" -gt "$still" ] && break
+  done
+  [ -n "$again" ] && [ "$again" -gt "$still" ] ||
+    gui_fail "Start Training (Space): the step count stays at $still"
+  ok "Space stops training at $still steps and starts it again ($again)"
+
+  # View > Statistics opens its window beside the map; Quit below ends the program with it.
+  keys alt+v s
+  stats_wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank statistics$' 2>/dev/null | head -n1)
+  [ -n "$stats_wid" ] || gui_fail "View > Statistics (Alt+V, S): no window \"vank statistics\" within 20 s"
+  sleep 1
+  import -window root "$logs/vank-statistics.png"
+  ok "View > Statistics (Alt+V, S): window \"vank statistics\" (screenshot: $logs/vank-statistics.png)"
+
+  # File > Quit, by its mnemonics, while training runs and the statistics window is open.
   keys alt+f q
   for _ in $(seq 200); do
     kill -0 "$vank_pid" 2>/dev/null || break
@@ -252,7 +403,7 @@ else
   rc=$?
   vank_pid=
   [ "$rc" -eq 0 ] || gui_fail "Quit (Alt+F, Q): exit code $rc, expected 0"
-  ok "Quit (Alt+F, Q): vank.exe ended with exit code 0"
+  ok "Quit (Alt+F, Q) with the statistics window open: vank.exe ended with exit code 0"
 fi
 
 if [ "$failures" -gt 0 ]; then

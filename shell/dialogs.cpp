@@ -106,9 +106,10 @@ double dialog_get_real(HWND dialog, int id) {
     char *end = nullptr;
     double value = strtod(text, &end);
     if (end == text) return 0.0;
-    // A non-finite value passes every limit test (NaN compares false with each bound)
-    // and would then make the training or the timer undefined.
-    if (!std::isfinite(value)) return 0.0;
+    // NaN passes every limit test (it compares false with each bound), so it counts as 0,
+    // as text that is not a number does. An infinity ("inf", or "1e999" overflowing) is
+    // just too large and is left for the limits, which give it the nearest one.
+    if (std::isnan(value)) return 0.0;
     return value;
 }
 

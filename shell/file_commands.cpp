@@ -3,6 +3,7 @@
 
 #include "shell/file_commands.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/grid.h"
@@ -17,24 +18,41 @@
 
 namespace {
 
-// The chooser's name buffer: MAX_PATH characters, kept between calls.
-constexpr DWORD kPathMax = 260;
-char g_file_name[kPathMax];
-OPENFILENAMEA g_chooser;
+// The chooser writes into a larger buffer than the kept name, so that a name too long to
+// keep reaches the program and the user can be told which name it was; a name that does
+// not fit even here comes back as FNERR_BUFFERTOOSMALL.
+constexpr DWORD kChooserMax = 4096;
+char g_chosen[kChooserMax];
 
-constexpr char kFilter[] = "self-organizing maps (*.som)\0*.som\0all files (*.*)\0*.*\0";
+FileChooser g_map_chooser = {
+    "self-organizing maps (*.som)\0*.som\0all files (*.*)\0*.*\0", "som", {}, {}};
 
-// Appends ".som" to a chosen name whose last part has no extension. The chooser does this
-// itself where it follows lpstrDefExt (Windows, this program's own layer), but not every
-// implementation of the open-file chooser does it for a file that does not exist yet
-// (Wine's does not), and a map saved under "test" must still be test.som.
-void add_default_extension(char *path, size_t size) {
+// Appends the default extension to a chosen name whose last part has none. The chooser
+// does this itself where it follows lpstrDefExt (Windows, this program's own layer), but
+// not every implementation of the open-file chooser does it for a file that does not exist
+// yet (Wine's does not), and a map saved under "test" must still be test.som. A name that
+// already names a file is that file (as the chooser of this program's own layer decides
+// too): "/dev/null" is not "/dev/null.som".
+void add_default_extension(char *path, size_t size, const char *extension) {
+    if (file_exists(path)) return;
     const char *name = path;
     for (const char *p = path; *p != '\0'; ++p)
         if (*p == '\\' || *p == '/') name = p + 1;
     if (*name == '\0' || std::strchr(name, '.') != nullptr) return;
     size_t length = std::strlen(path);
-    if (length + 4 < size) std::memcpy(path + length, ".som", 5);
+    size_t added = std::strlen(extension) + 1;
+    if (length + added < size) {
+        path[length] = '.';
+        std::memcpy(path + length + 1, extension, added);
+    }
+}
+
+// An error box with a message from the string table, formatted as show_error formats.
+void show_error_string(UINT id, const char *name) {
+    char format[81];
+    LoadStringA(shell_instance, id, format, sizeof format);
+    snprintf(shell_text, sizeof shell_text, format, name);
+    MessageBoxA(view.window, shell_text, "vank", MB_OK | MB_ICONERROR);
 }
 
 int write_map(FILE *stream, const void *) {
@@ -43,21 +61,38 @@ int write_map(FILE *stream, const void *) {
 
 }  // namespace
 
-const char *choose_file(const char *title, bool for_loading) {
-    OPENFILENAMEA &chooser = g_chooser;
+const char *file_chooser_run(FileChooser *state, const char *title, bool for_loading) {
+    OPENFILENAMEA &chooser = state->dialog;
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = view.window;
-    chooser.lpstrFilter = kFilter;
+    chooser.lpstrFilter = state->filter;
     chooser.nFilterIndex = 1;
-    chooser.lpstrFile = g_file_name;
-    chooser.nMaxFile = kPathMax;
+    std::memcpy(g_chosen, state->name, sizeof state->name);
+    chooser.lpstrFile = g_chosen;
+    chooser.nMaxFile = kChooserMax;
     chooser.lpstrInitialDir = "";
     chooser.lpstrTitle = title;
     chooser.Flags = for_loading ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST;
-    chooser.lpstrDefExt = "som";
-    if (!GetOpenFileNameA(&chooser)) return nullptr;
-    if (!for_loading) add_default_extension(g_file_name, kPathMax);
-    return g_file_name;
+    chooser.lpstrDefExt = state->extension;
+    if (!GetOpenFileNameA(&chooser)) {
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            show_error_string(IDS_NAME_TOO_LONG_UNSHOWN, "");
+        return nullptr;
+    }
+    if (!for_loading) add_default_extension(g_chosen, kChooserMax, state->extension);
+    // A name the program cannot keep is not cut (that would name another file) but shown,
+    // and the kept name stays for the next time the chooser opens.
+    size_t length = std::strlen(g_chosen);
+    if (length >= sizeof state->name) {
+        show_error_string(IDS_NAME_TOO_LONG, g_chosen);
+        return nullptr;
+    }
+    std::memcpy(state->name, g_chosen, length + 1);
+    return state->name;
+}
+
+const char *choose_file(const char *title, bool for_loading) {
+    return file_chooser_run(&g_map_chooser, title, for_loading);
 }
 
 int command_load_map() {
@@ -68,7 +103,9 @@ int command_load_map() {
     const char *path = choose_file(title, true);
     if (path == nullptr) return -1;
 
-    FILE *stream = file_calls().open(path, "r");
+    // Only a regular file is read: a FIFO would block the window until something wrote
+    // into it, and a device is no map.
+    FILE *stream = file_open_regular(path);
     if (stream == nullptr) {
         show_error(ErrFileOpen, path);
         return -1;

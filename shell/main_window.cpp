@@ -6,18 +6,24 @@
 
 #include "shell/main_window.h"
 
-#include <ctime>
+#include <cstdint>
 
 #include "core/grid.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/dialogs.h"
 #include "shell/errors.h"
+#include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/seed.h"
+#include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
+#include "view/net_style.h"
+#include "view/palette.h"
 #include "view/render.h"
+#include "view/step_overlay.h"
 
 HINSTANCE shell_instance = nullptr;
 
@@ -25,6 +31,14 @@ namespace {
 
 // Exit code of a start-up that could not make its window.
 constexpr int kStartFailed = 1;
+
+// The smallest client area the window may be sized to: room for a picture of the map
+// and, where menu bars do not wrap, more than a 1-pixel window's clipped menu.
+constexpr int kMinClientWidth = 200;
+constexpr int kMinClientHeight = 150;
+
+// The keys of the menu (resource IDR_ACCELERATORS); none when the resources lack them.
+HACCEL window_keys = nullptr;
 
 void redraw_later(HWND window) {
     // The window class has no background brush and the whole picture is repainted, so
@@ -36,6 +50,26 @@ void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
 }
 
+// Single Step: one explained step while training is stopped, making a map first when
+// there is none, as Start Training does. The menu greys the item while training runs; a
+// command that arrives then anyway (a key) is ignored, since the timer's batches would
+// wipe the explanation at once.
+void single_step() {
+    if (app.training) return;
+    if (app.grid == nullptr) initialize_map();
+    if (app.grid == nullptr) return;
+    training_single_step(step_overlay_prepare(app.grid));
+    step_overlay_show();
+    scene_render(nullptr);
+}
+
+// A View item's check mark follows its style flag.
+void view_item_toggle(HWND window, UINT id, bool *flag) {
+    *flag = !*flag;
+    CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (*flag ? MF_CHECKED : MF_UNCHECKED));
+    redraw_later(window);
+}
+
 INT_PTR run_dialog(int id, DLGPROC proc) {
     return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
 }
@@ -43,7 +77,10 @@ INT_PTR run_dialog(int id, DLGPROC proc) {
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
-        if (command_load_map() == 0) scene_render(nullptr);
+        if (command_load_map() == 0) {
+            step_overlay_clear();
+            scene_render(nullptr);
+        }
         return 0;
     case IDM_SAVE_MAP:
         command_save_map();
@@ -53,6 +90,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_INITIALIZE:
         initialize_map();
+        step_overlay_clear();
         scene_render(nullptr);
         return 0;
     case IDM_START_TRAINING:
@@ -64,6 +102,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
             app.training = 1;
             training_timer_proc(window, WM_TIMER, kTrainingTimer, 0);
         }
+        return 0;
+    case IDM_SINGLE_STEP:
+        single_step();
         return 0;
     case IDM_STOP_TRAINING:
         KillTimer(window, kTrainingTimer);
@@ -77,24 +118,91 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_REDRAW:
         redraw_later(window);
         return 0;
-    case IDM_GRID_SHAPE:
+    case IDM_GRID_SHAPE: {
+        const MapGrid *before = app.grid;
         if (run_dialog(IDD_GRID_SHAPE, grid_shape_dialog_proc) == 0) redraw_later(window);
+        // A new size discards the map, and the explanation of its last step with it.
+        if (app.grid != before) step_overlay_clear();
         return 0;
+    }
     case IDM_PARAMETERS:
         if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) redraw_later(window);
         return 0;
+    case IDM_DEPTH_SHADING:
+        view_item_toggle(window, IDM_DEPTH_SHADING, &net_style.depth_shading);
+        return 0;
+    case IDM_COLOR_BY_STRETCH:
+        view_item_toggle(window, IDM_COLOR_BY_STRETCH, &net_style.colour_by_stretch);
+        return 0;
     case IDM_ABOUT:
         run_dialog(IDD_ABOUT, about_dialog_proc);
+        return 0;
+    // Pictures and the generator's seed.
+    case IDM_EXPORT_PICTURE:
+        command_export_picture();
+        return 0;
+    case IDM_RANDOM_SEED:
+        // Greyed while training runs, as Grid/Shape... is; refused too when it arrives
+        // all the same, so a run never changes its random numbers halfway.
+        if (app.training == 0) run_dialog(IDD_RANDOM_SEED, random_seed_dialog_proc);
+        return 0;
+    case IDM_STATISTICS:
+        stats_window_toggle();
         return 0;
     default:
         return DefWindowProcA(window, WM_COMMAND, command, lparam);
     }
 }
 
+// --- Keys -------------------------------------------------------------------------------
+// An accelerator sends its item's command with 1 in the high word, after the layer (or
+// Win32) has refused it for a greyed item or while a drag holds the mouse. The table has
+// one key for training, naming Start; while the menu offers Stop instead, the key stands
+// for Stop, under the same rules for that item.
+LRESULT on_key_command(HWND window, WORD command, LPARAM lparam) {
+    if (command == IDM_START_TRAINING) {
+        UINT stop = GetMenuState(GetMenu(window), IDM_STOP_TRAINING, MF_BYCOMMAND);
+        if (stop != UINT(-1)) {
+            if ((stop & (MF_GRAYED | MF_DISABLED)) || GetCapture() != nullptr) return 0;
+            command = IDM_STOP_TRAINING;
+        }
+    }
+    return on_command(window, command, lparam);
+}
+
+// The client size of the last WM_SIZE (packed as the message packs it); -1 before the first.
+LPARAM g_client_size = -1;
+
 // The pointer position of a mouse message: the low and high 16 bits, unsigned.
 int mouse_x(LPARAM lparam) { return LOWORD(lparam); }
 int mouse_y(LPARAM lparam) { return HIWORD(lparam); }
 bool shift_held(WPARAM wparam) { return (wparam & MK_SHIFT) != 0; }
+
+// The outer size that gives the smallest client area, with the window's style and menu.
+void limit_window_size(MINMAXINFO *limits) {
+    RECT frame = {0, 0, kMinClientWidth, kMinClientHeight};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    limits->ptMinTrackSize.x = frame.right - frame.left;
+    limits->ptMinTrackSize.y = frame.bottom - frame.top;
+}
+
+// --- Drags beyond the window --------------------------------------------------------------
+// The window captures the mouse for a drag, so the moves and the release outside it arrive
+// too and a release anywhere ends the drag. Left of or above the window the position is
+// negative, which the unsigned halves hold in two's complement: the displacement from the
+// start point, taken modulo 2^16 as a signed number, is right on both sides (and for
+// positions beyond 32767).
+int drag_point(WORD position, int start) { return start + int16_t(uint16_t(position - start)); }
+
+void drag_press(HWND window, DragMode mode, LPARAM lparam) {
+    drag_begin(mode, mouse_x(lparam), mouse_y(lparam));
+    SetCapture(window);
+}
+
+void drag_release() {
+    drag_end();
+    ReleaseCapture();
+}
 
 }  // namespace
 
@@ -114,27 +222,52 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         EndPaint(window, &paint);
         return DefWindowProcA(window, message, wparam, lparam);
     }
-    case WM_COMMAND:
-        return on_command(window, wparam, lparam);
+    case WM_SIZE:
+        // The explanation was drawn for the picture the user was looking at; a window of
+        // another size starts a fresh one, as the next batch does. Size messages that repeat
+        // the size (showing, restoring) keep it.
+        if (lparam != g_client_size) {
+            if (g_client_size != -1) step_overlay_clear();
+            g_client_size = lparam;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        limit_window_size(reinterpret_cast<MINMAXINFO *>(lparam));
+        return 0;
+    case WM_COMMAND: {
+        const LRESULT result = HIWORD(wparam) == 1
+                                   ? on_key_command(window, LOWORD(wparam), lparam)
+                                   : on_command(window, wparam, lparam);
+        // Any command may have changed the map, the count or the settings the Statistics
+        // window shows; opening or closing it needs no second look.
+        if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
+        return result;
+    }
     case WM_LBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTilt : DragTiltTurn, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
     case WM_MBUTTONDOWN:
-        drag_begin(DragRoll, mouse_x(lparam), mouse_y(lparam));
+        drag_press(window, DragRoll, lparam);
         return 0;
     case WM_RBUTTONDOWN:
-        drag_begin(shift_held(wparam) ? DragTurn : DragMove, mouse_x(lparam),
-                   mouse_y(lparam));
+        drag_press(window, shift_held(wparam) ? DragTurn : DragMove, lparam);
         return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
+        drag_release();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;
     case WM_MOUSEMOVE:
         if (view.drag.mode == DragNone) break;
-        drag_update(mouse_x(lparam), mouse_y(lparam));
+        drag_update(drag_point(LOWORD(lparam), view.drag.start_x),
+                    drag_point(HIWORD(lparam), view.drag.start_y));
         redraw_later(window);
         return 0;
     default:
@@ -148,6 +281,8 @@ void menu_set_training_state(int stopped) {
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
+    EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
+    EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -163,12 +298,16 @@ void menu_set_training_state(int stopped) {
 
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
+    g_client_size = -1;
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
         window_class.lpfnWndProc = main_window_proc;
         window_class.hInstance = instance;
-        window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+        // The program's icon where its resources hold one (Windows); a Linux desktop takes
+        // it from the installed icon theme instead.
+        HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_VANK));
+        window_class.hIcon = icon ? icon : LoadIconA(nullptr, IDI_APPLICATION);
         window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         window_class.hbrBackground = nullptr;
         window_class.lpszMenuName = MAKEINTRESOURCEA(IDR_MAINMENU);
@@ -176,7 +315,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
         if (RegisterClassA(&window_class) == 0) return kStartFailed;
     }
 
-    random_seed(static_cast<uint32_t>(time(nullptr)));
+    seed_start();  // the seed from the command line, or the time
 
     // The program cannot draw or be dragged without its camera, so it ends as when the
     // window cannot be made; the user is told why first.
@@ -193,6 +332,8 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     render.grey_pen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
     view.drag = DragState{DragNone, 0, 0};
+    net_style = NetStyle{false, false};
+    step_overlay_clear();
 
     RECT frame = {0, 0, 319, 319};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
@@ -200,6 +341,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
                                   frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, instance, nullptr);
     if (view.window == nullptr) return kStartFailed;
+    window_keys = LoadAcceleratorsA(instance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
 
     render.window_dc = GetDC(view.window);
     if (render.window_dc == nullptr) show_error(ErrInit);
@@ -211,28 +353,41 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     return 0;
 }
 
+void main_window_handle_message(MSG *message) {
+    // Only the loop of the main window translates keys: in a modal dialog's own loop the
+    // dialog has the keyboard, as on Win32.
+    if (window_keys != nullptr && TranslateAcceleratorA(view.window, window_keys, message))
+        return;
+    TranslateMessage(message);
+    DispatchMessageA(message);
+}
+
 int main_window_run() {
     MSG message = {};
     BOOL got;
-    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) main_window_handle_message(&message);
     // A failing GetMessageA is not a request to quit: do not report it as success.
     if (got < 0) return 1;
     return static_cast<int>(message.wParam);
 }
 
 void main_window_finish() {
+    // The Statistics window first: it is owned by the main window and uses its menu.
+    stats_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);
     if (render.bitmap != nullptr) DeleteObject(render.bitmap);
     if (render.grey_pen != nullptr) DeleteObject(render.grey_pen);
+    // After the DCs, so that none of the palette's pens is still selected.
+    palette_release();
+    step_overlay_release();
+    net_style = NetStyle{false, false};
     render = RenderState{};
     camera_delete(view.camera);
     view.camera = nullptr;
     view.window = nullptr;
+    window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
     app.training = 0;

@@ -16,7 +16,7 @@ constexpr const char *kMainWindowClass = "VankClass";
 // `previous` is given), seeds the random generator from the time, creates the camera with
 // the reset view, the pens and the window (client area 319 x 319 at (30, 30)), gets the
 // window DC and a memory DC (each failure shows "initialization failed" and start-up goes
-// on without it), and shows the window with `show`.
+// on without it), loads the menu's keys, and shows the window with `show`.
 // Returns 0 when the window is up. Returns a non-zero exit code, with everything made so
 // far released, when the class cannot be registered, the camera cannot be made (after
 // showing "not enough memory") or the window cannot be created.
@@ -25,6 +25,10 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show);
 // The message loop. Returns the exit code: the quit code of WM_QUIT, or 1 when
 // GetMessageA fails.
 int main_window_run();
+
+// One message of the loop: a key of the menu's accelerator table becomes its command
+// (TranslateAcceleratorA); anything else is translated and dispatched.
+void main_window_handle_message(MSG *message);
 
 // Releases what main_window_start made (DCs, off-screen bitmap, grey pen, camera) and the
 // map. Safe to call after a failed start.

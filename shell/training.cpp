@@ -6,7 +6,9 @@
 
 #include "core/grid.h"
 #include "core/state.h"
+#include "shell/stats_window.h"
 #include "view/render.h"
+#include "view/step_overlay.h"
 
 UINT training_interval_ms(double delay) {
     double ms = delay * 1000.0;
@@ -18,7 +20,10 @@ UINT training_interval_ms(double delay) {
 
 void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     if (!training_batch()) return;
+    // A batch moves the map on from the step an explanation describes.
+    step_overlay_clear();
     scene_render(nullptr);
+    stats_window_after_batch();
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),

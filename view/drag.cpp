@@ -73,3 +73,10 @@ void drag_update(int x, int y) {
 }
 
 void drag_end() { view.drag.mode = DragNone; }
+
+bool drag_wheel(int delta) {
+    if (view.drag.mode != DragNone || !view.camera || delta == 0) return false;
+    // Partial notches (fine-grained wheels send less than 120) move in proportion.
+    camera_move(view.camera, 0, -delta / 120.0 * kWheelStep, 0);
+    return true;
+}

@@ -28,3 +28,13 @@ void drag_update(int x, int y);
 
 // Ends the drag.
 void drag_end();
+
+// The mouse wheel moves the camera along its view as a right drag does, by a fixed step per
+// notch: `delta` counts 120 per notch, positive when the wheel turns away from the user,
+// which moves back (turning it towards the user moves forward, as dragging down does).
+// Does nothing while a drag is on, whose next move would restore its saved view anyway.
+// Returns whether the camera moved.
+bool drag_wheel(int delta);
+
+// World units the camera moves per notch of the wheel (12.5 pixels of a right drag).
+constexpr double kWheelStep = 0.25;

@@ -1,153 +1,21 @@
 // A redraw paints the whole picture into an off-screen bitmap one pixel larger than the
 // client area and copies it to the window in one operation, so the window never shows a
 // half-drawn net. When no bitmap can be had the same picture is drawn straight into the
-// window DC instead (it flickers, but it shows); every redraw tries again to get one.
-//
-// The pattern square [-1, 1]^2 covers 95.2 % of the picture: flat maps are stretched to
-// the window, spatial maps keep equal scales so a sphere stays round.
+// window DC instead (it flickers, but it shows); every redraw tries again to get one. The
+// picture itself is scene_draw's (scene.h).
 #include "view/render.h"
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
-#include <new>
 
-#include "core/grid.h"
 #include "core/state.h"
-#include "view/camera.h"
-#include "view/draw.h"
+#include "view/net_style.h"
+#include "view/step_overlay.h"
 
 namespace {
-
-constexpr double kPictureScale = 0.476;
-
-// Pixel offsets from the picture's centre are kept within this bound: far beyond any
-// window, yet centre plus offset still fits an int with room to spare.
-constexpr double kOffsetLimit = 536870912.0;  // 2^29
 
 // The bitmap the memory DC had before ours was first selected into it; it is put back
 // whenever ours must be deleted, since a bitmap selected into a DC cannot be deleted.
 HBITMAP original_bitmap = nullptr;
-
-// What plot_point needs, fixed for one redraw: it runs for every node twice.
-struct PlotFrame {
-    HDC target;
-    double xs, s, cx, cy;
-};
-PlotFrame frame = {nullptr, 0, 0, 0, 0};
-
-// The pixel of a point in the view plane, truncated toward zero; false for a point that is
-// not a finite number, which has none.
-inline bool plot_pixel(const PlotFrame &f, double sx, double sy, int *px, int *py) {
-    double ox = sx * f.xs;
-    double oy = sy * f.s;
-    double x, y;
-    // The test also fails for NaN, which grid_draw never plots.
-    if (std::fabs(ox) <= kOffsetLimit && std::fabs(oy) <= kOffsetLimit) {
-        x = sx * f.xs + f.cx;
-        y = f.cy - sy * f.s;
-    } else {
-        if (!std::isfinite(sx) || !std::isfinite(sy)) return false;
-        // Far outside the window (or overflowing to infinity): shorten the offset from the
-        // centre, both coordinates by one factor, so the line still heads the same way.
-        double m = std::fmax(std::fabs(sx), std::fabs(sy));
-        double ux = sx / m * f.xs;
-        double uy = sy / m * f.s;
-        double g = kOffsetLimit / std::fmax(std::fabs(ux), std::fabs(uy));
-        x = f.cx + ux * g;
-        y = f.cy - uy * g;
-    }
-    *px = static_cast<int>(x);
-    *py = static_cast<int>(y);
-    return true;
-}
-
-// The map's polylines reach the DC a batch of points at a time rather than a call per
-// point: the points of the current polyline are kept here and handed over with
-// PolylineTo, which draws the same lines as a LineTo to each.
-constexpr int kPolylineBatch = 512;
-POINT polyline[kPolylineBatch];
-int polyline_count = 0;
-
-void polyline_flush() {
-    if (polyline_count > 0) PolylineTo(frame.target, polyline, DWORD(polyline_count));
-    polyline_count = 0;
-}
-
-inline void polyline_add(POINT p) {
-    if (polyline_count == kPolylineBatch) polyline_flush();
-    polyline[polyline_count++] = p;
-}
-
-// What plot_point makes of each node, worked out once per node although both passes visit
-// it: its pixel, and whether it breaks its lines (code -1), is drawn, or, having no pixel,
-// is passed over the way plot_point passes over it.
-enum NodeMark : unsigned char { MarkBreak, MarkDraw, MarkNone };
-
-struct NodePixels {
-    std::unique_ptr<POINT[]> pixel;
-    std::unique_ptr<NodeMark[]> mark;
-    size_t capacity = 0;
-};
-NodePixels node_pixels;
-
-bool node_pixels_reserve(size_t count) {
-    NodePixels &n = node_pixels;
-    if (n.capacity >= count) return true;
-    n.pixel.reset(new (std::nothrow) POINT[count]);
-    n.mark.reset(new (std::nothrow) NodeMark[count]);
-    n.capacity = n.pixel && n.mark ? count : 0;
-    return n.capacity > 0;
-}
-
-// One node of a pass, as grid_draw's walk with plot_point as its callback treats it.
-inline void walk_node(size_t k, bool *broken) {
-    NodeMark mark = node_pixels.mark[k];
-    if (mark == MarkBreak) {
-        *broken = true;
-        return;
-    }
-    if (mark == MarkDraw) {
-        const POINT &p = node_pixels.pixel[k];
-        if (*broken) {
-            polyline_flush();
-            MoveToEx(frame.target, p.x, p.y, nullptr);
-        } else {
-            polyline_add(p);
-        }
-    }
-    *broken = false;
-}
-
-// Draws the same lines as grid_draw(grid, camera, plot_point), in the same order, without
-// a callback per point and with each node's pixel found once. False, with nothing drawn,
-// when the memory for the nodes' pixels cannot be had.
-bool grid_render(MapGrid *grid, const ViewCamera *camera) {
-    if (grid->width < 1 || grid->height < 1) return true;
-    const size_t width = size_t(grid->width), height = size_t(grid->height);
-    if (!node_pixels_reserve(width * height)) return false;
-    grid_project(grid, camera);
-    const MapNode *node = grid->rows[0];
-    for (size_t k = 0; k < width * height; ++k) {
-        int px = 0, py = 0;
-        NodeMark mark = node[k].code == -1                               ? MarkBreak
-                        : plot_pixel(frame, node[k].sx, node[k].sy, &px, &py) ? MarkDraw
-                                                                          : MarkNone;
-        node_pixels.mark[k] = mark;
-        node_pixels.pixel[k].x = px;
-        node_pixels.pixel[k].y = py;
-    }
-    for (size_t r = height; r-- > 0;) {
-        bool broken = true;
-        for (size_t c = 0; c < width; ++c) walk_node(r * width + c, &broken);
-    }
-    for (size_t c = width; c-- > 0;) {
-        bool broken = true;
-        for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken);
-    }
-    polyline_flush();
-    return true;
-}
 
 void bitmap_drop(RenderState &r) {
     if (!r.bitmap) return;
@@ -177,37 +45,6 @@ HDC target_prepare(RenderState &r, int w, int h) {
     return r.memory_dc;
 }
 
-int pixel(double v) { return static_cast<int>(v); }
-
-void outline_draw(const RenderState &r, int32_t shape) {
-    int left = pixel(r.cx - r.xs);
-    int right = pixel(r.cx + r.xs);
-    int bottom = pixel(r.cy + r.ys);
-    int top = pixel(r.cy - r.ys);
-    int middle = pixel(r.cx);
-    HDC dc = r.target;
-    switch (shape) {
-    case ShapeSquare:
-        MoveToEx(dc, left, bottom, nullptr);
-        LineTo(dc, right, bottom);
-        LineTo(dc, right, top);
-        LineTo(dc, left, top);
-        LineTo(dc, left, bottom);
-        break;
-    case ShapeTriangle:
-        MoveToEx(dc, left, bottom, nullptr);
-        LineTo(dc, right, bottom);
-        LineTo(dc, middle, top);
-        LineTo(dc, left, bottom);
-        break;
-    case ShapeCircle:
-        Ellipse(dc, left, top, right, bottom);
-        break;
-    default:
-        break;
-    }
-}
-
 void title_update() {
     RenderState &r = view.render;
     if (app.steps == r.last_steps) return;
@@ -218,6 +55,12 @@ void title_update() {
 }
 
 }  // namespace
+
+Scene scene_of_window() {
+    // Without a camera a spatial map cannot be seen; scene_draw leaves it out.
+    const bool spatial = shape_is_spatial(app.params.shape);
+    return Scene{app.params.shape, app.grid, spatial ? view.camera : nullptr, net_style, true};
+}
 
 void scene_render(HDC paint_dc) {
     RenderState &r = view.render;
@@ -230,37 +73,15 @@ void scene_render(HDC paint_dc) {
     int h = client.bottom - client.top + 1;
 
     r.target = target_prepare(r, w, h);
-    r.cx = w * 0.5;
-    r.cy = h * 0.5;
-    r.xs = (w - 1) * kPictureScale;
-    r.ys = (h - 1) * kPictureScale;
-
-    RECT all = {0, 0, w - 1, h - 1};
-    FillRect(r.target, &all, r.white_brush);
-    SelectObject(r.target, r.grey_pen);
-    outline_draw(r, app.params.shape);
-
-    // Without a camera a spatial map cannot be seen; drawing its x and y flat would show
-    // something the user did not ask for.
-    bool spatial = shape_is_spatial(app.params.shape);
-    if (app.grid && (!spatial || view.camera)) {
-        SelectObject(r.target, r.black_pen);
-        frame = PlotFrame{r.target, r.xs, spatial ? r.xs : r.ys, r.cx, r.cy};
-        const ViewCamera *camera = spatial ? view.camera : nullptr;
-        if (!grid_render(app.grid, camera)) grid_draw(app.grid, camera, plot_point);
-    }
+    const SceneFrame frame = scene_draw(r.target, w, h, scene_of_window(),
+                                        ScenePens{r.black_pen, r.grey_pen, r.white_brush});
+    r.cx = frame.cx;
+    r.cy = frame.cy;
+    r.xs = frame.xs;
+    r.ys = frame.ys;
 
     if (r.target && r.target == r.memory_dc)
         BitBlt(paint_dc ? paint_dc : r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0,
                SRCCOPY);
     title_update();
-}
-
-void plot_point(double sx, double sy, int index) {
-    int px, py;
-    if (!plot_pixel(frame, sx, sy, &px, &py)) return;
-    if (index == 0)
-        MoveToEx(frame.target, px, py, nullptr);
-    else
-        LineTo(frame.target, px, py);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/win32.h"
 #include "view/drag.h"
+#include "view/scene.h"
 
 struct ViewCamera;
 
@@ -39,5 +40,6 @@ extern ViewState view;
 // to the window DC.
 void scene_render(HDC paint_dc);
 
-// The plot callback of scene_render: index 0 moves to the point, any other draws a line.
-void plot_point(double sx, double sy, int index);
+// What the main window shows: the current shape and map from app, and the window's camera
+// when the shape is spatial.
+Scene scene_of_window();

@@ -2,7 +2,9 @@
 // flat into 320 x 320, each next to its floor, the cost of only clearing the same picture
 // and copying it to the window (FillRect + BitBlt). At the end the program prints each
 // redraw's time as a multiple of its floor (goal: at most 2 for the spatial map at
-// 1000 x 1000); with --benchmark_repetitions, of the medians.
+// 1000 x 1000), and the coloured nets (depth shading, colour by stretch) as a multiple of
+// the plain net of the same map (goal: at most 2); with --benchmark_repetitions, of the
+// medians.
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
@@ -23,6 +25,8 @@
 #include "platform/headless/headless.h"
 #include "platform/win32.h"
 #include "view/camera.h"
+#include "view/net_style.h"
+#include "view/palette.h"
 #include "view/render.h"
 
 namespace {
@@ -107,16 +111,21 @@ void make_unfolded_map(PatternShape shape) {
         }
 }
 
-// batches < 0: the unfolded map; otherwise that many batches of 1000 steps.
-void redraw(benchmark::State &state, PatternShape shape, int batches, int side) {
+// batches < 0: the unfolded map; otherwise that many batches of 1000 steps. `style` colours
+// the net (both off: the plain black net).
+void redraw(benchmark::State &state, PatternShape shape, int batches, int side,
+            NetStyle style = NetStyle{false, false}) {
     if (batches < 0)
         make_unfolded_map(shape);
     else
         make_map(shape, batches);
     open_window(side, side);
-    scene_render(nullptr);  // makes the bitmap
+    net_style = style;
+    scene_render(nullptr);  // makes the bitmap (and the pens of a coloured net)
     for (auto _ : state) scene_render(nullptr);
+    net_style = NetStyle{false, false};
     close_window();
+    palette_release();
     app_reset();
 }
 
@@ -138,6 +147,15 @@ void BM_Redraw_Spatial_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 10
 void BM_Redraw_SpatialInitialized_1000(benchmark::State &s) { redraw(s, ShapeSphere, 0, 1000); }
 void BM_Redraw_Spatial20000Steps_1000(benchmark::State &s) { redraw(s, ShapeSphere, 20, 1000); }
 void BM_Floor_1000(benchmark::State &s) { floor(s, 1000); }
+const NetStyle kDepth = {true, false}, kStretch = {false, true}, kBoth = {true, true};
+void BM_Redraw_SpatialDepth_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 1000, kDepth); }
+void BM_Redraw_SpatialStretch_1000(benchmark::State &s) {
+    redraw(s, ShapeSphere, -1, 1000, kStretch);
+}
+void BM_Redraw_SpatialBoth_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 1000, kBoth); }
+void BM_Redraw_SpatialInitializedBoth_1000(benchmark::State &s) {
+    redraw(s, ShapeSphere, 0, 1000, kBoth);
+}
 void BM_Redraw_Flat_320(benchmark::State &s) { redraw(s, ShapeSquare, -1, 320); }
 void BM_Redraw_FlatInitialized_320(benchmark::State &s) { redraw(s, ShapeSquare, 0, 320); }
 void BM_Redraw_Flat20000Steps_320(benchmark::State &s) { redraw(s, ShapeSquare, 20, 320); }
@@ -147,14 +165,18 @@ BENCHMARK(BM_Redraw_Spatial_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialInitialized_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Spatial20000Steps_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialDepth_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialStretch_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialBoth_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialInitializedBoth_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, and the time per iteration kept for the closing comparison: the
-// median of the repetitions when there are several (--benchmark_repetitions), else the one
-// run.
+// median of the repetitions when there are several (--benchmark_repetitions), which a shared
+// machine's bursts move least, else the one run.
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;  // by benchmark function name
@@ -203,6 +225,24 @@ int main(int argc, char **argv) {
         std::printf("%-38s redraw %8.1f us, floor %8.1f us, ratio %.2f\n", p.label,
                     redraw_time->second, floor_time->second,
                     redraw_time->second / floor_time->second);
+    }
+    // The coloured nets against the plain one of the same map (goal: at most 2 times).
+    const struct {
+        const char *styled, *plain, *label;
+    } styles[] = {
+        {"BM_Redraw_SpatialDepth_1000", "BM_Redraw_Spatial_1000", "depth shading, unfolded"},
+        {"BM_Redraw_SpatialStretch_1000", "BM_Redraw_Spatial_1000", "colour by stretch, unfolded"},
+        {"BM_Redraw_SpatialBoth_1000", "BM_Redraw_Spatial_1000", "both, unfolded"},
+        {"BM_Redraw_SpatialInitializedBoth_1000", "BM_Redraw_SpatialInitialized_1000",
+         "both, initialised"},
+    };
+    for (const auto &p : styles) {
+        auto styled_time = reporter.times.find(p.styled);
+        auto plain_time = reporter.times.find(p.plain);
+        if (styled_time == reporter.times.end() || plain_time == reporter.times.end()) continue;
+        std::printf("%-38s redraw %8.1f us, plain %8.1f us, ratio %.2f\n", p.label,
+                    styled_time->second, plain_time->second,
+                    styled_time->second / plain_time->second);
     }
     if (view.camera) camera_delete(view.camera);
     return 0;

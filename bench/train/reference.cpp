@@ -8,8 +8,8 @@
 #include "core/grid.h"
 #include "core/pattern.h"
 
-void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
-                     bool gaussian, double radius) {
+void reference_winner(const MapGrid *grid, double px, double py, double pz, int32_t *row,
+                      int32_t *col) {
     double best = DBL_MAX;
     int32_t win_row = 0;
     int32_t win_col = 0;
@@ -25,6 +25,15 @@ void reference_train(MapGrid *grid, double px, double py, double pz, double rate
             }
         }
     }
+    *row = win_row;
+    *col = win_col;
+}
+
+void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
+                     bool gaussian, double radius) {
+    int32_t win_row = 0;
+    int32_t win_col = 0;
+    reference_winner(grid, px, py, pz, &win_row, &win_col);
 
     // Same cut-off rules as the engine: a NaN or negative reach is 0, a huge one 2^31.
     const double e = gaussian ? 3 * radius : radius;

@@ -8,6 +8,11 @@
 
 struct MapGrid;
 
+// The winner of the plain scan: the nearest node, the last visited (highest row, then
+// highest column) among equal distances, (0, 0) when no distance is finite.
+void reference_winner(const MapGrid *grid, double px, double py, double pz, int32_t *row,
+                      int32_t *col);
+
 // One training step, with the same results as grid_train.
 void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
                      bool gaussian, double radius);

@@ -117,3 +117,10 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
 // The chosen name breaks a must-exist rule: tell the user (`message`) and whether to ask
 // again (the real chooser keeps asking; headless gives up).
 bool commdlg_backend_refused(const OPENFILENAMEA *settings, const std::string &message);
+
+// What a name typed into a chooser means: a full path as it is, "~" and "~/..." from `home`
+// (when there is one), anything else from `folder`, the folder the chooser shows. "." and
+// ".." are taken apart as written (as a shell's cd does) and doubled slashes dropped; a
+// trailing slash stays. Line breaks around a pasted name are dropped.
+std::string commdlg_resolve_name(const std::string &folder, const std::string &typed,
+                                 const char *home);

@@ -11,6 +11,8 @@
 
 namespace {
 
+DWORD g_extended_error = 0;
+
 // The filter's "description\0pattern\0" pairs up to the closing empty string.
 std::vector<std::string> filter_pairs(const char *filter) {
     std::vector<std::string> pairs;
@@ -29,9 +31,16 @@ size_t base_name_offset(const std::string &path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-// Win32 appends the default extension to a name typed without one.
+bool names_a_file(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// Win32 appends the default extension to a name typed without one. A name that already
+// names a file (a map saved without extension, a device such as /dev/null) is taken as it
+// was typed: the user chose that file, not a new one beside it.
 std::string with_default_extension(const std::string &name, const char *extension) {
-    if (!extension) return name;
+    if (!extension || names_a_file(name)) return name;
     while (*extension == '.') ++extension;
     if (!*extension) return name;
     std::string base = name.substr(base_name_offset(name));
@@ -60,9 +69,56 @@ std::string refusal(const std::string &name, DWORD flags) {
     return "";
 }
 
+// "." and ".." taken apart by their text; ".." at the root stays at the root.
+std::string lexically_normal(const std::string &path) {
+    bool absolute = !path.empty() && path[0] == '/';
+    bool trailing = !path.empty() && path.back() == '/';
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                         : slash - start);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..") parts.pop_back();
+            else if (!absolute) parts.push_back(part);
+            trailing = true;
+        } else if (part == ".") {
+            trailing = true;
+        } else if (!part.empty()) {
+            parts.push_back(part);
+            trailing = false;
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (!path.empty() && path.back() == '/') trailing = true;
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    if (trailing && !parts.empty()) out += '/';
+    if (out.empty()) out = ".";
+    return out;
+}
+
 }  // namespace
 
+std::string commdlg_resolve_name(const std::string &folder, const std::string &typed,
+                                 const char *home) {
+    std::string name = typed;
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    while (!name.empty() && (name[0] == '\n' || name[0] == '\r')) name.erase(0, 1);
+    std::string path;
+    if ((name == "~" || name.compare(0, 2, "~/") == 0) && home && home[0])
+        path = std::string(home) + "/" + name.substr(1);
+    else if (!name.empty() && name[0] == '/')
+        path = name;
+    else
+        path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + name;
+    return lexically_normal(path);
+}
+
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+    g_extended_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     // The caller's name need not be terminated within the buffer; never read past it.
     std::string initial(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
@@ -91,8 +147,12 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
 
     // A name that does not fit is refused whole: a cut path would name another file. The
-    // caller's buffer keeps its old content.
-    if (name.size() + 1 > ofn->nMaxFile) return FALSE;
+    // caller's buffer keeps its old content (Win32 puts the size it needs in its first two
+    // bytes; no caller here reads them, and a kept name is worth more).
+    if (name.size() + 1 > ofn->nMaxFile) {
+        g_extended_error = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
     std::memcpy(ofn->lpstrFile, name.c_str(), name.size() + 1);
 
     size_t base = base_name_offset(name);
@@ -109,3 +169,5 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     return TRUE;
 }
+
+DWORD WINAPI CommDlgExtendedError(void) { return g_extended_error; }

@@ -5,9 +5,10 @@
 // FLTK calls back into this file only from inside Fl::wait. Those handlers queue input and
 // note size changes; they never call a window procedure, so the program never runs inside
 // FLTK's event dispatch (and a window procedure may safely open dialogs, which wait too).
-// The one exception is an open menu, whose loop FLTK runs inside the bar's handler: there
-// the layer's timers and paints are dispatched, as Win32's menu loop does, so training
-// goes on behind the menu; input waits until it has closed.
+// The one exception is a loop FLTK runs itself inside a handler, an open menu's or that of
+// a modal window of FLTK's own (the file chooser's alert): there the layer's size changes,
+// paints and timers are served, as Win32's menu and modal loops do, so training goes on and
+// the window is repainted behind it; input waits until it has closed.
 // The canvas copies the surface only when it has been told that the program may have
 // drawn (backend_window_present) or when the display needs it back (expose).
 #include <FL/Fl.H>
@@ -22,6 +23,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +45,7 @@ public:
     Canvas(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
     void draw() override;
     int handle(int event) override;
-    void mouse(UINT message, WPARAM keys, LPARAM position);
+    void mouse(UINT message, WPARAM keys, int x, int y);
 };
 
 class HostWindow;
@@ -64,6 +66,7 @@ public:
     Canvas *canvas = nullptr;
     bool resized = false;
     bool menu_changed = false;  // while a menu was open; rebuilt once it has closed
+    int min_w = 0, min_h = 0;   // the smallest the window may be, menu bar included
     // What the bar shows: FLTK keeps pointers into both, so they are rebuilt together and
     // the labels live in a deque, whose elements never move.
     std::vector<Fl_Menu_Item> items;
@@ -74,6 +77,7 @@ public:
         Fl_Window::resize(x, y, w, h);
         resized = true;
     }
+    int handle(int event) override;
 };
 
 std::vector<HostWindow *> &hosts() {
@@ -91,11 +95,14 @@ std::vector<HostWindow *> &doomed() {
     return list;
 }
 
+void setup_toolkit();
+
 void ensure_started() {
     if (started) return;
     fl_open_display();
     // The canvas shows 24-bit pictures; a TrueColor visual keeps them exact.
     Fl::visual(FL_RGB);
+    setup_toolkit();
     started = true;
 }
 
@@ -108,6 +115,28 @@ HostWindow *host_of(HWND window) {
     return host_from(window->backend);
 }
 
+// The window's smallest size: the program's minimum client area (WM_GETMINMAXINFO), and
+// at least as wide as the menu bar's titles, since FLTK's bar cuts off what does not fit
+// where Win32's would wrap into a second row. A window manager keeps to it; without one
+// (Xvfb) a smaller size is undone when it arrives.
+void update_size_range(HostWindow *h) {
+    if (!h->window) return;
+    int bar_h = h->bar ? h->bar->h() : 0;
+    int w = std::max(h->window->min_client_width, 1);
+    if (h->bar && h->bar->menu()) {
+        // Laid out as FLTK's bar does: 3 pixels in, each title its text and 16 more.
+        int titles = 3 + 3;
+        for (const Fl_Menu_Item *m = h->bar->menu(); m && m->text; m = m->next())
+            titles += m->measure(nullptr, h->bar) + 16;
+        w = std::max(w, titles);
+    }
+    int hh = std::max(h->window->min_client_height, 1) + bar_h;
+    if (w == h->min_w && hh == h->min_h) return;
+    h->min_w = w;
+    h->min_h = hh;
+    h->size_range(w, hh);
+}
+
 // Size changes reach the records only here, after Fl::wait has returned, so WM_SIZE is
 // sent from the layer's loop and not from inside FLTK's event handling.
 void apply_resizes() {
@@ -116,6 +145,10 @@ void apply_resizes() {
         if (std::find(hosts().begin(), hosts().end(), h) == hosts().end()) continue;
         if (!h->resized || !h->window) continue;
         h->resized = false;
+        if (h->w() < h->min_w || h->h() < h->min_h) {
+            h->size(std::max(h->w(), h->min_w), std::max(h->h(), h->min_h));
+            h->resized = false;
+        }
         window_client_resized(h->window, h->canvas->w(), h->canvas->h());
     }
 }
@@ -218,7 +251,8 @@ WPARAM key_state(int pressed_button, int released_button) {
 // only when it has. FLTK merges pointer motion and hands it over after the button events
 // that came in the same batch (a fast drag's last motion would arrive after the release);
 // making the move explicit here keeps the program's drags exact.
-void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
+void Canvas::mouse(UINT message, WPARAM keys, int x, int y) {
+    LPARAM position = MAKELPARAM(WORD(x), WORD(y));
     if (message == WM_MOUSEMOVE) {
         if (position == last_position) return;
     } else if (position != last_position) {
@@ -229,18 +263,18 @@ void Canvas::mouse(UINT message, WPARAM keys, LPARAM position) {
         if (message == WM_LBUTTONUP) before |= MK_LBUTTON;
         if (message == WM_MBUTTONUP) before |= MK_MBUTTON;
         if (message == WM_RBUTTONUP) before |= MK_RBUTTON;
-        window_input(window, WM_MOUSEMOVE, before, position);
+        window_pointer_input(window, WM_MOUSEMOVE, before, x, y);
     }
     last_position = position;
-    window_input(window, message, keys, position);
+    window_pointer_input(window, message, keys, x, y);
 }
 
 int Canvas::handle(int event) {
     int cx = Fl::event_x() - x(), cy = Fl::event_y() - y();
-    // The program's window does not capture the mouse: what happens outside the client
-    // area is not its business, although FLTK keeps reporting a drag that left it.
+    // FLTK goes on reporting a drag that left the canvas (X grabs the pointer for the
+    // window while a button is held); the layer hands those moves and the release to the
+    // window only while the program has captured the mouse.
     bool inside = cx >= 0 && cy >= 0 && cx < w() && cy < h();
-    LPARAM pos = MAKELPARAM(cx, cy);
     int button = Fl::event_button();
     switch (event) {
     case FL_ENTER:
@@ -251,7 +285,7 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONDOWN
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONDOWN
                                                    : 0;
-        if (message && inside) mouse(message, key_state(button, 0), pos);
+        if (message && inside) mouse(message, key_state(button, 0), cx, cy);
         return 1;
     }
     case FL_RELEASE: {
@@ -259,13 +293,25 @@ int Canvas::handle(int event) {
                        : button == FL_MIDDLE_MOUSE ? WM_MBUTTONUP
                        : button == FL_RIGHT_MOUSE  ? WM_RBUTTONUP
                                                    : 0;
-        if (message && inside) mouse(message, key_state(0, button), pos);
+        if (message) mouse(message, key_state(0, button), cx, cy);
         return 1;
     }
     case FL_MOVE:
-    case FL_DRAG:
-        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), pos);
+        if (inside) mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
         return 1;
+    case FL_DRAG:
+        mouse(WM_MOUSEMOVE, key_state(0, 0), cx, cy);
+        return 1;
+    case FL_MOUSEWHEEL: {
+        // FLTK counts notches, down (towards the user) positive; Win32 counts WHEEL_DELTA
+        // per notch, away from the user positive, and gives the pointer's screen position.
+        int notches = Fl::event_dy();
+        if (notches == 0) return 1;
+        window_input(window, WM_MOUSEWHEEL,
+                     MAKEWPARAM(WORD(key_state(0, 0)), WORD(-notches * WHEEL_DELTA)),
+                     MAKELPARAM(WORD(Fl::event_x_root()), WORD(Fl::event_y_root())));
+        return 1;
+    }
     default:
         return Fl_Widget::handle(event);
     }
@@ -280,10 +326,16 @@ void close_pressed(Fl_Widget *widget, void *) {
     if (h->window) window_input(h->window, WM_CLOSE, 0, 0);
 }
 
+void rebuild_menu(HostWindow *h);
+
 void item_chosen(Fl_Widget *widget, void *data) {
     HostWindow *h = static_cast<HostWindow *>(widget->window());
     if (!h || !h->window) return;
     UINT id = UINT(reinterpret_cast<uintptr_t>(data));
+    // FLTK flips a toggle item's mark when it is picked; in Win32 only the program checks
+    // items, so the mark goes back to what the record says until the program changes it.
+    const Fl_Menu_Item *picked = static_cast<Fl_Menu_ *>(widget)->mvalue();
+    if (picked && (picked->flags & FL_MENU_TOGGLE)) rebuild_menu(h);
     window_input(h->window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
 }
 
@@ -300,6 +352,39 @@ const char *label_for(HostWindow *h, const std::string &text) {
     return h->labels.back().c_str();
 }
 
+// A label "text\tkeys" shows its keys at the menu's right edge, as Win32 menus show what
+// follows the tab. The keys are only shown: FLTK knows no shortcut of these items, so every
+// key reaches the program, whose accelerator table decides.
+constexpr Fl_Labeltype kShortcutLabel = FL_FREE_LABELTYPE;
+
+void split_at_tab(const char *label, std::string *text, std::string *keys) {
+    const char *tab = std::strchr(label, '\t');
+    *text = tab ? std::string(label, size_t(tab - label)) : std::string(label);
+    *keys = tab ? std::string(tab + 1) : std::string();
+}
+
+void draw_shortcut_label(const Fl_Label *label, int x, int y, int w, int h, Fl_Align align) {
+    std::string text, keys;
+    split_at_tab(label->value, &text, &keys);
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    fl_draw(text.c_str(), x, y, w, h, align, nullptr, 1);
+    Fl_Align right = Fl_Align((align & ~Fl_Align(FL_ALIGN_LEFT)) | FL_ALIGN_RIGHT);
+    fl_draw(keys.c_str(), x, y, w, h, right, nullptr, 1);
+}
+
+void measure_shortcut_label(const Fl_Label *label, int &w, int &h) {
+    std::string text, keys;
+    split_at_tab(label->value, &text, &keys);
+    fl_font(label->font, label->size);
+    int tw = 0, th = 0, kw = 0, kh = 0;
+    fl_measure(text.c_str(), tw, th, 1);
+    fl_measure(keys.c_str(), kw, kh, 1);
+    // Room between the two, as wide as two characters of the menu's font or more.
+    w = tw + 2 * label->size + kw;
+    h = std::max(th, kh);
+}
+
 void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
     long last = -1;  // this level's previous item, which a separator marks
     for (const MenuItemRecord &item : items) {
@@ -310,7 +395,11 @@ void add_items(HostWindow *h, const std::vector<MenuItemRecord> &items) {
         Fl_Menu_Item m;
         std::memset(&m, 0, sizeof m);
         m.text = label_for(h, item.text);
+        if (item.text.find('\t') != std::string::npos) m.labeltype_ = kShortcutLabel;
         if (item.grayed) m.flags |= FL_MENU_INACTIVE;
+        // Only a checked item is a toggle: FLTK draws a box beside every toggle item, and
+        // Win32 shows nothing beside an unchecked one.
+        if (item.checked) m.flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
         last = long(h->items.size());
         if (item.kind == RcMenuPopup) {
             m.flags |= FL_SUBMENU;
@@ -348,22 +437,44 @@ void rebuild_menu(HostWindow *h) {
     h->items.push_back(end);
     h->bar->menu(h->items.data());
     h->bar->redraw();
+    update_size_range(h);
 }
 
 void pump_background(void *);
+void schedule_background();
+
+// Nonzero while FLTK handles an event. A Fl::wait that runs meanwhile is a loop the toolkit
+// runs itself inside a handler: an open menu, or a modal window of FLTK's own, such as the
+// alert its file chooser shows. The layer's own waits never run inside a handler, so while
+// this is nonzero the background is served from a timeout instead: resizes, paints and
+// timers go on under every such window, as under Win32's modal loops.
+int handling_events = 0;
+
+int dispatch_event(int event, Fl_Window *window) {
+    if (++handling_events == 1) schedule_background();
+    int result = Fl::handle_(event, window);
+    if (--handling_events == 0) Fl::remove_timeout(pump_background);
+    return result;
+}
+
+void setup_toolkit() {
+    Fl::set_labeltype(kShortcutLabel, draw_shortcut_label, measure_shortcut_label);
+    Fl::event_dispatch(dispatch_event);
+}
 
 void schedule_background() {
     Fl::remove_timeout(pump_background);
-    if (!menus_open) return;
+    if (!handling_events) return;
     int64_t next = window_next_timer_us();
     // Without a timer only paints can be pending, and those come from the program's own
     // calls, which run here too: a short poll is enough.
     Fl::add_timeout(next < 0 ? 0.02 : std::min(double(next) / 1e6, 0.02), pump_background);
 }
 
-// Inside an open menu: what the layer would do in the background, a few messages at a
-// time so the menu stays responsive. Input stays with the menu.
+// Inside a toolkit's loop: what the layer would do in the background, a few messages at a
+// time so the menu or window stays responsive. Input stays queued until the loop ends.
 void pump_background(void *) {
+    apply_resizes();
     MSG msg;
     for (int budget = 8; budget > 0 && window_take_background(&msg); budget--)
         DispatchMessageA(&msg);
@@ -373,10 +484,8 @@ void pump_background(void *) {
 int HostMenuBar::handle(int event) {
     if (event != FL_PUSH && event != FL_SHORTCUT) return Fl_Menu_Bar::handle(event);
     menus_open++;
-    schedule_background();
     int result = Fl_Menu_Bar::handle(event);
     menus_open--;
-    schedule_background();
     if (!menus_open) {
         for (HostWindow *h : hosts())
             if (h->menu_changed && h->window) rebuild_menu(h);
@@ -384,8 +493,94 @@ int HostMenuBar::handle(int event) {
     return result;
 }
 
+// --- the keyboard ------------------------------------------------------------------------
+
+// The virtual key of an FLTK key, or 0 for a key the program has no name for.
+UINT virtual_key_of(int key) {
+    if (key >= 'a' && key <= 'z') return UINT(key - 'a' + 'A');
+    if (key >= '0' && key <= '9') return UINT(key);
+    if (key > FL_F && key <= FL_F + 24) return UINT(VK_F1 + (key - FL_F - 1));
+    if (key >= FL_KP + '0' && key <= FL_KP + '9') return UINT(VK_NUMPAD0 + (key - FL_KP - '0'));
+    switch (key) {
+    case ' ': return VK_SPACE;
+    case FL_BackSpace: return VK_BACK;
+    case FL_Tab: return VK_TAB;
+    case FL_Enter:
+    case FL_KP_Enter: return VK_RETURN;
+    case FL_Escape: return VK_ESCAPE;
+    case FL_Home: return VK_HOME;
+    case FL_End: return VK_END;
+    case FL_Page_Up: return VK_PRIOR;
+    case FL_Page_Down: return VK_NEXT;
+    case FL_Left: return VK_LEFT;
+    case FL_Up: return VK_UP;
+    case FL_Right: return VK_RIGHT;
+    case FL_Down: return VK_DOWN;
+    case FL_Insert: return VK_INSERT;
+    case FL_Delete: return VK_DELETE;
+    case FL_Shift_L:
+    case FL_Shift_R: return VK_SHIFT;
+    case FL_Control_L:
+    case FL_Control_R: return VK_CONTROL;
+    case FL_Alt_L:
+    case FL_Alt_R: return VK_MENU;
+    default: return 0;
+    }
+}
+
+// Whether Alt and this key open one of the bar's popups by its '&' letter: that key stays
+// with FLTK's bar, which runs the menu.
+bool opens_popup(const HostWindow *h, int key) {
+    if (!h->bar || !menu_is_live(h->window->menu) || key >= 128 || !std::isalnum(key))
+        return false;
+    for (const MenuItemRecord &item : h->window->menu->items) {
+        if (item.kind != RcMenuPopup || item.grayed) continue;
+        size_t amp = item.text.find('&');
+        while (amp != std::string::npos && amp + 1 < item.text.size() && item.text[amp + 1] == '&')
+            amp = item.text.find('&', amp + 2);
+        if (amp != std::string::npos && amp + 1 < item.text.size() &&
+            std::tolower((unsigned char)item.text[amp + 1]) == std::tolower(key))
+            return true;
+    }
+    return false;
+}
+
+// A key reaches the window as FL_KEYBOARD when the window has FLTK's focus, else (the
+// pointer gives X's focus, as without a window manager) as FL_SHORTCUT; either is a key
+// going down. Releases arrive only with the focus, which is all TranslateMessage needs.
+int HostWindow::handle(int event) {
+    bool down = event == FL_KEYBOARD || event == FL_SHORTCUT;
+    if ((!down && event != FL_KEYUP) || !window) return Fl_Window::handle(event);
+    // FLTK offers a key nobody took as a shortcut to every window in turn; only the window
+    // X delivered it to takes it, so a second window does not swallow the first one's keys
+    // (Alt and a menu's letter among them).
+    if (event == FL_SHORTCUT && fl_xevent && shown() && fl_xevent->xany.window != fl_xid(this))
+        return Fl_Window::handle(event);
+    int key = Fl::event_key();
+    UINT vk = virtual_key_of(key);
+    int state = Fl::event_state();
+    unsigned modifiers = 0;
+    if (state & FL_SHIFT) modifiers |= KeyShift;
+    if (state & FL_CTRL) modifiers |= KeyControl;
+    if (state & FL_ALT) modifiers |= KeyAlt;
+    if (vk == 0 || (down && (modifiers & KeyAlt) && opens_popup(this, key)))
+        return Fl_Window::handle(event);
+    unsigned character = 0;
+    if (down) {
+        // What the key types: a letter with Ctrl its control character, else the key's text
+        // when it is one plain character (the program's ANSI calls take no others).
+        const char *text = Fl::event_text();
+        if ((modifiers & KeyControl) && vk >= 'A' && vk <= 'Z')
+            character = vk - 'A' + 1;
+        else if (Fl::event_length() == 1 && (unsigned char)text[0] < 0x80)
+            character = (unsigned char)text[0];
+    }
+    window_key_input(window, down, vk, modifiers, character);
+    return 1;
+}
+
 void reap_windows() {
-    if (menus_open) return;
+    if (menus_open || handling_events) return;
     std::vector<HostWindow *> list;
     list.swap(doomed());
     for (HostWindow *h : list) delete h;
@@ -438,7 +633,6 @@ bool backend_window_create(HWND window, int x, int y) {
     h->canvas->window = window;
     h->end();
     h->resizable(h->canvas);
-    h->size_range(1, bar_height + 1);
     h->callback(close_pressed);
     h->copy_label(window->title.c_str());
     h->resized = false;
@@ -446,6 +640,7 @@ bool backend_window_create(HWND window, int x, int y) {
     window->backend = static_cast<Fl_Window *>(h);
     hosts().push_back(h);
     rebuild_menu(h);
+    update_size_range(h);
     return true;
 }
 
@@ -570,6 +765,8 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
 }
 
 bool backend_start(const char *program, std::string *error) {
+    // A window may have opened the display already (ensure_started); keep that one.
+    if (started) return true;
     std::string path = program ? program : "program";
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -589,11 +786,14 @@ bool backend_start(const char *program, std::string *error) {
     // exiting the process when that fails.
     fl_open_display(d);
     Fl::visual(FL_RGB);
+    setup_toolkit();
+    // Windows are of the program's class (WM_CLASS "vank", "Vank" for bin/vank), as Wine and
+    // FLTK's own show(argc, argv) name them, so that a desktop finds the program's entry
+    // and icon for its windows instead of taking them all for "FLTK".
+    Fl_Window::default_xclass(name.c_str());
     started = true;
     return true;
 }
 
-// In sanitizer builds: fontconfig, which FLTK's text drawing uses, keeps its caches until
-// exit by design; that is not a leak of this program's.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }
+// The leak checker's suppression of fontconfig's caches (FLTK's text uses fontconfig too)
+// lives in platform/gdi/text.cpp, which every backend links.

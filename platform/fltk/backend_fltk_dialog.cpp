@@ -1,5 +1,5 @@
 // The FLTK dialog backend: a modal Fl_Double_Window with real widgets at the record's pixel
-// positions, and FLTK's own file chooser. The records stay the truth: a widget reports a
+// positions (the file chooser is beside it, in backend_fltk_chooser.cpp). The records stay the truth: a widget reports a
 // change back at once (edits, list selections, focus), and what the dialog procedure must
 // see (clicks, Enter, Esc, closing) is queued as input for the dialog's window, so the
 // procedure runs from the modal loop's DispatchMessageA and never inside FLTK's event
@@ -13,11 +13,10 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_File_Chooser.H>
-#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xlib.h>
@@ -30,6 +29,7 @@
 
 #include "platform/backend.h"
 #include "platform/dialogs/backend_dialog.h"
+#include "platform/fltk/backend_fltk_dialog.h"
 #include "platform/internal.h"
 
 namespace {
@@ -38,7 +38,7 @@ namespace {
 // is drawn at the size whose own average character width and height come closest to the
 // Win32 font's base units at 96 dpi (6 x 13 at 8 points), and the dialog is laid out with
 // the measured units, so the template's proportions hold for the face actually drawn.
-constexpr Fl_Font kDialogFont = FL_HELVETICA;
+constexpr Fl_Font kDialogFont = fltk_dialog_face;
 
 struct FontChoice {
     int size = 0;
@@ -411,6 +411,10 @@ void place_window(Fl_Window *w, HWND owner, int dx, int dy) {
 
 }  // namespace
 
+int fltk_dialog_font_size(int point_size) { return dialog_font(point_size).size; }
+
+void fltk_place_window(Fl_Window *w, HWND owner, int dx, int dy) { place_window(w, owner, dx, dy); }
+
 void dialog_backend_base_units(const char *font_name, int point_size, int *base_x,
                                int *base_y) {
     fl_open_display();
@@ -510,138 +514,4 @@ void dialog_backend_destroy(DialogRecord *d) {
     // Deleting the window deletes its widgets; the images and menus go with the record.
     delete f->window;
     delete f;
-}
-
-// --- file chooser ------------------------------------------------------------------------
-
-namespace {
-
-// Win32 patterns ("*.som", "*.a;*.b", "*.*") as FLTK's: "*.*" means every file there.
-std::string fltk_pattern(const std::string &pattern) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= pattern.size()) {
-        size_t semi = pattern.find(';', start);
-        std::string p = pattern.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-        if (p == "*.*") p = "*";
-        if (!p.empty()) parts.push_back(p);
-        if (semi == std::string::npos) break;
-        start = semi + 1;
-    }
-    if (parts.empty()) return "*";
-    if (parts.size() == 1) return parts[0];
-    std::string joined = "{";
-    for (size_t i = 0; i < parts.size(); ++i) joined += (i ? "," : "") + parts[i];
-    return joined + "}";
-}
-
-// FLTK takes the pattern from the parentheses of each tab-separated entry, and its list
-// reads '/' as a submenu: the description loses its own "(...)" and gets FLTK's.
-std::string fltk_filter(const std::vector<std::string> &pairs) {
-    std::string filter;
-    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
-        std::string description = pairs[i];
-        size_t paren = description.find('(');
-        if (paren != std::string::npos) description.erase(paren);
-        while (!description.empty() && description.back() == ' ') description.pop_back();
-        std::string escaped;
-        for (char c : description) {
-            if (c == '/' || c == '\\' || c == '\t') escaped += '\\';
-            escaped += c == '\t' ? ' ' : c;
-        }
-        if (!filter.empty()) filter += '\t';
-        filter += escaped + " (" + fltk_pattern(pairs[i + 1]) + ")";
-    }
-    return filter.empty() ? "*" : filter;
-}
-
-Fl_File_Input *find_name_field(Fl_Group *group) {
-    for (int i = 0; i < group->children(); ++i) {
-        Fl_Widget *w = group->child(i);
-        if (Fl_File_Input *input = dynamic_cast<Fl_File_Input *>(w)) return input;
-        if (Fl_Group *g = w->as_group())
-            if (Fl_File_Input *input = find_name_field(g)) return input;
-    }
-    return nullptr;
-}
-
-// FLTK 1.3's chooser turns a relative name typed into its field into an absolute one, but
-// leaves the cursor at the start, so the next letter lands in front of the folder and every
-// keystroke grows another copy of the path. Making the name absolute first, with the cursor
-// where the user was typing, leaves nothing for it to rewrite.
-struct NameField {
-    Fl_File_Chooser *chooser = nullptr;
-    Fl_Callback *callback = nullptr;
-    void *data = nullptr;
-};
-
-void on_name_typed(Fl_Widget *w, void *p) {
-    NameField *field = static_cast<NameField *>(p);
-    Fl_File_Input *input = static_cast<Fl_File_Input *>(w);
-    const char *name = input->value();
-    const char *folder = field->chooser->directory();
-    if (name && name[0] && name[0] != '/' && !std::strchr(name, '~') && !std::strchr(name, '$') &&
-        folder && folder[0]) {
-        std::string absolute = folder;
-        if (absolute.back() != '/') absolute += '/';
-        int cursor = input->position() + int(absolute.size());
-        absolute += name;
-        input->value(absolute.c_str());
-        input->position(cursor, cursor);
-    }
-    if (field->callback) field->callback(w, field->data);
-}
-
-}  // namespace
-
-std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
-                                                  const std::string &initial_name,
-                                                  const std::vector<std::string> &filter_pairs,
-                                                  DWORD *filter_index) {
-    fl_open_display();
-    std::string folder = settings->lpstrInitialDir && settings->lpstrInitialDir[0]
-                             ? settings->lpstrInitialDir
-                             : ".";
-    int type = (settings->Flags & OFN_FILEMUSTEXIST) ? Fl_File_Chooser::SINGLE
-                                                     : Fl_File_Chooser::CREATE;
-    std::string filter = fltk_filter(filter_pairs);
-    const char *title = settings->lpstrTitle ? settings->lpstrTitle : "Open";
-    Fl_File_Chooser chooser(folder.c_str(), filter.c_str(), type, title);
-    chooser.preview(0);
-    if (*filter_index >= 1) chooser.filter_value(int(*filter_index) - 1);
-    if (!initial_name.empty()) chooser.value(initial_name.c_str());
-    NameField field;
-    field.chooser = &chooser;
-    Fl_Window *window = chooser.newButton->top_window();
-    if (Fl_File_Input *input = find_name_field(window)) {
-        field.callback = input->callback();
-        field.data = input->user_data();
-        input->callback(on_name_typed, &field);
-        // Only the name is selected, as on Win32: typing replaces it and keeps the folder.
-        const char *shown = input->value();
-        const char *slash = shown ? std::strrchr(shown, '/') : nullptr;
-        if (slash) input->position(input->size(), int(slash + 1 - shown));
-    }
-
-    // The chooser is modal to the owner, as Win32's is; the owner's timers and paints
-    // keep running in the loop below.
-    window->set_modal();
-    place_window(window, settings->hwndOwner, 20, 20);
-    HWND owner = settings->hwndOwner;
-    bool block_owner = owner && window_is_live(owner);
-    if (block_owner) ++owner->modal_dialogs;
-    chooser.show();
-    bool closed = dialog_run_loop(
-        [](void *p) { return !static_cast<Fl_File_Chooser *>(p)->shown(); }, &chooser);
-    if (block_owner && window_is_live(owner)) --owner->modal_dialogs;
-    chooser.hide();
-    if (!closed || chooser.count() < 1 || !chooser.value(1)) return std::nullopt;
-    *filter_index = DWORD(chooser.filter_value() + 1);
-    return std::string(chooser.value(1));
-}
-
-bool commdlg_backend_refused(const OPENFILENAMEA *settings, const std::string &message) {
-    MessageBoxA(settings->hwndOwner, message.c_str(),
-                settings->lpstrTitle ? settings->lpstrTitle : "Open", MB_OK | MB_ICONERROR);
-    return true;
 }

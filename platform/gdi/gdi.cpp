@@ -20,10 +20,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/gdi/gdi_text.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 
-enum GdiObjectKind { GdiBitmap, GdiPen, GdiBrush };
+enum GdiObjectKind { GdiBitmap, GdiPen, GdiBrush, GdiFont };
 
 struct GdiObjectRecord {
     GdiObjectKind kind;
@@ -31,6 +32,8 @@ struct GdiObjectRecord {
     uint32_t pixel;        // pens and brushes: the colour, 0x00RRGGBB
     PixelBuffer picture;   // bitmaps
     int selected;          // how many DCs hold it (not counted for stock objects)
+    bool hollow = false;   // brushes: NULL_BRUSH, which paints nothing
+    FontRecord *font = nullptr;  // fonts (text.cpp's); none for the stock font
 };
 
 enum DcKind { DcMemory, DcWindow };
@@ -42,6 +45,10 @@ struct DcRecord {
     GdiObjectRecord *pen;
     GdiObjectRecord *brush;
     int x, y;                 // current point
+    GdiObjectRecord *font;
+    uint32_t text_pixel;      // SetTextColor
+    uint32_t background_pixel;  // SetBkColor
+    int background_mode;      // SetBkMode: OPAQUE or TRANSPARENT
 };
 
 namespace {
@@ -63,9 +70,12 @@ struct GdiState {
     int64_t bitmap_limit = kDefaultPixelLimit;
     GdiObjectRecord white_brush{GdiBrush, true, 0x00FFFFFFu, {}, 0};
     GdiObjectRecord black_pen{GdiPen, true, 0, {}, 0};
+    GdiObjectRecord null_brush{GdiBrush, true, 0, {}, 0, true};
     // Win32 gives a fresh memory DC a 1 x 1 monochrome bitmap; drawing into it is clipped
     // to that one pixel.
     GdiObjectRecord default_bitmap{GdiBitmap, true, 0, {1, 1, std::vector<uint32_t>(1, 0)}, 0};
+    // DEFAULT_GUI_FONT, which is also every DC's font until another is selected.
+    GdiObjectRecord default_font{GdiFont, true, 0, {}, 0};
 };
 
 GdiState &gdi() {
@@ -112,7 +122,8 @@ inline DcRecord *dc_check(HDC dc) { return dc && dc == last_dc ? dc : dc_lookup(
 GdiObjectRecord *object_check(HGDIOBJ object) {
     GdiState &g = gdi();
     if (!object) return nullptr;
-    if (object == &g.white_brush || object == &g.black_pen || object == &g.default_bitmap)
+    if (object == &g.white_brush || object == &g.black_pen || object == &g.null_brush ||
+        object == &g.default_bitmap || object == &g.default_font)
         return object;
     return g.objects.count(object) ? object : nullptr;
 }
@@ -134,8 +145,10 @@ PixelBuffer *dc_picture(DcRecord *dc) {
 
 DcRecord *dc_make(DcKind kind, HWND window) {
     GdiState &g = gdi();
-    DcRecord *dc = new (std::nothrow) DcRecord{kind, window, &g.default_bitmap, &g.black_pen,
-                                               &g.white_brush, 0, 0};
+    // Win32's defaults: black text on an opaque white background.
+    DcRecord *dc = new (std::nothrow)
+        DcRecord{kind, window, &g.default_bitmap, &g.black_pen, &g.white_brush, 0, 0,
+                 &g.default_font, 0x000000u, 0xFFFFFFu, OPAQUE};
     if (!dc) return nullptr;
     g.dcs.insert(dc);
     return dc;
@@ -146,6 +159,7 @@ void dc_free(DcRecord *dc) {
     object_drop(dc->bitmap);
     object_drop(dc->pen);
     object_drop(dc->brush);
+    object_drop(dc->font);
     g.dcs.erase(dc);
     if (last_dc == dc) last_dc = nullptr;
     delete dc;
@@ -425,8 +439,9 @@ void fill_span(PixelBuffer *picture, int64_t y, int64_t first, int64_t last, uin
     std::fill(row + first, row + last + 1, colour);
 }
 
+// `interior` none leaves the inside as it is (a hollow brush).
 void draw_ellipse(PixelBuffer *picture, int64_t left, int64_t top, int64_t right,
-                  int64_t bottom, uint32_t outline, uint32_t interior) {
+                  int64_t bottom, uint32_t outline, const uint32_t *interior) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     int64_t w = right - left, h = bottom - top;
@@ -445,7 +460,7 @@ void draw_ellipse(PixelBuffer *picture, int64_t left, int64_t top, int64_t right
                 fill_span(picture, y, here.first, here.last, outline);
             } else {
                 fill_span(picture, y, here.first, in_first - 1, outline);
-                fill_span(picture, y, in_first, in_last, interior);
+                if (interior) fill_span(picture, y, in_first, in_last, *interior);
                 fill_span(picture, y, in_last + 1, here.last, outline);
             }
         }
@@ -552,13 +567,25 @@ HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
     return pen;
 }
 
+HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+    GdiObjectRecord *brush =
+        new (std::nothrow) GdiObjectRecord{GdiBrush, false, pixel_from_colorref(color), {}, 0};
+    if (!brush) return nullptr;
+    gdi().objects.insert(brush);
+    return brush;
+}
+
 HGDIOBJ WINAPI GetStockObject(int which) {
     GdiState &g = gdi();
     switch (which) {
     case WHITE_BRUSH:
         return &g.white_brush;
+    case NULL_BRUSH:
+        return &g.null_brush;
     case BLACK_PEN:
         return &g.black_pen;
+    case DEFAULT_GUI_FONT:
+        return &g.default_font;
     default:
         return nullptr;
     }
@@ -582,6 +609,9 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
     case GdiBrush:
         slot = &d->brush;
         break;
+    case GdiFont:
+        slot = &d->font;
+        break;
     }
     GdiObjectRecord *previous = *slot;
     object_drop(previous);
@@ -596,6 +626,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
     if (o->stock) return TRUE;
     if (o->selected > 0) return FALSE;
     gdi().objects.erase(o);
+    if (o->kind == GdiFont) text_font_free(o->font);
     delete o;
     return TRUE;
 }
@@ -608,6 +639,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
     if (!d || !rect || !b || b->kind != GdiBrush) return 0;
     PixelBuffer *picture = dc_picture(d);
     if (!picture) return 0;
+    if (b->hollow) return 1;
     int64_t left = std::max<int64_t>(rect->left, 0);
     int64_t top = std::max<int64_t>(rect->top, 0);
     int64_t right = std::min<int64_t>(rect->right, picture->width);
@@ -665,7 +697,9 @@ BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     DcRecord *d = dc_check(dc);
     if (!d) return FALSE;
     PixelBuffer *picture = dc_picture(d);
-    if (picture) draw_ellipse(picture, left, top, right, bottom, d->pen->pixel, d->brush->pixel);
+    if (picture)
+        draw_ellipse(picture, left, top, right, bottom, d->pen->pixel,
+                     d->brush->hollow ? nullptr : &d->brush->pixel);
     return TRUE;
 }
 
@@ -705,4 +739,93 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
     if (!picture || x < 0 || y < 0 || x >= picture->width || y >= picture->height)
         return CLR_INVALID;
     return colorref_from_pixel(picture->pixels[size_t(y) * picture->width + x]);
+}
+
+// --- Reading a bitmap's pixels ------------------------------------------------------------
+
+int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits,
+                     LPBITMAPINFO info, UINT usage) {
+    GdiObjectRecord *b = object_check(bitmap);
+    if (!dc_check(dc) || !b || b->kind != GdiBitmap || !info || usage != DIB_RGB_COLORS)
+        return 0;
+    BITMAPINFOHEADER &header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+    const PixelBuffer &picture = b->picture;
+    if (!bits) {
+        header.biWidth = picture.width;
+        header.biHeight = picture.height;
+        header.biPlanes = 1;
+        header.biBitCount = 32;
+        header.biCompression = BI_RGB;
+        header.biSizeImage = DWORD(size_t(picture.width) * picture.height * 4);
+        return 1;
+    }
+    // Win32 leaves a selected bitmap's contents undefined to the reader; refusing makes the
+    // mistake show here.
+    if (!b->stock && b->selected > 0) return 0;
+    if (header.biBitCount != 32 || header.biCompression != BI_RGB ||
+        header.biWidth != picture.width)
+        return 0;
+    const bool top_down = header.biHeight < 0;
+    const int64_t rows = top_down ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    if (rows != picture.height || start >= UINT(rows)) return 0;
+    const int64_t count = std::min<int64_t>(lines, rows - start);
+    uint32_t *out = static_cast<uint32_t *>(bits);
+    // Row i of the result is scan line start + i, counted from the bottom for a bottom-up
+    // picture as in Win32.
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t line = int64_t(start) + i;
+        const int64_t y = top_down ? line : rows - 1 - line;
+        std::memcpy(out + i * picture.width, picture.pixels.data() + y * picture.width,
+                    size_t(picture.width) * sizeof(uint32_t));
+    }
+    return int(count);
+}
+
+// --- Text state (the drawing itself is text.cpp's) ----------------------------------------
+
+COLORREF WINAPI SetTextColor(HDC dc, COLORREF color) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return CLR_INVALID;
+    COLORREF previous = colorref_from_pixel(d->text_pixel);
+    d->text_pixel = pixel_from_colorref(color);
+    return previous;
+}
+
+COLORREF WINAPI SetBkColor(HDC dc, COLORREF color) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return CLR_INVALID;
+    COLORREF previous = colorref_from_pixel(d->background_pixel);
+    d->background_pixel = pixel_from_colorref(color);
+    return previous;
+}
+
+int WINAPI SetBkMode(HDC dc, int mode) {
+    DcRecord *d = dc_check(dc);
+    if (!d || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    int previous = d->background_mode;
+    d->background_mode = mode;
+    return previous;
+}
+
+HGDIOBJ gdi_font_object(FontRecord *font) {
+    GdiObjectRecord *object = new (std::nothrow) GdiObjectRecord{GdiFont, false, 0, {}, 0};
+    if (!object) {
+        text_font_free(font);
+        return nullptr;
+    }
+    object->font = font;
+    gdi().objects.insert(object);
+    return object;
+}
+
+bool gdi_text_state(HDC dc, GdiTextState *state) {
+    DcRecord *d = dc_check(dc);
+    if (!d) return false;
+    state->picture = dc_picture(d);
+    state->font = d->font->stock ? text_font_default() : d->font->font;
+    state->text = d->text_pixel;
+    state->background = d->background_pixel;
+    state->opaque = d->background_mode == OPAQUE;
+    return true;
 }

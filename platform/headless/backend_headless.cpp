@@ -31,6 +31,7 @@ void flatten(const std::vector<MenuItemRecord> &items, int depth,
         h.id = item.kind == RcMenuCommand ? item.id : 0;
         h.text = item.text;
         h.grayed = item.grayed;
+        h.checked = item.checked;
         h.separator = item.kind == RcMenuSeparator;
         h.popup = item.kind == RcMenuPopup;
         h.depth = depth;
@@ -52,6 +53,31 @@ bool reachable(const std::vector<MenuItemRecord> &items, UINT id, bool *found) {
         }
     }
     return false;
+}
+
+static_assert(int(HeadlessKeyShift) == int(KeyShift) &&
+                  int(HeadlessKeyControl) == int(KeyControl) && int(HeadlessKeyAlt) == int(KeyAlt),
+              "headless.h's modifiers are the layer's");
+
+// What a key types on a US keyboard with `modifiers` held; 0 for nothing.
+unsigned us_character(int key, unsigned modifiers) {
+    bool shift = (modifiers & KeyShift) != 0, control = (modifiers & KeyControl) != 0;
+    if (key >= 'A' && key <= 'Z') {
+        if (control) return unsigned(key - 'A' + 1);
+        return unsigned(shift ? key : key - 'A' + 'a');
+    }
+    if (key >= '0' && key <= '9') {
+        if (control) return 0;
+        return unsigned(shift ? ")!@#$%^&*("[key - '0'] : key);
+    }
+    switch (key) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return control ? '\n' : '\r';
+    case VK_ESCAPE: return 0x1B;
+    case VK_TAB: return control ? 0 : '\t';
+    case VK_BACK: return control ? 0x7F : 0x08;
+    default: return 0;
+    }
 }
 
 }  // namespace
@@ -148,6 +174,16 @@ void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void headless_close_window(HWND window) { window_input(window, WM_CLOSE, 0, 0); }
+
+void headless_mouse(HWND window, UINT message, WPARAM keys, int x, int y) {
+    window_pointer_input(window, message, keys, x, y);
+}
+
+void headless_key(HWND window, int virtual_key, unsigned modifiers) {
+    window_key_input(window, true, UINT(virtual_key), modifiers,
+                     us_character(virtual_key, modifiers));
+    window_key_input(window, false, UINT(virtual_key), modifiers, 0);
+}
 
 std::vector<HeadlessMenuItem> headless_menu_items(HMENU menu) {
     std::vector<HeadlessMenuItem> out;

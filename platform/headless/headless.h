@@ -50,14 +50,25 @@ int headless_timer_interval(HWND window, UINT_PTR id);
 // mouse move still queued for the window (as Win32 coalesces them). Input to a window that
 // a modal dialog disables is dropped, here and in headless_close_window.
 void headless_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The pointer as the user moves it, at client point (x, y): a mouse message queued as
+// input, which from outside the client area (a drag that left the window) reaches the
+// window only if it has the mouse capture when the program takes the message.
+void headless_mouse(HWND window, UINT message, WPARAM keys, int x, int y);
 // The user presses the frame's close button: WM_CLOSE is queued as input.
 void headless_close_window(HWND window);
+// The user presses and releases `virtual_key` with `modifiers` held, on a US keyboard:
+// WM_KEYDOWN and WM_KEYUP are queued as input (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt), and
+// TranslateMessage makes the key down into the character it types (letters, digits,
+// space, Return, Esc, Tab, Backspace; Ctrl with a letter types its control character).
+enum HeadlessModifier { HeadlessKeyShift = 1, HeadlessKeyControl = 2, HeadlessKeyAlt = 4 };
+void headless_key(HWND window, int virtual_key, unsigned modifiers = 0);
 
 // --- Menus ----------------------------------------------------------------------------
 struct HeadlessMenuItem {
     UINT id;            // 0 for separators and popups
     std::string text;   // as in the resource, with '&'
     bool grayed;
+    bool checked;       // CheckMenuItem's mark
     bool separator;
     bool popup;
     int depth;          // 0 for the menu bar's popups, 1 for their items

@@ -1,7 +1,7 @@
 // The constants a resource script takes from <windows.h>. Values are Win32's published
 // ones; the test checks them against platform/win32.h, which the program compiles with.
-// The list holds the style, id and language names that dialog and menu scripts use; a
-// script that needs another one gets "unknown identifier" and can #define it.
+// The list holds the style, id, version and language names that dialog, menu and version
+// scripts use; a script that needs another one gets "unknown identifier" and can #define it.
 #include <cstring>
 
 #include "platform/rc/rc_script.h"
@@ -142,6 +142,26 @@ const BuiltinConstant kBuiltins[] = {
     {"BS_VCENTER", 0x00000C00LL},
     {"BS_MULTILINE", 0x00002000LL},
     {"BS_FLAT", 0x00008000LL},
+    // Virtual keys, for ACCELERATORS (letters and digits are their characters: "A", "7")
+    {"VK_BACK", 0x08LL}, {"VK_TAB", 0x09LL}, {"VK_CLEAR", 0x0CLL}, {"VK_RETURN", 0x0DLL},
+    {"VK_SHIFT", 0x10LL}, {"VK_CONTROL", 0x11LL}, {"VK_MENU", 0x12LL}, {"VK_PAUSE", 0x13LL},
+    {"VK_CAPITAL", 0x14LL}, {"VK_ESCAPE", 0x1BLL}, {"VK_SPACE", 0x20LL}, {"VK_PRIOR", 0x21LL},
+    {"VK_NEXT", 0x22LL}, {"VK_END", 0x23LL}, {"VK_HOME", 0x24LL}, {"VK_LEFT", 0x25LL},
+    {"VK_UP", 0x26LL}, {"VK_RIGHT", 0x27LL}, {"VK_DOWN", 0x28LL}, {"VK_SELECT", 0x29LL},
+    {"VK_PRINT", 0x2ALL}, {"VK_EXECUTE", 0x2BLL}, {"VK_SNAPSHOT", 0x2CLL},
+    {"VK_INSERT", 0x2DLL}, {"VK_DELETE", 0x2ELL}, {"VK_HELP", 0x2FLL}, {"VK_NUMPAD0", 0x60LL},
+    {"VK_NUMPAD1", 0x61LL}, {"VK_NUMPAD2", 0x62LL}, {"VK_NUMPAD3", 0x63LL},
+    {"VK_NUMPAD4", 0x64LL}, {"VK_NUMPAD5", 0x65LL}, {"VK_NUMPAD6", 0x66LL},
+    {"VK_NUMPAD7", 0x67LL}, {"VK_NUMPAD8", 0x68LL}, {"VK_NUMPAD9", 0x69LL},
+    {"VK_MULTIPLY", 0x6ALL}, {"VK_ADD", 0x6BLL}, {"VK_SEPARATOR", 0x6CLL},
+    {"VK_SUBTRACT", 0x6DLL}, {"VK_DECIMAL", 0x6ELL}, {"VK_DIVIDE", 0x6FLL}, {"VK_F1", 0x70LL},
+    {"VK_F2", 0x71LL}, {"VK_F3", 0x72LL}, {"VK_F4", 0x73LL}, {"VK_F5", 0x74LL},
+    {"VK_F6", 0x75LL}, {"VK_F7", 0x76LL}, {"VK_F8", 0x77LL}, {"VK_F9", 0x78LL},
+    {"VK_F10", 0x79LL}, {"VK_F11", 0x7ALL}, {"VK_F12", 0x7BLL}, {"VK_F13", 0x7CLL},
+    {"VK_F14", 0x7DLL}, {"VK_F15", 0x7ELL}, {"VK_F16", 0x7FLL}, {"VK_F17", 0x80LL},
+    {"VK_F18", 0x81LL}, {"VK_F19", 0x82LL}, {"VK_F20", 0x83LL}, {"VK_F21", 0x84LL},
+    {"VK_F22", 0x85LL}, {"VK_F23", 0x86LL}, {"VK_F24", 0x87LL}, {"VK_NUMLOCK", 0x90LL},
+    {"VK_SCROLL", 0x91LL},
     // Dialog box command ids
     {"IDOK", 1},
     {"IDCANCEL", 2},
@@ -151,6 +171,15 @@ const BuiltinConstant kBuiltins[] = {
     {"IDYES", 6},
     {"IDNO", 7},
     {"IDC_STATIC", -1},
+    // Version information (<winver.h>, which <windows.h> includes for resource scripts)
+    {"VS_VERSION_INFO", 1},
+    {"VS_FFI_FILEFLAGSMASK", 0x3FLL},
+    {"VS_FF_DEBUG", 0x01LL},
+    {"VS_FF_PRERELEASE", 0x02LL},
+    {"VOS__WINDOWS32", 0x04LL},
+    {"VOS_NT_WINDOWS32", 0x40004LL},
+    {"VFT_APP", 0x01LL},
+    {"VFT2_UNKNOWN", 0x00LL},
     // Languages, for LANGUAGE statements
     {"LANG_NEUTRAL", 0x00},
     {"LANG_ENGLISH", 0x09},

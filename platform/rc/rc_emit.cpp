@@ -144,6 +144,25 @@ std::string rc_emit_source(const RcScript &script, const std::string &source_nam
         out += "};\n";
     }
 
+    const auto accelerators = sorted(script.accelerator_tables);
+    for (const RcScriptAcceleratorTable *t : accelerators) {
+        if (t->entries.empty()) continue;
+        out += "\nconst RcAccelerator accelerators" + std::to_string(t->id) + "_entries[] = {\n";
+        for (const RcScriptAccelerator &a : t->entries)
+            out += "    {" + hex(a.flags) + ", " + std::to_string(a.key) + "u, " +
+                   std::to_string(a.command) + "u},\n";
+        out += "};\n";
+    }
+    if (!accelerators.empty()) {
+        out += "\nconst RcAcceleratorTable accelerator_tables[] = {\n";
+        for (const RcScriptAcceleratorTable *t : accelerators)
+            out += "    {" + std::to_string(t->id) + "u, " +
+                   (t->entries.empty() ? "nullptr"
+                                       : "accelerators" + std::to_string(t->id) + "_entries") +
+                   ", " + std::to_string(t->entries.size()) + "},\n";
+        out += "};\n";
+    }
+
     out += "\n}  // namespace\n\nconst RcResources rc_resources = {\n";
     auto table = [&](bool any, const char *name, size_t count) {
         out += std::string("    ") + (any ? name : "nullptr") + ", " + std::to_string(count) + ",\n";
@@ -152,6 +171,7 @@ std::string rc_emit_source(const RcScript &script, const std::string &source_nam
     table(!dialogs.empty(), "dialogs", dialogs.size());
     table(!strings.empty(), "strings", strings.size());
     table(!bitmaps.empty(), "bitmaps", bitmaps.size());
+    table(!accelerators.empty(), "accelerator_tables", accelerators.size());
     out += "};\n";
     return out;
 }

@@ -1,4 +1,5 @@
-// vank_rc [-I folder]... [--require-menu|dialog|string|bitmap LIST]... -o OUT.cpp SCRIPT.rc
+// vank_rc [-I folder]... [--require-menu|dialog|string|bitmap|accelerators LIST]...
+//         -o OUT.cpp SCRIPT.rc
 //
 // Translates SCRIPT.rc into OUT.cpp, which defines rc_resources. The output is written
 // only when the whole script translated and every required resource is there, and it is
@@ -16,7 +17,8 @@ int usage(const char *message) {
     std::fprintf(stderr, "vank_rc: %s\n", message);
     std::fprintf(stderr,
                  "usage: vank_rc [-I folder]... [--require-menu|--require-dialog|"
-                 "--require-string|--require-bitmap LIST]... -o OUT.cpp SCRIPT.rc\n"
+                 "--require-string|--require-bitmap|--require-accelerators LIST]... "
+                 "-o OUT.cpp SCRIPT.rc\n"
                  "LIST: ids, ranges and names, separated by commas: 1-12,16,IDS_GAUSSIAN\n");
     return 2;
 }
@@ -43,12 +45,14 @@ int main(int argc, char **argv) {
         } else if (arg.size() > 2 && arg.compare(0, 2, "-I") == 0) {
             options.include_dirs.push_back(arg.substr(2));
         } else if (arg == "--require-menu" || arg == "--require-dialog" ||
-                   arg == "--require-string" || arg == "--require-bitmap") {
+                   arg == "--require-string" || arg == "--require-bitmap" ||
+                   arg == "--require-accelerators") {
             if (!value(&v)) return usage((arg + " needs a list").c_str());
             RcKind kind = arg == "--require-menu"     ? RcKindMenu
                           : arg == "--require-dialog" ? RcKindDialog
                           : arg == "--require-string" ? RcKindString
-                                                      : RcKindBitmap;
+                          : arg == "--require-bitmap" ? RcKindBitmap
+                                                      : RcKindAccelerators;
             required.push_back(RcRequirement{kind, v});
         } else if (!arg.empty() && arg[0] == '-') {
             return usage(("unknown option " + arg).c_str());

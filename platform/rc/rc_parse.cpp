@@ -531,7 +531,8 @@ struct Parser {
             "BEGIN", "END", "MENU", "MENUEX", "POPUP", "MENUITEM", "SEPARATOR", "STRINGTABLE",
             "DIALOG", "DIALOGEX", "CAPTION", "STYLE", "EXSTYLE", "FONT", "BITMAP", "CONTROL",
             "LTEXT", "RTEXT", "CTEXT", "EDITTEXT", "COMBOBOX", "DEFPUSHBUTTON", "PUSHBUTTON",
-            "NOT", "LANGUAGE", "CHARACTERISTICS", "VERSION", "CLASS"};
+            "NOT", "LANGUAGE", "CHARACTERISTICS", "VERSION", "CLASS", "ACCELERATORS", "ASCII",
+            "VIRTKEY", "NOINVERT", "ALT", "SHIFT", "ICON", "VERSIONINFO"};
         for (const char *w : words)
             if (is_keyword(t, w)) return true;
         return false;
@@ -968,6 +969,112 @@ struct ScriptBuilder {
         return true;
     }
 
+    // One table entry: event, id [, type] [, options]. The event is a quoted character
+    // ("a", or "^A" for the control character Ctrl+A types), or a number that the type
+    // says is a character code (ASCII) or a virtual-key code (VIRTKEY).
+    bool accelerator(RcScriptAccelerator *a) {
+        const Token event = p.peek();
+        long long v;
+        bool from_string = event.kind == TokString;
+        bool caret = false;
+        if (from_string) {
+            p.next();
+            const std::string &text = event.text;
+            caret = text.size() == 2 && text[0] == '^';
+            if (caret) {
+                char c = text[1];
+                if (!std::isalpha((unsigned char)c))
+                    return tr.fail(event, "'^' in " + describe(event) + " must be followed by a letter");
+                a->key = unsigned(std::toupper((unsigned char)c) & 0x1F);
+            } else if (text.size() == 1) {
+                a->key = (unsigned char)text[0];
+            } else {
+                return tr.fail(event, "accelerator key " + describe(event) + " is not one character");
+            }
+        } else {
+            if (!p.int_in(0, 255, "accelerator key", &v)) return false;
+            a->key = unsigned(v);
+        }
+        if (!p.comma("between the accelerator's key and id") ||
+            !p.int_in(0, 65535, "accelerator id", &v))
+            return false;
+        a->command = unsigned(v);
+
+        bool ascii = false, virtkey = false;
+        Token last = event;
+        for (;;) {
+            if (is_punct(p.peek(), ',')) {
+                p.next();
+            } else if (!accelerator_option(p.peek())) {
+                break;
+            }
+            const Token t = p.next();
+            last = t;
+            if (is_keyword(t, "ASCII")) ascii = true;
+            else if (is_keyword(t, "VIRTKEY")) virtkey = true;
+            else if (is_keyword(t, "NOINVERT")) a->flags |= FNOINVERT;
+            else if (is_keyword(t, "ALT")) a->flags |= FALT;
+            else if (is_keyword(t, "SHIFT")) a->flags |= FSHIFT;
+            else if (is_keyword(t, "CONTROL")) a->flags |= FCONTROL;
+            else
+                return tr.fail(t, "expected ASCII, VIRTKEY, NOINVERT, ALT, SHIFT or CONTROL, found " +
+                                      describe(t));
+        }
+        if (ascii && virtkey) return tr.fail(last, "an accelerator is ASCII or VIRTKEY, not both");
+        if (!from_string && !ascii && !virtkey)
+            return tr.fail(event, "accelerator type required (ASCII or VIRTKEY) for the key " +
+                                      describe(event));
+        if (virtkey) {
+            a->flags |= FVIRTKEY;
+            // A string names the key of a letter or digit, which Win32 numbers by its
+            // upper-case character; "^A" is a character, not a key.
+            if (caret)
+                return tr.fail(event, "a control character " + describe(event) +
+                                          " cannot be VIRTKEY; write \"" + event.text.substr(1) +
+                                          "\", VIRTKEY, CONTROL");
+            if (from_string && !std::isupper((int)a->key) && !std::isdigit((int)a->key))
+                return tr.fail(event, "a VIRTKEY key given as a string must be an upper-case "
+                                      "letter or a digit, not " + describe(event));
+        } else if (a->flags & (FSHIFT | FCONTROL)) {
+            // A character already says whether Shift or Ctrl made it.
+            return tr.fail(last, "SHIFT and CONTROL apply to VIRTKEY accelerators only");
+        }
+        return true;
+    }
+
+    static bool accelerator_option(const Token &t) {
+        static const char *const words[] = {"ASCII", "VIRTKEY", "NOINVERT", "ALT", "SHIFT",
+                                            "CONTROL"};
+        for (const char *w : words)
+            if (is_keyword(t, w)) return true;
+        return false;
+    }
+
+    bool accelerators(unsigned id, const Token &at) {
+        if (!claim(RcKindAccelerators, id, at, "accelerator table")) return false;
+        RcScriptAcceleratorTable table;
+        table.id = id;
+        Token opened;
+        if (!p.skip_attributes() || !p.skip_optional_statements() ||
+            !p.begin_block(&opened, "the accelerator table"))
+            return false;
+        for (;;) {
+            const Token t = p.peek();
+            if (t.kind == TokEnd) return p.unclosed(opened);
+            if (p.is_end_word(t)) {
+                p.next();
+                break;
+            }
+            if (t.kind == TokIdent && !Parser::is_statement_word(t))
+                return tr.fail(t, "unknown identifier '" + t.text + "'");
+            RcScriptAccelerator a;
+            if (!accelerator(&a)) return false;
+            table.entries.push_back(a);
+        }
+        script->accelerator_tables.push_back(table);
+        return true;
+    }
+
     bool bitmap(unsigned id, const Token &at) {
         if (!claim(RcKindBitmap, id, at, "bitmap")) return false;
         if (!p.skip_attributes()) return false;
@@ -985,6 +1092,111 @@ struct ScriptBuilder {
         if (!rc_decode_bmp(std::vector<unsigned char>(bytes.begin(), bytes.end()), &b, &why))
             return tr.fail(name, "bitmap file '" + file + "': " + why);
         script->bitmaps.push_back(b);
+        return true;
+    }
+
+    // Claim kinds beyond RcKind's, which only names what --require lists can ask for.
+    static constexpr int kClaimIcon = 100, kClaimVersion = 101;
+
+    bool icon(unsigned id, const Token &at) {
+        if (!claim(kClaimIcon, id, at, "icon") || !p.skip_attributes()) return false;
+        RcScriptIcon icon;
+        icon.id = id;
+        if (!p.string_token(&icon.file, "the icon's file name")) return false;
+        script->icons.push_back(icon);
+        return true;
+    }
+
+    // FILEVERSION 1, 2, 3, 4: up to four parts of 16 bits each.
+    bool version_parts(unsigned *parts) {
+        for (int i = 0; i < 4; ++i) parts[i] = 0;
+        for (int i = 0;; ++i) {
+            long long v;
+            if (!p.int_in(0, 65535, "version part", &v)) return false;
+            parts[i] = unsigned(v);
+            if (!is_punct(p.peek(), ',')) return true;
+            if (i == 3) return tr.fail(p.peek(), "a version has at most four parts");
+            p.next();
+        }
+    }
+
+    // The statements of a BLOCK (or of the resource itself): BLOCK "name" { ... } and
+    // VALUE "name", item, item ... with strings or numbers as items.
+    bool version_block(RcScriptVersion *version, const std::string &path, const Token &opened,
+                       int depth) {
+        for (;;) {
+            const Token t = p.peek();
+            if (t.kind == TokEnd) return p.unclosed(opened);
+            if (p.is_end_word(t)) {
+                p.next();
+                return true;
+            }
+            if (is_keyword(t, "BLOCK")) {
+                p.next();
+                std::string name;
+                Token inner;
+                if (!p.string_token(&name, "the block's name")) return false;
+                if (depth >= 16) return tr.fail(t, "version blocks nested too deeply");
+                if (!p.begin_block(&inner, "the block") ||
+                    !version_block(version, path.empty() ? name : path + "/" + name, inner,
+                                   depth + 1))
+                    return false;
+            } else if (is_keyword(t, "VALUE")) {
+                p.next();
+                RcScriptVersionValue value;
+                value.block = path;
+                if (!p.string_token(&value.name, "the value's name")) return false;
+                while (is_punct(p.peek(), ',')) {
+                    p.next();
+                    if (p.peek().kind == TokString) {
+                        value.items.push_back(p.next().text);
+                        continue;
+                    }
+                    long long v;
+                    if (!p.expr(&v)) return false;
+                    value.items.push_back(std::to_string(v));
+                }
+                version->values.push_back(value);
+            } else if (t.kind == TokIdent && !Parser::is_statement_word(t)) {
+                return tr.fail(t, "unknown statement '" + t.text + "' in version information");
+            } else {
+                return tr.fail(t, "expected BLOCK, VALUE or END in version information, found " +
+                                      describe(t));
+            }
+        }
+    }
+
+    bool version_info(unsigned id, const Token &at) {
+        if (!claim(kClaimVersion, id, at, "version information")) return false;
+        RcScriptVersion version;
+        version.id = id;
+        for (;;) {
+            const Token t = p.peek();
+            if (p.is_begin(t)) break;
+            if (t.kind == TokEnd)
+                return tr.fail(t, "expected BEGIN to open the version information, found end of file");
+            p.next();
+            long long v;
+            if (is_keyword(t, "FILEVERSION")) {
+                if (!version_parts(version.file_version)) return false;
+            } else if (is_keyword(t, "PRODUCTVERSION")) {
+                if (!version_parts(version.product_version)) return false;
+            } else if (is_keyword(t, "FILEFLAGSMASK") || is_keyword(t, "FILEFLAGS") ||
+                       is_keyword(t, "FILEOS") || is_keyword(t, "FILETYPE") ||
+                       is_keyword(t, "FILESUBTYPE")) {
+                if (!p.expr(&v)) return false;
+            } else if (t.kind == TokIdent && !Parser::is_statement_word(t)) {
+                return tr.fail(t, "unknown statement '" + t.text + "' in a version header");
+            } else {
+                return tr.fail(t, "expected BEGIN to open the version information, found " +
+                                      describe(t));
+            }
+        }
+        Token opened;
+        if (!p.begin_block(&opened, "the version information") ||
+            !version_block(&version, "", opened, 0))
+            return false;
+        script->versions.push_back(version);
         return true;
     }
 
@@ -1013,6 +1225,9 @@ struct ScriptBuilder {
             else if (is_keyword(type, "DIALOG")) ok = dialog(id, t, false);
             else if (is_keyword(type, "DIALOGEX")) ok = dialog(id, t, true);
             else if (is_keyword(type, "BITMAP")) ok = bitmap(id, t);
+            else if (is_keyword(type, "ACCELERATORS")) ok = accelerators(id, t);
+            else if (is_keyword(type, "ICON")) ok = icon(id, t);
+            else if (is_keyword(type, "VERSIONINFO")) ok = version_info(id, t);
             else if (type.kind == TokIdent)
                 return tr.fail(type, "unknown resource type '" + type.text + "'");
             else

@@ -10,8 +10,15 @@ const char *kind_word(RcKind kind) {
     case RcKindDialog: return "dialog";
     case RcKindString: return "string";
     case RcKindBitmap: return "bitmap";
+    case RcKindAccelerators: return "accelerator table";
     }
     return "resource";
+}
+
+// The command-line option that names the kind.
+std::string option_of(RcKind kind) {
+    return kind == RcKindAccelerators ? "--require-accelerators"
+                                      : std::string("--require-") + kind_word(kind);
 }
 
 std::string trim(const std::string &s) {
@@ -51,6 +58,7 @@ bool defines(const RcScript &script, RcKind kind, unsigned id) {
     case RcKindDialog: return has(script.dialogs);
     case RcKindString: return has(script.strings);
     case RcKindBitmap: return has(script.bitmaps);
+    case RcKindAccelerators: return has(script.accelerator_tables);
     }
     return false;
 }
@@ -71,7 +79,7 @@ bool rc_check_required(const RcScript &script, const std::vector<RcRequirement> 
                           : resolve(script, trim(item.substr(0, dash)), &first) &&
                                 resolve(script, trim(item.substr(dash + 1)), &last) && first <= last;
             if (!ok) {
-                *error = std::string("--require-") + kind_word(r.kind) + ": '" + item +
+                *error = option_of(r.kind) + ": '" + item +
                          "' is not an id, a range of ids or a name the script defines";
                 return false;
             }

@@ -1,7 +1,9 @@
 // vank_rc: the build-time translator from a resource script (.rc) to the C++ tables of
 // platform/user/resource_tables.h. It reads the subset of the script language that a small
 // Win32 program uses: the preprocessor's #include / #define / #ifdef family, MENU,
-// STRINGTABLE, DIALOG(EX) with the common control statements, and BITMAP.
+// STRINGTABLE, DIALOG(EX) with the common control statements, BITMAP and ACCELERATORS.
+// ICON and VERSIONINFO are read and checked but not emitted: on these hosts the desktop
+// takes a program's icon from its icon theme and its version from the package.
 //
 // Every failure is reported as one "file:line: message" text and nothing is produced, so
 // a faulty script stops the build where it is wrong instead of surprising the program at
@@ -63,6 +65,36 @@ struct RcScriptBitmap {
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, rows top to bottom
 };
 
+struct RcScriptAccelerator {
+    unsigned flags = 0;   // FVIRTKEY, FNOINVERT, FSHIFT, FCONTROL, FALT (Win32's values)
+    unsigned key = 0;     // a virtual-key code with FVIRTKEY, else a character code
+    unsigned command = 0;
+};
+
+struct RcScriptAcceleratorTable {
+    unsigned id = 0;
+    std::vector<RcScriptAccelerator> entries;  // in the script's order
+};
+
+// Kept so that tests can see what the script says; the tables have no room for them.
+struct RcScriptIcon {
+    unsigned id = 0;
+    std::string file;  // as the script names it; not opened
+};
+
+struct RcScriptVersionValue {
+    std::string block;               // the enclosing BLOCK names, "StringFileInfo/040904B0"
+    std::string name;
+    std::vector<std::string> items;  // strings as written, numbers in decimal
+};
+
+struct RcScriptVersion {
+    unsigned id = 0;
+    unsigned file_version[4] = {};     // FILEVERSION a, b, c, d (missing parts are 0)
+    unsigned product_version[4] = {};  // PRODUCTVERSION
+    std::vector<RcScriptVersionValue> values;
+};
+
 // Where a resource was defined, for "already defined" and require messages.
 struct RcLocation {
     std::string file;
@@ -74,6 +106,9 @@ struct RcScript {
     std::vector<RcScriptDialog> dialogs;
     std::vector<RcScriptString> strings;
     std::vector<RcScriptBitmap> bitmaps;
+    std::vector<RcScriptAcceleratorTable> accelerator_tables;
+    std::vector<RcScriptIcon> icons;
+    std::vector<RcScriptVersion> versions;
     // The macros known at the end of the script (built-ins and #defines) with their
     // values, where they evaluate to a number; lets a --require list name ids.
     std::vector<std::pair<std::string, long long>> numeric_macros;
@@ -105,7 +140,7 @@ const char *rc_builtin_name(int index);
 
 // --- Required resources ----------------------------------------------------------------
 
-enum RcKind { RcKindMenu, RcKindDialog, RcKindString, RcKindBitmap };
+enum RcKind { RcKindMenu, RcKindDialog, RcKindString, RcKindBitmap, RcKindAccelerators };
 
 struct RcRequirement {
     RcKind kind;

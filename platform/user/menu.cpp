@@ -17,8 +17,8 @@
 
 namespace {
 
-// MF_BYPOSITION is not part of the program's subset; EnableMenuItem still honours it
-// for the menu bar's own popups.
+// MF_BYPOSITION is not part of the program's subset; EnableMenuItem, CheckMenuItem and
+// GetMenuState still honour it for the menu bar's own popups.
 constexpr UINT menu_by_position = 0x0400;
 
 std::vector<std::unique_ptr<MenuRecord>> &live_menus() {
@@ -145,7 +145,42 @@ BOOL WINAPI SetMenuItemInfoA(HMENU menu, UINT item_ref, BOOL by_position,
 
     if (info->fMask & MIIM_ID) item->id = info->wID;
     if (set_text) item->text = info->dwTypeData;
-    if (info->fMask & MIIM_STATE) item->grayed = (info->fState & (MF_GRAYED | MF_DISABLED)) != 0;
+    if (info->fMask & MIIM_STATE) {
+        item->grayed = (info->fState & (MF_GRAYED | MF_DISABLED)) != 0;
+        item->checked = (info->fState & MFS_CHECKED) != 0;
+    }
     changed(menu);
     return TRUE;
+}
+
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT check) {
+    if (!menu_is_live(menu)) return DWORD(-1);
+    MenuItemRecord *item = nullptr;
+    if (check & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item || item->kind == RcMenuSeparator) return DWORD(-1);
+    DWORD previous = item->checked ? DWORD(MF_CHECKED) : DWORD(MF_UNCHECKED);
+    bool checked = (check & MF_CHECKED) != 0;
+    if (item->checked != checked) {
+        item->checked = checked;
+        changed(menu);
+    }
+    return previous;
+}
+
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags) {
+    if (!menu_is_live(menu)) return UINT(-1);
+    MenuItemRecord *item = nullptr;
+    if (flags & menu_by_position) {
+        if (id < menu->items.size()) item = &menu->items[id];
+    } else {
+        item = find_in(menu->items, id);
+    }
+    if (!item) return UINT(-1);
+    // Only the greyed and checked states are kept; defaults and the like do not exist here.
+    return (item->grayed ? UINT(MF_GRAYED) : UINT(MF_ENABLED)) |
+           (item->checked ? UINT(MF_CHECKED) : UINT(MF_UNCHECKED));
 }

@@ -1,6 +1,6 @@
 // The program's resources on this host: the tables vank_rc made from the script (linked in
 // as rc_resources) and the USER calls that read them. The tables are small (a menu, three
-// dialogs, a dozen strings), so the lookups scan them.
+// dialogs, a dozen strings, an accelerator table), so the lookups scan them.
 #include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 
@@ -30,6 +30,10 @@ const char *rc_find_string(unsigned id) {
 
 const RcBitmap *rc_find_bitmap(unsigned id) {
     return find_by_id(rc_resources.bitmaps, rc_resources.bitmap_count, id);
+}
+
+const RcAcceleratorTable *rc_find_accelerators(unsigned id) {
+    return find_by_id(rc_resources.accelerator_tables, rc_resources.accelerator_table_count, id);
 }
 
 // As in Win32: copies at most buffer_max - 1 characters and always terminates; returns the

@@ -54,6 +54,20 @@ struct RcBitmap {
     const uint32_t *pixels;        // 0x00RRGGBB, rows top to bottom
 };
 
+// One entry of an accelerator table, as Win32's ACCEL holds it: `flags` are FVIRTKEY (the
+// key is a virtual-key code, else a character), FNOINVERT, FSHIFT, FCONTROL and FALT.
+struct RcAccelerator {
+    unsigned flags;
+    unsigned key;
+    unsigned command;
+};
+
+struct RcAcceleratorTable {
+    unsigned id;
+    const RcAccelerator *entries;  // in the script's order, which is the order keys match in
+    int entry_count;
+};
+
 struct RcResources {
     const RcMenu *menus;
     int menu_count;
@@ -63,6 +77,8 @@ struct RcResources {
     int string_count;
     const RcBitmap *bitmaps;
     int bitmap_count;
+    const RcAcceleratorTable *accelerator_tables;
+    int accelerator_table_count;
 };
 
 extern const RcResources rc_resources;
@@ -72,3 +88,4 @@ const RcMenu *rc_find_menu(unsigned id);
 const RcDialog *rc_find_dialog(unsigned id);
 const char *rc_find_string(unsigned id);
 const RcBitmap *rc_find_bitmap(unsigned id);
+const RcAcceleratorTable *rc_find_accelerators(unsigned id);

@@ -11,6 +11,7 @@
 // - Time is the backend's steady clock in microseconds; timers are deadlines on it, which
 //   lets the headless backend run the same code on a fake clock that never sleeps.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -54,13 +55,27 @@ struct TimerRecord {
     TIMERPROC proc;
 };
 
+// A queued message and, for a key, what the backend knew of the keyboard when it came:
+// taking a key message from the queue makes its modifiers the thread's key state
+// (GetKeyState) and its character what TranslateMessage turns it into, as in Win32.
+struct QueuedMessage {
+    MSG msg;
+    bool key = false;
+    unsigned modifiers = 0;  // KeyShift | KeyControl | KeyAlt
+    unsigned character = 0;  // 0: the key types nothing
+    // A mouse message from outside the client area (a drag that left it): it reaches the
+    // window only if the window has the capture when the message is taken, so a capture
+    // set by the button-down still waiting in the queue counts.
+    bool outside = false;
+};
+
 struct UserState {
     std::vector<ClassRecord> classes;
     // Creation order, which is also paint order; a list keeps slots in place while a
     // window procedure creates or destroys windows.
     std::list<WindowSlot> windows;
     int destroyed_kept = 0;
-    std::deque<MSG> queue;
+    std::deque<QueuedMessage> queue;
     std::vector<TimerRecord> timers;
     // Every callback ever handed to SetTimer: DispatchMessageA calls the TIMERPROC in a
     // WM_TIMER's lParam only when it is one of these, so a posted WM_TIMER cannot make the
@@ -71,6 +86,12 @@ struct UserState {
     int quit_code = 0;
     bool quit_ever = false;
     int quit_ever_code = 0;
+    // The last key message taken from the queue, for GetKeyState and TranslateMessage.
+    unsigned key_modifiers = 0;
+    bool last_key_taken = false;
+    MSG last_key = {};
+    unsigned last_key_character = 0;
+    HWND capture = nullptr;
 };
 
 UserState &user() {
@@ -139,7 +160,7 @@ LRESULT call_proc(WindowSlot *s, UINT message, WPARAM wparam, LPARAM lparam) {
 void drop_window_state(HWND window) {
     UserState &u = user();
     u.queue.erase(std::remove_if(u.queue.begin(), u.queue.end(),
-                                 [window](const MSG &m) { return m.hwnd == window; }),
+                                 [window](const QueuedMessage &q) { return q.msg.hwnd == window; }),
                   u.queue.end());
     u.timers.erase(std::remove_if(u.timers.begin(), u.timers.end(),
                                   [window](const TimerRecord &t) { return t.window == window; }),
@@ -156,6 +177,21 @@ MSG make_msg(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     m.pt.x = 0;
     m.pt.y = 0;
     return m;
+}
+
+// Queues input; a mouse move replaces one for the same window still waiting at the end,
+// as long as both are inside the client area or both outside.
+void queue_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool outside) {
+    std::deque<QueuedMessage> &q = user().queue;
+    if (message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE &&
+        q.back().msg.hwnd == window && q.back().outside == outside) {
+        q.back().msg = make_msg(window, message, wparam, lparam);
+        return;
+    }
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    m.outside = outside;
+    q.push_back(m);
 }
 
 bool known_timer_proc(TIMERPROC proc) {
@@ -183,6 +219,7 @@ void window_record_destroy(HWND window) {
     if (!s) return;
     WindowRecord *r = s->record.get();
     drop_window_state(window);
+    if (user().capture == window) user().capture = nullptr;
     s->paint_pending = false;
     gdi_window_surface_release(window);
     if (r->kind == WindowTopLevel) {
@@ -238,9 +275,21 @@ bool window_take_background(MSG *msg) {
 
 bool window_take_message(MSG *msg, bool take_quit) {
     UserState &u = user();
+    // A window that a modal window disables loses the capture, as Win32's default
+    // handling of WM_CANCELMODE releases it: its drag cannot see the button's release.
+    if (u.capture && u.capture->modal_dialogs > 0) ReleaseCapture();
     if (u.queue.empty()) backend_poll();
+    while (!u.queue.empty() && u.queue.front().outside && u.queue.front().msg.hwnd != u.capture)
+        u.queue.pop_front();
     if (!u.queue.empty()) {
-        *msg = u.queue.front();
+        const QueuedMessage &q = u.queue.front();
+        *msg = q.msg;
+        if (q.key) {
+            u.key_modifiers = q.modifiers;
+            u.last_key_taken = true;
+            u.last_key = q.msg;
+            u.last_key_character = q.character;
+        }
         u.queue.pop_front();
         return true;
     }
@@ -269,13 +318,30 @@ bool window_wait_event() { return backend_wait(window_next_timer_us()); }
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
     if (!window_is_live(window) || window->modal_dialogs > 0) return;
-    std::deque<MSG> &q = user().queue;
-    if (message == WM_MOUSEMOVE && !q.empty() && q.back().message == WM_MOUSEMOVE &&
-        q.back().hwnd == window) {
-        q.back() = make_msg(window, message, wparam, lparam);
-        return;
-    }
-    q.push_back(make_msg(window, message, wparam, lparam));
+    queue_input(window, message, wparam, lparam, false);
+}
+
+void window_pointer_input(HWND window, UINT message, WPARAM keys, int x, int y) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    bool outside = x < 0 || y < 0 || x >= window->client_width || y >= window->client_height;
+    // Win32 packs the position as two 16-bit halves, negative ones in two's complement.
+    queue_input(window, message, keys, MAKELPARAM(WORD(x), WORD(y)), outside);
+}
+
+void window_key_input(HWND window, bool down, UINT virtual_key, unsigned modifiers,
+                      unsigned character) {
+    if (!window_is_live(window) || window->modal_dialogs > 0) return;
+    // With Alt held a key is a system key, whose context bit (29) TranslateAcceleratorA
+    // reads; a release also has the previous-state (30) and transition (31) bits set.
+    bool alt = (modifiers & KeyAlt) != 0;
+    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    DWORD flags = 1u | (alt ? 1u << 29 : 0u) | (down ? 0u : 3u << 30);
+    QueuedMessage m;
+    m.msg = make_msg(window, message, virtual_key, LPARAM(flags));
+    m.key = true;
+    m.modifiers = modifiers & (KeyShift | KeyControl | KeyAlt);
+    m.character = down ? character : 0;
+    user().queue.push_back(m);
 }
 
 void window_client_resized(HWND window, int width, int height) {
@@ -284,6 +350,11 @@ void window_client_resized(HWND window, int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     WindowRecord *r = s->record.get();
+    // As Win32 keeps a window sizable no smaller than its WM_GETMINMAXINFO answer.
+    if (r->kind == WindowTopLevel) {
+        width = std::max(width, r->min_client_width);
+        height = std::max(height, r->min_client_height);
+    }
     if (r->client_width == width && r->client_height == height) return;
     r->client_width = width;
     r->client_height = height;
@@ -327,15 +398,49 @@ void window_reset() {
     u.quit_code = 0;
     u.quit_ever = false;
     u.quit_ever_code = 0;
+    u.key_modifiers = 0;
+    u.last_key_taken = false;
+    u.last_key = MSG{};
+    u.last_key_character = 0;
+    u.capture = nullptr;
     menu_reset();
 }
 
 HINSTANCE window_instance() { return &the_instance; }
 
+namespace {
+
+// What main() asked for: none means the backend needs no starting here (tests start the
+// headless one implicitly).
+const char *g_start_program = nullptr;
+enum class BackendStart { NotAsked, Started, Failed };
+BackendStart g_backend_start = BackendStart::NotAsked;
+
+bool backend_ready() {
+    if (!g_start_program || g_backend_start == BackendStart::Started) return true;
+    if (g_backend_start == BackendStart::Failed) return false;
+    std::string error;
+    if (!backend_start(g_start_program, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        g_backend_start = BackendStart::Failed;
+        return false;
+    }
+    g_backend_start = BackendStart::Started;
+    return true;
+}
+
+}  // namespace
+
+void window_start_backend_on_demand(const char *program) {
+    g_start_program = program ? program : "program";
+    g_backend_start = BackendStart::NotAsked;
+}
+
 // --- classes and windows ---------------------------------------------------------------
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA *wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName) return 0;
+    if (!backend_ready()) return 0;
     // Atoms as class names are not supported; names only.
     if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
     if (find_class(wc->lpszClassName)) return 0;  // as Win32: already registered
@@ -367,15 +472,16 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
     // Child windows, extended styles and creation parameters are not used on this host:
-    // every window is top-level and WM_CREATE carries no CREATESTRUCT.
+    // every window is top-level (a parent makes it an owned window, as for a top-level
+    // window in Win32) and WM_CREATE carries no CREATESTRUCT.
     (void)ex_style;
-    (void)parent;
     (void)instance;
     (void)param;
     if (!class_name || IS_INTRESOURCE(class_name)) return nullptr;
     ClassRecord *c = find_class(class_name);
     if (!c) return nullptr;
     if (menu && !menu_is_live(menu)) return nullptr;
+    if (parent && !window_is_live(parent)) return nullptr;
     if (!menu && c->has_menu) menu = menu_create(c->menu_id);
     if (menu) {
         // A menu belongs to one window; one already shown elsewhere is refused.
@@ -383,7 +489,7 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
             if (s.record->menu == menu && !s.record->destroyed) return nullptr;
     }
 
-    HWND h = window_record_create(WindowTopLevel, nullptr);
+    HWND h = window_record_create(WindowTopLevel, parent);
     if (!h) {
         if (menu) menu_free(menu);
         return nullptr;
@@ -394,6 +500,23 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     r->title = window_name ? window_name : "";
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
+    // Win32 asks for the window's limits first of all, and makes it no smaller than the
+    // minimum it is told; by default the client area may shrink to nothing.
+    MINMAXINFO limits = {};
+    limits.ptMinTrackSize.x = l + rt;
+    limits.ptMinTrackSize.y = t + b;
+    limits.ptMaxTrackSize.x = limits.ptMaxSize.x = 32767;
+    limits.ptMaxTrackSize.y = limits.ptMaxSize.y = 32767;
+    call_proc(s, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    s = live_slot(h);  // the procedure may have destroyed it
+    if (!s) {
+        if (menu) menu_free(menu);
+        return nullptr;
+    }
+    r->min_client_width = std::max(int(limits.ptMinTrackSize.x) - l - rt, 0);
+    r->min_client_height = std::max(int(limits.ptMinTrackSize.y) - t - b, 0);
+    width = std::max(width, int(limits.ptMinTrackSize.x));
+    height = std::max(height, int(limits.ptMinTrackSize.y));
     r->client_width = std::max(width - l - rt, 0);
     r->client_height = std::max(height - t - b, 0);
     r->menu = menu;
@@ -445,6 +568,14 @@ BOOL WINAPI DestroyWindow(HWND window) {
     WindowSlot *s = live_slot(window);
     if (!s || s->destroying) return FALSE;
     s->destroying = true;
+    // As Win32: the windows it owns go first. Collected before any is destroyed, since
+    // their procedures may create or destroy windows.
+    std::vector<HWND> owned;
+    for (WindowSlot &other : user().windows)
+        if (other.record->kind == WindowTopLevel && other.record->owner == window &&
+            !other.record->destroyed)
+            owned.push_back(other.record.get());
+    for (HWND w : owned) DestroyWindow(w);
     call_proc(s, WM_DESTROY, 0, 0);
     window_record_destroy(window);
     return TRUE;
@@ -465,10 +596,33 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max
 }
 
 BOOL WINAPI TranslateMessage(const MSG *msg) {
-    // No key messages reach the program's windows on this host, so there is nothing to
-    // translate into WM_CHAR.
-    (void)msg;
-    return FALSE;
+    if (!msg) return FALSE;
+    UINT m = msg->message;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP) return FALSE;
+    // The character comes from the backend, which knows the keyboard's layout; it belongs to
+    // the key message taken last, and the message handed in must be that one.
+    UserState &u = user();
+    const MSG &k = u.last_key;
+    bool same = u.last_key_taken && k.hwnd == msg->hwnd && k.message == m &&
+                k.wParam == msg->wParam && k.lParam == msg->lParam && k.time == msg->time;
+    if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && same && u.last_key_character != 0) {
+        // Posted, so it is the next message the thread takes.
+        QueuedMessage c;
+        c.msg = make_msg(msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                         WPARAM(u.last_key_character), msg->lParam);
+        u.queue.push_front(c);
+        u.last_key_character = 0;
+    }
+    return TRUE;
+}
+
+SHORT WINAPI GetKeyState(int virtual_key) {
+    unsigned held = user().key_modifiers;
+    unsigned bit = virtual_key == VK_SHIFT     ? KeyShift
+                   : virtual_key == VK_CONTROL ? KeyControl
+                   : virtual_key == VK_MENU    ? KeyAlt
+                                               : 0;
+    return (held & bit) ? SHORT(-32768) : SHORT(0);
 }
 
 LRESULT WINAPI DispatchMessageA(const MSG *msg) {
@@ -492,7 +646,9 @@ LRESULT WINAPI DispatchMessageA(const MSG *msg) {
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A null window posts to the thread: GetMessageA returns it, DispatchMessageA ignores it.
     if (window && !window_is_live(window)) return FALSE;
-    user().queue.push_back(make_msg(window, message, wparam, lparam));
+    QueuedMessage m;
+    m.msg = make_msg(window, message, wparam, lparam);
+    user().queue.push_back(m);
     return TRUE;
 }
 
@@ -582,6 +738,28 @@ BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text) {
     return TRUE;
 }
 
+// --- the mouse capture -----------------------------------------------------------------
+
+HWND WINAPI SetCapture(HWND window) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    if (!window_is_live(window)) return previous;
+    u.capture = window;
+    if (previous && previous != window && window_is_live(previous))
+        SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+BOOL WINAPI ReleaseCapture(void) {
+    UserState &u = user();
+    HWND previous = u.capture;
+    u.capture = nullptr;
+    if (previous && window_is_live(previous)) SendMessageA(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND WINAPI GetCapture(void) { return user().capture; }
+
 // --- timers -----------------------------------------------------------------------------
 
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
@@ -616,6 +794,18 @@ BOOL WINAPI KillTimer(HWND window, UINT_PTR id) {
         }
     }
     return FALSE;
+}
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER *count) {
+    if (!count) return FALSE;
+    count->QuadPart = static_cast<long long>(backend_now_us());
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER *frequency) {
+    if (!frequency) return FALSE;
+    frequency->QuadPart = 1000000;  // the clock counts microseconds
+    return TRUE;
 }
 
 // --- message boxes, icons, cursors ------------------------------------------------------

@@ -172,6 +172,9 @@ TEST_F(GridTest, SchedulesFollowFactorOrPowerLaw) {
         {0.8, 1.0, {0.8, 0.8, 0.8}, 0},
         {0.6, -0.1, {0.6, 0.6 * std::pow(2.0, -0.1), 0.6 * std::pow(3.0, -0.1)}, 4 * DBL_EPSILON},
         {2.5, -1.0, {2.5, 1.25, 2.5 / 3}, 4 * DBL_EPSILON},
+        // The lowest exponent the settings take (what -infinity becomes): the initial value,
+        // then 0 as the power underflows.
+        {0.8, -DBL_MAX, {0.8, 0, 0}, 0},
     };
     for (const auto &c : cases) {
         app.params.learning_rate = c.initial;

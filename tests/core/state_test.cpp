@@ -153,6 +153,42 @@ TEST(ParamsLimit, AppliesEachFieldsRange) {
     }
 }
 
+// An infinite value is too large like any other and gets the limit on its side; only NaN
+// counts as 0. The decay exponents have no lower limit, and -infinity becomes the lowest
+// finite double: the schedules give it the same numbers as any huge negative exponent (the
+// initial value at step 1, then 0), and every later use of it stays defined.
+TEST(ParamsLimit, InfinitiesGetTheNearestLimit) {
+    const struct {
+        const char *field;
+        double TrainingParameters::*member;
+        double from_plus, from_minus;
+    } cases[] = {
+        {"weight_range", &TrainingParameters::weight_range, 100, 0},
+        {"learning_rate", &TrainingParameters::learning_rate, 10, 1e-12},
+        {"learning_rate_decay", &TrainingParameters::learning_rate_decay, 1, -DBL_MAX},
+        {"radius", &TrainingParameters::radius, 100, 0},
+        {"radius_decay", &TrainingParameters::radius_decay, 1, -DBL_MAX},
+        {"delay", &TrainingParameters::delay, 10, 0.001},
+    };
+    for (const auto &c : cases) {
+        for (double sign : {1.0, -1.0}) {
+            TrainingParameters given = params_default();
+            given.*c.member = sign * INFINITY;
+            TrainingParameters expected = params_default();
+            expected.*c.member = sign > 0 ? c.from_plus : c.from_minus;
+            params_limit(&given);
+            EXPECT_EQ(params_difference(given, expected), "") << c.field << ' ' << sign << "inf";
+        }
+        // The limit itself is kept, so limiting twice changes nothing.
+        TrainingParameters twice = params_default();
+        twice.*c.member = -INFINITY;
+        params_limit(&twice);
+        TrainingParameters again = twice;
+        params_limit(&again);
+        EXPECT_EQ(params_difference(again, twice), "") << c.field;
+    }
+}
+
 TEST(ParamsLimit, StartupValuesAreWithinTheirRanges) {
     TrainingParameters p = params_default();
     params_limit(&p);

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "core/cells.h"
-#include "core/step.h"
 #include "core/winner.h"
 #include "reference.h"
 #include "support.h"
@@ -498,37 +497,6 @@ TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
         EXPECT_TRUE(same_weights(engine, app.grid)) << c.what;
         grid_delete(engine);
     }
-}
-
-// The body of a batch's loop on its own, as a step-by-step front end calls it: n steps one
-// at a time leave the same map as one batch of n.
-TEST_F(TrainTest, SingleStepsEqualOneBatch) {
-    auto start = [] {
-        app_reset();
-        app.params.width = 40;
-        app.params.height = 30;
-        app.params.patterns_per_redraw = 500;
-        random_seed(99);
-        ASSERT_EQ(map_initialize(), ErrOk);
-        app.training = 1;
-    };
-    start();
-    training_batch();
-    MapGrid *batch = app.grid;
-    app.grid = nullptr;
-    start();
-    TrainingStep step{};
-    for (int i = 0; i < 500; ++i) {
-        training_step(nullptr, &step);
-        EXPECT_EQ(step.t, i + 1);
-    }
-    EXPECT_EQ(app.steps, 500);
-    EXPECT_TRUE(same_weights(batch, app.grid));
-    // The last step's record: its schedules and the winner the pattern found.
-    EXPECT_EQ(step.rate, learning_rate(500));
-    EXPECT_EQ(step.radius, neighborhood_radius(500));
-    EXPECT_EQ(step.reach, static_cast<int64_t>(3 * step.radius));
-    grid_delete(batch);
 }
 
 }  // namespace

@@ -52,14 +52,14 @@ start_x() {
     log "X server on $DISPLAY"
 }
 
-# The program with a fresh HOME (FLTK keeps its preferences there) in the folder $WORK.
-# Sets VANK_PID and WID (the main window).
+# The program with a fresh HOME (FLTK keeps its preferences there) in the folder $WORK, or
+# in the folder given after the run's name. Sets VANK_PID and WID (the main window).
 start_vank() {
-    local run=$1
+    local run=$1 folder=${2:-$WORK}
     mkdir -p "$WORK/home"
     # The leak checker finds fontconfig's and FLTK's own allocations kept until exit; the
     # program's own memory is checked by the headless tests, where it runs alone.
-    (cd "$WORK" && HOME="$WORK/home" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    (cd "$folder" && HOME="$WORK/home" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
         exec "$VANK") >"$WORK/vank-$run.out" 2>"$WORK/vank-$run.err" &
     VANK_PID=$!
     WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank' | head -n1) ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven through its menu and dialogs as a user would:
 # choose a spatial shape and the parameters, train, look at the net, turn it with the
-# mouse, save the map through the file chooser, quit; then load the map in a fresh run.
+# mouse, save the map through the file chooser under names typed four ways, quit; then
+# load the maps in a fresh run.
 # Usage: train.sh <vank> <output folder>; the main screenshot is <output>/screenshot.png.
 VANK=$1
 OUT=$2
@@ -80,18 +81,32 @@ log "screenshot at $(steps) steps: $OUT/screenshot.png"
 keys alt+a t
 wait_for 10 "training to stop" stopped_at
 
-# File > Save Map... through the real chooser; the name gets the default extension.
-keys alt+f s
-open_window "Save Map..."
-# The chooser opens in the program's working folder; a plain name keeps its completion of
-# folder names out of the way.
-chooser_type e2e-map
-keys Return
-closed "Save Map..."
-wait_for 10 "the map file" test -s "$WORK/e2e-map.som"
-read -r shape width height <"$WORK/e2e-map.som"
-[ "$shape $width $height" = "6 20 20" ] || fail "the saved map begins \"$shape $width $height\""
-log "saved $WORK/e2e-map.som"
+# File > Save Map... through the real chooser, typed four ways: a bare name, a full path, a
+# path from the folder the chooser shows (the last file's), and one from the home folder.
+# Each name gets the default extension. Training runs on behind the chooser.
+mkdir -p "$WORK/maps/sub"
+keys alt+a s
+save_as() {
+    local typed=$1 file=$2 before
+    keys alt+f s
+    open_window "Save Map..."
+    before=$(steps)
+    wait_for 10 "training to go on behind the chooser" steps_at_least $((before + 20))
+    chooser_type "$typed"
+    keys Return
+    closed "Save Map..."
+    wait_for 10 "the map file $file" test -s "$file"
+    read -r shape width height <"$file"
+    [ "$shape $width $height" = "6 20 20" ] || fail "the saved map $file begins \"$shape $width $height\""
+    log "saved \"$typed\" as $file"
+    focus_main
+}
+save_as e2e-map "$WORK/e2e-map.som"
+save_as "$WORK/maps/full-map" "$WORK/maps/full-map.som"
+save_as sub/rel-map "$WORK/maps/sub/rel-map.som"
+save_as "~/home-map" "$WORK/home/home-map.som"
+keys alt+a t
+wait_for 10 "training to stop" stopped_at
 
 # File > Quit.
 focus_main
@@ -100,19 +115,38 @@ exit_code_of_vank
 [ "$VANK_EXIT" -eq 0 ] || fail "Quit ended the program with exit code $VANK_EXIT"
 log "Quit: exit code 0"
 
-# A fresh run loads the map: the cosine net appears without any training.
+# A fresh run loads the maps: the cosine net appears without any training, and the count
+# starts again from 0. The chooser opens in the program's folder, then in the last file's.
 start_vank second
-keys alt+f l
-open_window "Load Map..."
-# The file is in the list, so the chooser completes the name as it is typed.
-xdotool type --delay 40 e2e-map.som
-keys Return
-closed "Load Map..."
+count_is_zero() { [ "$(steps)" -eq 0 ]; }
+load_from() {
+    local typed=$1
+    keys alt+f l
+    open_window "Load Map..."
+    chooser_type "$typed"
+    keys Return
+    closed "Load Map..."
+    wait_for 10 "the count to start again after loading \"$typed\"" count_is_zero
+    log "loaded \"$typed\""
+    focus_main
+}
+# Trains a little, so that the next load has a count to reset.
+train_a_little() {
+    keys alt+a s
+    wait_for 10 "a few steps" steps_at_least 20
+    keys alt+a t
+    wait_for 10 "training to stop" stopped_at
+}
+load_from e2e-map.som
 loaded() { client_shot "$WORK/loaded.png"; [ "$(black_pixels "$WORK/loaded.png")" -gt 200 ]; }
 wait_for 10 "the loaded net to be drawn" loaded
 cp "$WORK/loaded.png" "$OUT/loaded.png"
-[ "$(title)" = vank ] || fail "title \"$(title)\" after loading, expected the count 0 (\"vank\")"
-log "loaded the map in a fresh run"
+train_a_little
+load_from maps/sub/rel-map
+train_a_little
+load_from "$WORK/maps/full-map.som"
+train_a_little
+load_from "~/home-map.som"
 
 focus_main
 keys alt+f q

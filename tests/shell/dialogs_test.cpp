@@ -1,6 +1,7 @@
 // The settings dialogs and the About box, opened from the menu and played through the
 // headless dialog handler.
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -182,10 +183,10 @@ TEST_F(ShellTest, ParametersStoreEachFieldWithinItsLimits) {
         {IDC_LEARNING_RATE, "50", &TrainingParameters::learning_rate, 10},
         {IDC_LEARNING_RATE, "nan", &TrainingParameters::learning_rate, 1e-12},
         {IDC_DELAY, "0.0001", &TrainingParameters::delay, 0.001},
-        {IDC_DELAY, "inf", &TrainingParameters::delay, 0.001},
+        {IDC_DELAY, "inf", &TrainingParameters::delay, 10},
         {IDC_DELAY, "2", &TrainingParameters::delay, 2},
         {IDC_LEARNING_RATE_DECAY, "-5", &TrainingParameters::learning_rate_decay, -5},
-        {IDC_LEARNING_RATE_DECAY, "-infinity", &TrainingParameters::learning_rate_decay, 0},
+        {IDC_LEARNING_RATE_DECAY, "-infinity", &TrainingParameters::learning_rate_decay, -DBL_MAX},
         {IDC_RADIUS_DECAY, "1.5", &TrainingParameters::radius_decay, 1},
         {IDC_RADIUS, "-3", &TrainingParameters::radius, 0},
         {IDC_WEIGHT_RANGE, "250", &TrainingParameters::weight_range, 100},
@@ -197,6 +198,50 @@ TEST_F(ShellTest, ParametersStoreEachFieldWithinItsLimits) {
         });
         EXPECT_EQ(app.params.*c.field, c.stored) << c.id << " \"" << c.typed << '"';
     }
+}
+
+// Text that overflows to infinity is as too large as any other number: it gets the limit
+// on its side. Only NaN counts as 0 (and then gets the lower limit where 0 is below it).
+TEST_F(ShellTest, ParametersGiveOverflowingNumbersTheNearestLimit) {
+    const struct {
+        int id;
+        double TrainingParameters::*field;
+        double high, low, nan;  // what "+infinity", "-infinity" and "nan" store
+    } fields[] = {
+        {IDC_WEIGHT_RANGE, &TrainingParameters::weight_range, 100, 0, 0},
+        {IDC_LEARNING_RATE, &TrainingParameters::learning_rate, 10, 1e-12, 1e-12},
+        {IDC_LEARNING_RATE_DECAY, &TrainingParameters::learning_rate_decay, 1, -DBL_MAX, 0},
+        {IDC_RADIUS, &TrainingParameters::radius, 100, 0, 0},
+        {IDC_RADIUS_DECAY, &TrainingParameters::radius_decay, 1, -DBL_MAX, 0},
+        {IDC_DELAY, &TrainingParameters::delay, 10, 0.001, 0.001},
+    };
+    const struct {
+        const char *typed;
+        int side;  // +1 high, -1 low, 0 NaN
+    } texts[] = {
+        {"inf", 1}, {"INFINITY", 1}, {"1e999", 1}, {" +1e400x", 1},
+        {"-inf", -1}, {"-1e999", -1}, {"-Infinity", -1},
+        {"nan", 0}, {"-nan", 0},
+    };
+    for (const auto &f : fields) {
+        for (const auto &t : texts) {
+            app.params = params_default();
+            play_dialog(IDM_PARAMETERS, [&](HWND dialog) {
+                headless_dialog_type(dialog, f.id, t.typed);
+                headless_dialog_click(dialog, IDOK);
+            });
+            double expected = t.side > 0 ? f.high : t.side < 0 ? f.low : f.nan;
+            EXPECT_EQ(app.params.*f.field, expected) << f.id << " \"" << t.typed << '"';
+        }
+    }
+    // The lowest decay exponent is shown as a number and reads back as the same limit.
+    app.params.radius_decay = -DBL_MAX;
+    play_dialog(IDM_PARAMETERS, [](HWND dialog) {
+        EXPECT_EQ(field_text(dialog, IDC_RADIUS_DECAY), "-1.79769e+308");
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_LT(app.params.radius_decay, -1e308);
+    EXPECT_TRUE(std::isfinite(app.params.radius_decay));
 }
 
 TEST_F(ShellTest, ParametersSetTheNeighborhoodAndTheBatchSize) {
@@ -235,7 +280,7 @@ TEST_F(ShellTest, ANewDelayAppliesFromTheNextTimerSetting) {
     EXPECT_EQ(headless_timer_interval(view.window, 1), 1);
 }
 
-TEST_F(ShellTest, DialogGetRealConvertsLikeStrtodAndRejectsNonFiniteValues) {
+TEST_F(ShellTest, DialogGetRealConvertsLikeStrtodAndCountsOnlyNaNAsZero) {
     struct Case {
         std::string text;
         double value;
@@ -250,9 +295,10 @@ TEST_F(ShellTest, DialogGetRealConvertsLikeStrtodAndRejectsNonFiniteValues) {
         {"-", 0},
         {"nan", 0},
         {"NaN(1)", 0},
-        {"inf", 0},
-        {"-infinity", 0},
-        {"1e999", 0},
+        {"inf", INFINITY},
+        {"-infinity", -INFINITY},
+        {"1e999", INFINITY},
+        {"-1e999", -INFINITY},
         {"1e-999", 0},
         // Only the first 63 characters are read: a one and 62 zeros.
         {"1" + std::string(70, '0'), 1e62},
@@ -280,4 +326,26 @@ TEST_F(ShellTest, DialogSetRealWritesSixSignificantDigits) {
             EXPECT_EQ(field_text(dialog, IDC_RADIUS), c.text);
         }
     });
+}
+
+// Every line of the About box stands clear of its picture, and all of it inside the box,
+// as the box is laid out at Win32's classic font metrics.
+TEST_F(ShellTest, AboutBoxLinesStandClearOfThePicture) {
+    HeadlessDialogInfo info;
+    play_dialog(IDM_ABOUT, [&](HWND dialog) {
+        info = headless_dialog_info(dialog);
+        headless_dialog_click(dialog, IDOK);
+    });
+    const HeadlessControl *picture = nullptr;
+    for (const HeadlessControl &c : info.controls)
+        if (c.is_bitmap) picture = &c;
+    ASSERT_NE(picture, nullptr);
+    for (const HeadlessControl &c : info.controls) {
+        EXPECT_LE(c.x + c.cx, info.width) << c.text;
+        EXPECT_LE(c.y + c.cy, info.height) << c.text;
+        if (c.class_name != "STATIC" || c.is_bitmap) continue;
+        bool apart = c.x + c.cx <= picture->x || c.y >= picture->y + picture->cy ||
+                     c.y + c.cy <= picture->y;
+        EXPECT_TRUE(apart) << "\"" << c.text << "\" runs into the picture";
+    }
 }

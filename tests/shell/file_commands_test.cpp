@@ -1,8 +1,12 @@
 // Load Map and Save Map through the menu, with a test-installed file chooser and, for the
 // failures a real disk produces, the file-call seam.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -38,17 +42,45 @@ bool g_fail_close = false;
 bool g_fail_rename = false;
 bool g_rename_refuses_existing = false;
 
+// A stream on a full disk: every write fails with ENOSPC. Not /dev/full: the save gives the
+// stream it writes the old file's mode and owner, and would give them to the device.
+FILE *full_disk_stream() {
+    cookie_io_functions_t calls = {};
+    calls.write = [](void *, const char *, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    return fopencookie(nullptr, "w", calls);
+}
+
+FileCalls g_system;  // the system's own calls, which the test calls change a little
+
 bool is_temporary(const char *path) { return strstr(path, ".tmp") != nullptr; }
 
+// The chosen file vanished after it was chosen, and its folder takes no new file.
 FILE *test_open(const char *path, const char *mode) {
-    // Loading opens the chosen file for reading, saving a temporary one for writing.
-    if (g_fail_open && (mode[0] == 'w') == is_temporary(path)) {
+    if (g_fail_open && !is_temporary(path)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    return g_system.open(path, mode);
+}
+
+FILE *test_open_existing(const char *path, bool for_writing, FileInfo *info) {
+    if (g_fail_open && !is_temporary(path)) {
         errno = ENOENT;
         return nullptr;
     }
-    if (g_temporary_on_full_disk && mode[0] == 'w' && is_temporary(path))
-        return fopen("/dev/full", "w");
-    return fopen(path, mode);
+    return g_system.open_existing(path, for_writing, info);
+}
+
+FILE *test_create(const char *path, unsigned mode) {
+    if (g_fail_open) {
+        errno = EACCES;
+        return nullptr;
+    }
+    if (g_temporary_on_full_disk) return full_disk_stream();
+    return g_system.create(path, mode);
 }
 
 int test_close(FILE *stream) {
@@ -63,7 +95,15 @@ int test_rename(const char *from, const char *to) {
     return rename(from, to);
 }
 
-const FileCalls kTestCalls = {test_open, test_close, test_rename, remove};
+FileCalls test_calls() {
+    FileCalls calls = {};
+    calls.open = test_open;
+    calls.open_existing = test_open_existing;
+    calls.create = test_create;
+    calls.close = test_close;
+    calls.rename = test_rename;
+    return calls;
+}
 
 class FileCommandsTest : public ShellTest {
 protected:
@@ -74,7 +114,10 @@ protected:
         dir = pattern;
         g_fail_open = g_temporary_on_full_disk = g_fail_close = g_fail_rename = false;
         g_rename_refuses_existing = false;
-        file_calls_set(&kTestCalls);
+        file_calls_set(nullptr);
+        g_system = file_calls();
+        FileCalls calls = test_calls();
+        file_calls_set(&calls);
         headless_set_file_chooser([this](const OPENFILENAMEA *settings) {
             ++chooser_calls;
             title = settings->lpstrTitle ? settings->lpstrTitle : "";
@@ -148,7 +191,8 @@ TEST_F(FileCommandsTest, ChooserSettings) {
     ASSERT_NE(seen.lpstrFilter, nullptr);
     EXPECT_EQ(memcmp(seen.lpstrFilter, filter, sizeof filter), 0);
     EXPECT_EQ(seen.nFilterIndex, 1u);
-    EXPECT_EQ(seen.nMaxFile, 260u);
+    // Room for more than the 259 characters kept, so that a longer name can be named.
+    EXPECT_GT(seen.nMaxFile, 260u);
     EXPECT_STREQ(seen.lpstrInitialDir, "");
     EXPECT_STREQ(seen.lpstrDefExt, "som");
 }
@@ -302,4 +346,134 @@ TEST_F(FileCommandsTest, ASpatialMapLoadedOverAFlatShapeSwitchesTheShapeAndShows
     command(IDM_START_TRAINING);
     EXPECT_EQ(app.steps, 5);
     EXPECT_EQ(app.grid->width, 3);
+}
+
+TEST_F(FileCommandsTest, ANameThatIsAFileAlreadyGetsNoExtension) {
+    command(IDM_INITIALIZE);
+    write_text(dir / "notes", "previous");
+    const struct {
+        std::string chosen;
+        std::string message;  // "" for none
+        std::string stray;    // a file that must not appear
+    } cases[] = {
+        {(dir / "notes").string(), "", (dir / "notes.som").string()},
+        {"/dev/full", "vank|write error on file\n/dev/full\n", "/dev/full.som"},
+        {"/dev/null", "", "/dev/null.som"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        answer = c.chosen;
+        command(IDM_SAVE_MAP);
+        EXPECT_EQ(take_messages(), c.message);
+        EXPECT_FALSE(fs::exists(c.stray));
+    }
+    EXPECT_EQ(read_text(dir / "notes").substr(0, 7), "0 10 10");
+}
+
+TEST_F(FileCommandsTest, ANameTooLongToKeepIsShownAndChangesNothing) {
+    // Folders that bring the path near the limit: every case differs in its last part only.
+    fs::path deep = dir / std::string(100, 'a') / std::string(100, 'b');
+    fs::create_directories(deep);
+    auto name_of_length = [&](size_t total, const std::string &ending) {
+        std::string prefix = deep.string() + "/";
+        return prefix + std::string(total - prefix.size() - ending.size(), 'm') + ending;
+    };
+    const std::string too_long = "vank|file name too long (259 characters at most)\n";
+    const struct {
+        const char *what;
+        UINT command;
+        std::string chosen;
+        std::string message;  // "" when the command goes ahead
+    } cases[] = {
+        {"259 characters are saved", IDM_SAVE_MAP, name_of_length(259, ".som"), ""},
+        {"260 characters are not", IDM_SAVE_MAP, name_of_length(260, ".som"),
+         too_long + name_of_length(260, ".som") + "\n"},
+        {"256 that the extension makes 260", IDM_SAVE_MAP, name_of_length(256, ""),
+         too_long + name_of_length(256, "") + ".som\n"},
+        {"an existing file's long name is not loaded", IDM_LOAD_MAP, name_of_length(300, ".som"),
+         too_long + name_of_length(300, ".som") + "\n"},
+        {"a name longer than the chooser's buffer", IDM_SAVE_MAP,
+         deep.string() + "/" + std::string(5000, 'x'), "vank|file name too long (259 characters at most)\n"},
+    };
+    write_text(name_of_length(300, ".som"), "3 1 1 0 0 1");
+    command(IDM_INITIALIZE);
+    answer_with("kept.som");
+    command(IDM_SAVE_MAP);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapGrid *grid = app.grid;
+        answer = c.chosen;
+        command(c.command);
+        EXPECT_EQ(take_messages(), c.message);
+        EXPECT_EQ(app.grid, grid);
+        if (!c.message.empty()) {
+            std::error_code too_long_to_look_up;
+            if (c.command == IDM_SAVE_MAP) {
+                EXPECT_FALSE(fs::exists(c.chosen, too_long_to_look_up)) << "nothing written";
+            }
+            // The chooser opens with the name kept before.
+            answer.reset();
+            command(IDM_SAVE_MAP);
+            EXPECT_EQ(shown_name, (dir / "kept.som").string());
+        } else {
+            EXPECT_EQ(read_text(c.chosen).substr(0, 7), "0 10 10");
+            answer_with("kept.som");
+            command(IDM_SAVE_MAP);
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, OnlyARegularFileIsLoadedAndNothingWaits) {
+    // A FIFO with a map waiting in it: a plain fopen would even read it, and one without a
+    // writer would block the window until someone wrote.
+    std::string pipe = (dir / "pipe.som").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    int both_ends = open(pipe.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both_ends, 0);
+    const char map[] = "3 1 1\n 0 0 1\n";
+    ASSERT_EQ(write(both_ends, map, sizeof map - 1), ssize_t(sizeof map - 1));
+
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    for (const std::string &path : {pipe, std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        answer = path;
+        command(IDM_LOAD_MAP);
+        EXPECT_EQ(take_messages(), "vank|cannot open file\n" + path + "\n");
+        EXPECT_EQ(app.grid, grid);
+        EXPECT_EQ(app.params.shape, ShapeSquare);
+    }
+    close(both_ends);
+}
+
+// The example maps the packages ship, trained by the build: each loads through the menu as
+// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5).
+TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
+    const char *const regions[kShapeCount] = {"square", "triangle", "circle", "sphere",
+                                              "parabola", "cubic", "cosine", "cube"};
+    for (int32_t shape = kShapeCount - 1; shape >= 0; --shape) {
+        SCOPED_TRACE(regions[shape]);
+        answer = (fs::path(VANK_EXAMPLE_DIR) / (std::string(regions[shape]) + ".som")).string();
+        command(IDM_LOAD_MAP);
+        EXPECT_EQ(take_messages(), "");
+        EXPECT_EQ(app.params.shape, shape);
+        EXPECT_EQ(app.steps, 0);
+        ASSERT_NE(app.grid, nullptr);
+        double low[3] = {1e9, 1e9, 1e9}, high[3] = {-1e9, -1e9, -1e9};
+        const std::vector<double> all = weights();
+        for (size_t i = 0; i < all.size(); ++i) {
+            low[i % 3] = std::min(low[i % 3], all[i]);
+            high[i % 3] = std::max(high[i % 3], all[i]);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_GE(low[axis], -1.0) << "axis " << axis;
+            EXPECT_LE(high[axis], 1.0) << "axis " << axis;
+        }
+        EXPECT_GT(high[0] - low[0], 1.4);
+        EXPECT_GT(high[1] - low[1], 1.4);
+        if (!shape_is_spatial(shape)) {
+            EXPECT_EQ(low[2], 0.0);
+            EXPECT_EQ(high[2], 0.0);
+        }
+    }
 }

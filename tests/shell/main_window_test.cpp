@@ -14,7 +14,7 @@
 namespace {
 
 // The menu in display order: "[popup]", "-" for a separator, "id text" for an item,
-// with " grey" after a greyed one.
+// with " grey" after a greyed one and " checked" after a checked one.
 std::string menu_text() {
     std::string text;
     for (const HeadlessMenuItem &item : headless_menu_items(GetMenu(view.window))) {
@@ -23,22 +23,30 @@ std::string menu_text() {
         else if (item.separator)
             text += "-";
         else
-            text += std::to_string(item.id) + " " + item.text + (item.grayed ? " grey" : "");
+            text += std::to_string(item.id) + " " + item.text + (item.grayed ? " grey" : "") +
+                    (item.checked ? " checked" : "");
         text += "\n";
     }
     return text;
 }
 
 const char kStoppedMenu[] =
-    "[&File]\n512 &Load Map...\n513 &Save Map...\n-\n527 &Quit\n"
-    "[&Actions]\n528 &Initialize\n529 &Start Training\n-\n542 Reset &View\n543 Re&draw\n"
-    "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n"
+    "[&File]\n512 &Load Map...\tCtrl+O\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n531 Single Ste&p\tF8\n-\n"
+    "542 Reset &View\tHome\n543 Re&draw\tF5\n"
+    "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n546 Random S&eed...\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
-    "[&File]\n512 &Load Map... grey\n513 &Save Map...\n-\n527 &Quit\n"
-    "[&Actions]\n528 &Initialize\n530 S&top Training\n-\n542 Reset &View\n543 Re&draw\n"
-    "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n"
+    "[&File]\n512 &Load Map...\tCtrl+O grey\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "527 &Quit\tCtrl+Q\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n530 S&top Training\tSpace\n"
+    "531 Single Ste&p\tF8 grey\n-\n"
+    "542 Reset &View\tHome\n543 Re&draw\tF5\n"
+    "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n546 Random S&eed... grey\n"
+    "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n752 &About VANK...\n";
 
 std::vector<double> weights() {

@@ -113,6 +113,40 @@ TEST_F(DragFixture, RightDragDownMovesForward) {
     EXPECT_NEAR(view.camera->view.position[2], 6, 1e-15) << "dragging up moves back";
 }
 
+// The wheel moves along the view by kWheelStep per notch: towards the user forward, as
+// dragging down; partial notches in proportion; nothing while a drag is on.
+TEST_F(DragFixture, WheelMovesAlongTheViewAsARightDrag) {
+    struct Case {
+        int delta;
+        double height;  // of the eye, from 5 above the map
+    };
+    const Case cases[] = {
+        {-120, 5 - kWheelStep}, {120, 5 + kWheelStep}, {-480, 5 - 4 * kWheelStep},
+        {-60, 5 - kWheelStep / 2}, {0, 5},
+    };
+    for (const Case &c : cases) {
+        camera_reset_view(view.camera);
+        EXPECT_EQ(drag_wheel(c.delta), c.delta != 0) << c.delta;
+        EXPECT_NEAR(view.camera->view.position[2], c.height, 1e-12) << c.delta;
+        EXPECT_NEAR(view.camera->view.position[0], 0, 1e-12);
+    }
+    // The same way as dragging: two notches towards the user are a 25-pixel drag down.
+    camera_reset_view(view.camera);
+    drag_wheel(-240);
+    CameraView wheeled = view.camera->view;
+    camera_reset_view(view.camera);
+    drag_begin(DragMove, 0, 0);
+    drag_update(0, 25);
+    drag_end();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(view.camera->view.position[i], wheeled.position[i], 1e-12) << i;
+
+    camera_reset_view(view.camera);
+    drag_begin(DragTiltTurn, 10, 10);
+    EXPECT_FALSE(drag_wheel(-120));
+    EXPECT_TRUE(view_is(reference));
+}
+
 // Each mode ignores a move that leaves its own axis at 0 and keeps the view it had.
 TEST_F(DragFixture, MovesThatLeaveTheModesAxisAtZeroDoNothing) {
     struct Case {

@@ -13,6 +13,7 @@
 #include "platform/win32.h"
 #include "view/camera.h"
 #include "view/draw.h"
+#include "view/picture.h"
 #include "view/render.h"
 
 namespace {
@@ -436,6 +437,71 @@ TEST_F(RenderFixture, TrainedSphereMapPicture) {
         std::fwrite(rgb, 1, 3, file);
     }
     EXPECT_EQ(std::fclose(file), 0);
+}
+
+// A picture of the scene is the window's picture at the same client size, pixel for pixel:
+// flat and spatial, square and wide, after a turn of the camera, and while the redraw
+// itself has no off-screen bitmap.
+TEST_F(RenderFixture, ScenePictureIsWhatTheWindowShows) {
+    struct Case {
+        PatternShape shape;
+        int width, height;
+        double tilt, turn;
+        bool without_bitmap;
+    };
+    const std::vector<Case> cases = {
+        {ShapeSquare, 319, 319, 0, 0, false},   {ShapeTriangle, 257, 140, 0, 0, false},
+        {ShapeCircle, 90, 211, 0, 0, false},    {ShapeSphere, 319, 319, 0, 0, false},
+        {ShapeCosine, 401, 233, 0.7, -0.4, false}, {ShapeSquare, 120, 80, 0, 0, true},
+    };
+    app.params.width = 12;
+    app.params.height = 9;
+    for (const Case &c : cases) {
+        app.params.shape = c.shape;
+        random_seed(11);
+        app_set_grid(nullptr);
+        ASSERT_EQ(map_initialize(), ErrOk);
+        camera_reset_view(view.camera);
+        camera_tilt(view.camera, c.tilt, 3);
+        camera_turn(view.camera, c.turn, 3);
+        resize(c.width, c.height);
+        gdi_set_bitmap_limit(c.without_bitmap ? 0 : -1);
+        scene_render(nullptr);
+        gdi_set_bitmap_limit(-1);
+
+        ScenePicture picture;
+        ASSERT_EQ(scene_picture(scene_of_window(), c.width, c.height, view.render.window_dc,
+                                &picture),
+                  ErrOk);
+        ASSERT_EQ(picture.width, c.width);
+        ASSERT_EQ(picture.height, c.height);
+        const PixelBuffer *s = gdi_window_surface(window);
+        ASSERT_EQ(s->width, c.width);
+        int black = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const uint32_t p = picture.pixels[size_t(y) * c.width + x];
+                ASSERT_EQ(p, s->pixels[size_t(y) * c.width + x])
+                    << "shape " << c.shape << " " << c.width << "x" << c.height << " at " << x
+                    << "," << y;
+                black += p == 0;
+            }
+        EXPECT_GT(black, 50) << "shape " << c.shape << ": the net is in the picture";
+    }
+}
+
+TEST_F(RenderFixture, ScenePictureOfAnImpossibleSizeIsRefused) {
+    ScenePicture picture;
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{0, 10}, {10, -1}, {kPictureMaxSide + 1, 5}}) {
+        EXPECT_EQ(scene_picture(scene_of_window(), w, h, nullptr, &picture), ErrNoMemory)
+            << w << "x" << h;
+        EXPECT_EQ(picture.pixels, nullptr);
+    }
+    gdi_set_bitmap_limit(100);  // the bitmap of 11 x 11 pixels cannot be had
+    EXPECT_EQ(scene_picture(scene_of_window(), 10, 10, nullptr, &picture), ErrNoMemory);
+    EXPECT_EQ(picture.width, 0);
+    gdi_set_bitmap_limit(-1);
+    EXPECT_EQ(scene_picture(scene_of_window(), 10, 10, nullptr, &picture), ErrOk);
 }
 
 }  // namespace

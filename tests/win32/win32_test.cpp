@@ -5,6 +5,7 @@
 // thread timer, which their modal loops dispatch like any other message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +14,23 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/quality.h"
 #include "core/state.h"
 #include "platform/win32.h"
+#include <winver.h>  // the version information, which a lean <windows.h> leaves out
+
 #include "resources/resource.h"
 #include "shell/main_window.h"
+#include "shell/seed.h"
+#include "shell/stats_window.h"
 #include "shell/training.h"
+#include "view/camera.h"
 #include "view/render.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
 
 namespace {
 
@@ -198,16 +210,92 @@ TEST_F(Win32Shell, WindowHasTheClientSizeTitleAndMenuOfTheResources) {
 
     HMENU menu = GetMenu(view.window);
     ASSERT_NE(menu, nullptr);
-    const char *popups[] = {"&File", "&Actions", "&Settings", "&Help"};
-    ASSERT_EQ(GetMenuItemCount(menu), 4);
-    for (int i = 0; i < 4; ++i) {
+    const char *popups[] = {"&File", "&Actions", "&Settings", "&View", "&Help"};
+    ASSERT_EQ(GetMenuItemCount(menu), 5);
+    for (int i = 0; i < 5; ++i) {
         char text[64] = "";
         GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, popups[i]);
     }
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_EQ(menu_text(IDM_ABOUT), "&About VANK...");
+    EXPECT_EQ(menu_text(IDM_STATISTICS), "&Statistics");
+}
+
+bool statistics_checked() {
+    return (GetMenuState(GetMenu(view.window), IDM_STATISTICS, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+int pixels_of(HDC dc, int width, int height, COLORREF colour) {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) n += GetPixel(dc, x, y) == colour;
+    return n;
+}
+
+// The Statistics window as a real owned top-level window: checked in the menu while open,
+// its picture drawn through the real GDI (text and all four curves), its figures those of
+// map_quality, closed by its close box and by the main window's end.
+TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
+    app.params.patterns_per_redraw = 100;
+    app.params.delay = 0.01;
+    command(IDM_STATISTICS);
+    ASSERT_NE(stats.window, nullptr);
+    EXPECT_EQ(window_text(stats.window), "vank statistics");
+    EXPECT_EQ(GetWindow(stats.window, GW_OWNER), view.window);
+    EXPECT_TRUE(statistics_checked());
+
+    command(IDM_START_TRAINING);
+    EXPECT_TRUE(pump_until(10000, [] { return stats.history_count >= 5; }))
+        << "measurements: " << stats.history_count;
+    command(IDM_STOP_TRAINING);
+    UpdateWindow(stats.window);
+    MapQuality q;
+    ASSERT_EQ(map_quality(app.grid, app.params.shape, kQualitySamples, &q), ErrOk);
+    char qe[32];
+    std::snprintf(qe, sizeof qe, "%.4f", q.quantization_error);
+    EXPECT_STREQ(stats.panel.value[6], qe);
+    ASSERT_NE(stats.memory_dc, nullptr);
+    const int w = stats.bitmap_width, h = stats.bitmap_height;
+    for (COLORREF colour :
+         {kStatsQeColour, kStatsTeColour, kStatsRateColour, kStatsRadiusColour})
+        EXPECT_GT(pixels_of(stats.memory_dc, w, h, colour), 20) << std::hex << colour;
+    int dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < w; ++x) dark += GetRValue(GetPixel(stats.memory_dc, x, y)) < 100;
+    EXPECT_GT(dark, 200) << "the figures are written";
+
+    SendMessageA(stats.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(stats.window, nullptr);
+    EXPECT_FALSE(statistics_checked());
+    EXPECT_TRUE(IsWindow(view.window));
+
+    // Destroying the main window (Quit) destroys its owned window first.
+    command(IDM_STATISTICS);
+    HWND owned = stats.window;
+    ASSERT_NE(owned, nullptr);
+    DestroyWindow(view.window);
+    window_ = nullptr;
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_EQ(stats.window, nullptr);
+}
+
+// Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.
+TEST_F(Win32Shell, TheWindowKeepsItsMinimumClientSize) {
+    ASSERT_TRUE(SetWindowPos(view.window, nullptr, 0, 0, 10, 10,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    RECT client;
+    ASSERT_TRUE(GetClientRect(view.window, &client));
+    EXPECT_GE(client.right, 200);
+    EXPECT_GE(client.bottom, 150 - GetSystemMetrics(SM_CYMENU))
+        << "a narrow window's menu may wrap into a second row";
+    MINMAXINFO limits = {};
+    SendMessageA(view.window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    RECT frame = {0, 0, 200, 150};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(limits.ptMinTrackSize.x, frame.right - frame.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, frame.bottom - frame.top);
 }
 
 // The off-screen picture of a fresh square map: white, the grey outline from (8, 311) to
@@ -250,7 +338,7 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
     EXPECT_EQ(app.training, 1);
     EXPECT_EQ(app.steps, 1) << "the first batch runs at once";
     EXPECT_EQ(window_text(view.window), title_for(1));
-    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training");
+    EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "S&top Training\tSpace");
     EXPECT_EQ(menu_text(IDM_START_TRAINING), "<none>");
     EXPECT_TRUE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_TRUE(menu_grayed(IDM_GRID_SHAPE));
@@ -263,13 +351,110 @@ TEST_F(Win32Shell, TrainingRunsOnTheWindowTimerAndSwitchesTheMenu) {
 
     command(IDM_STOP_TRAINING);
     EXPECT_EQ(app.training, 0);
-    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training");
+    EXPECT_EQ(menu_text(IDM_START_TRAINING), "&Start Training\tSpace");
     EXPECT_EQ(menu_text(IDM_STOP_TRAINING), "<none>");
     EXPECT_FALSE(menu_grayed(IDM_LOAD_MAP));
     EXPECT_FALSE(menu_grayed(IDM_GRID_SHAPE));
     int32_t stopped_at = app.steps;
     pump_until(200, [] { return false; });
     EXPECT_EQ(app.steps, stopped_at) << "no batch after Stop Training";
+}
+
+// The menu's keys on the real Win32: the table windres compiled, the real
+// TranslateAcceleratorA, and the program's loop step. Ctrl is held through the thread's
+// keyboard state, which is what TranslateAcceleratorA reads.
+void press_key(UINT key, bool control) {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG message = {view.window, WM_KEYDOWN, key, 1, DWORD(GetMessageTime()), {0, 0}};
+    main_window_handle_message(&message);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+TEST_F(Win32Shell, MenuKeysRunTheirCommandsAndNotWhileTheirItemIsGreyed) {
+    app.params.delay = 0.01;
+    SetCapture(view.window);  // a drag is on: the keys of menu items wait for its end
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "no key of a menu item while the mouse is captured";
+    ReleaseCapture();
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 1) << "Space starts training";
+    play({}, [] { press_key('O', true); });  // Load Map is greyed: no chooser may open
+    press_key(VK_SPACE, false);
+    EXPECT_EQ(app.training, 0) << "Space stops it again";
+
+    app.steps = 7;
+    press_key('I', false);
+    EXPECT_EQ(app.steps, 7) << "I without Ctrl is no key of the menu";
+    press_key('I', true);
+    EXPECT_EQ(app.steps, 0) << "Ctrl+I initialises";
+    camera_move(view.camera, 0, 1, 0);
+    press_key(VK_HOME, false);
+    EXPECT_NEAR(view.camera->view.position[2], 5.0, 1e-12) << "Home resets the view";
+    ValidateRect(view.window, nullptr);
+    press_key(VK_F5, false);
+    RECT dirty = {};
+    EXPECT_TRUE(GetUpdateRect(view.window, &dirty, FALSE)) << "F5 redraws";
+
+    play({{"Load Map...", [](HWND chooser) { press(chooser, IDCANCEL); }}},
+         [] { press_key('O', true); });
+
+    const int32_t steps = app.steps;
+    press_key(VK_F8, false);
+    EXPECT_EQ(app.steps, steps + 1) << "F8 trains a single step";
+}
+
+// Single Step and the View items on the real menu and GDI: the count, the explanation's
+// red marks and its caption in the picture, greyed while training, the check marks.
+TEST_F(Win32Shell, SingleStepAndTheViewItems) {
+    auto red_pixels = [] {
+        int n = 0;
+        for (int y = 0; y < 319; ++y)
+            for (int x = 0; x < 319; ++x) n += GetPixel(view.render.memory_dc, x, y) == RGB(255, 0, 0);
+        return n;
+    };
+    for (int i = 1; i <= 3; ++i) command(IDM_SINGLE_STEP);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.steps, 3);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(window_text(view.window), title_for(3));
+    EXPECT_GT(red_pixels(), 20) << "the pattern's disc and the winner's ring";
+    int caption = 0;  // dark pixels of the text in the bottom rows
+    for (int y = 300; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) caption += GetRValue(GetPixel(view.render.memory_dc, x, y)) < 100;
+    EXPECT_GT(caption, 100);
+
+    command(IDM_START_TRAINING);
+    EXPECT_TRUE(menu_grayed(IDM_SINGLE_STEP));
+    EXPECT_EQ(red_pixels(), 0) << "the batch ended the explanation";
+    command(IDM_STOP_TRAINING);
+    EXPECT_FALSE(menu_grayed(IDM_SINGLE_STEP));
+
+    HMENU menu = GetMenu(view.window);
+    auto checked = [&](UINT id) { return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0; };
+    EXPECT_EQ(menu_text(IDM_DEPTH_SHADING), "&Depth Shading");
+    EXPECT_EQ(menu_text(IDM_COLOR_BY_STRETCH), "Colour by S&tretch");
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    EXPECT_FALSE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_COLOR_BY_STRETCH);
+    EXPECT_TRUE(checked(IDM_COLOR_BY_STRETCH));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_TRUE(checked(IDM_DEPTH_SHADING));
+    command(IDM_DEPTH_SHADING);
+    EXPECT_FALSE(checked(IDM_DEPTH_SHADING));
+    // A fresh map is crumpled: lines far longer and shorter than the median, red and blue.
+    command(IDM_INITIALIZE);
+    int red = 0, blue = 0;
+    for (int y = 0; y < 319; ++y)
+        for (int x = 0; x < 319; ++x) {
+            COLORREF c = GetPixel(view.render.memory_dc, x, y);
+            red += c == RGB(255, 0, 0);
+            blue += c == RGB(0, 0, 255);
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 10);
 }
 
 std::string combo_entry(HWND dialog, int id, int index) {
@@ -356,6 +541,139 @@ TEST_F(Win32Shell, AboutBoxShowsItsPictureAndIgnoresEsc) {
            }},
           {"About VANK", [](HWND dialog) { press(dialog, IDOK); }}},
          [] { command(IDM_ABOUT); });
+}
+
+// Every line of the About box fits its rectangle in the dialog's real font and stands
+// clear of the picture.
+TEST_F(Win32Shell, AboutBoxLinesFitAndStandClearOfThePicture) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               HDC dc = GetDC(dialog);
+               HGDIOBJ old = SelectObject(
+                   dc, reinterpret_cast<HGDIOBJ>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+               RECT picture = {};
+               std::vector<std::pair<std::string, RECT>> lines;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT)) {
+                   char name[16] = "";
+                   GetClassNameA(child, name, sizeof name);
+                   if (lstrcmpiA(name, "Static") != 0) continue;
+                   RECT r;
+                   GetWindowRect(child, &r);
+                   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+                   if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP)
+                       picture = r;
+                   else
+                       lines.emplace_back(window_text(child), r);
+               }
+               EXPECT_EQ(lines.size(), 7u);
+               for (const auto &line : lines) {
+                   SIZE extent = {};
+                   GetTextExtentPoint32A(dc, line.first.c_str(), int(line.first.size()), &extent);
+                   EXPECT_LE(extent.cx, line.second.right - line.second.left) << line.first;
+                   RECT overlap;
+                   EXPECT_FALSE(IntersectRect(&overlap, &line.second, &picture))
+                       << "\"" << line.first << "\" runs into the picture";
+               }
+               SelectObject(dc, old);
+               ReleaseDC(dialog, dc);
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// The About box gives the version of CMakeLists.txt's project().
+TEST_F(Win32Shell, AboutBoxGivesTheProjectVersion) {
+    play({{"About VANK",
+           [](HWND dialog) {
+               std::vector<std::string> texts;
+               for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+                    child = GetWindow(child, GW_HWNDNEXT))
+                   texts.push_back(window_text(child));
+               const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
+               EXPECT_NE(std::find(texts.begin(), texts.end(), version), texts.end())
+                   << "no \"" << version << "\" in the About box";
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_ABOUT); });
+}
+
+// --- What Windows shows of the program file ---------------------------------------------
+// The icon group holds each size the build drew, each loads at its size, and the window
+// class carries the icon.
+TEST_F(Win32Shell, TheIconAtEachSizeAndOnTheWindow) {
+    HRSRC found = FindResourceA(instance_, MAKEINTRESOURCEA(IDI_VANK), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+    ASSERT_NE(found, nullptr);
+    const BYTE *group = static_cast<const BYTE *>(LockResource(LoadResource(instance_, found)));
+    ASSERT_NE(group, nullptr);
+    ASSERT_GE(SizeofResource(instance_, found), 6u);
+    const int count = group[4] | group[5] << 8;
+    ASSERT_EQ(count, 3);
+    const int sizes[] = {48, 128, 256};
+    for (int i = 0; i < count; ++i) {
+        const int size = sizes[i];
+        SCOPED_TRACE(size);
+        const BYTE *entry = group + 6 + 14 * i;  // a GRPICONDIRENTRY
+        EXPECT_EQ(entry[0], size & 0xff);       // 256 is written as 0
+        EXPECT_EQ(entry[6] | entry[7] << 8, 32);
+        HICON icon = static_cast<HICON>(
+            LoadImageA(instance_, MAKEINTRESOURCEA(IDI_VANK), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour = {};
+        ASSERT_NE(GetObjectA(info.hbmColor, sizeof colour, &colour), 0);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(reinterpret_cast<HICON>(GetClassLongPtrA(view.window, GCLP_HICON)),
+              LoadIconA(instance_, MAKEINTRESOURCEA(IDI_VANK)));
+}
+
+// The version information Explorer shows gives project()'s version in its numbers and texts.
+TEST(Win32Resources, VersionInformationGivesTheProjectVersion) {
+    char path[MAX_PATH] = "";
+    ASSERT_NE(GetModuleFileNameA(nullptr, path, sizeof path), 0u);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, data.data()));
+
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(VANK_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                          &parts[3]), 2);
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length));
+    ASSERT_GE(length, sizeof *fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    const DWORD file[4] = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                           HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+    const DWORD product[4] = {HIWORD(fixed->dwProductVersionMS), LOWORD(fixed->dwProductVersionMS),
+                              HIWORD(fixed->dwProductVersionLS), LOWORD(fixed->dwProductVersionLS)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(file[i], parts[i]) << "file version part " << i;
+        EXPECT_EQ(product[i], parts[i]) << "product version part " << i;
+    }
+    EXPECT_EQ(fixed->dwFileType, DWORD(VFT_APP));
+
+    auto text = [&](const char *name) {
+        char *value = nullptr;
+        UINT chars = 0;
+        const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
+        if (!VerQueryValueA(data.data(), key.c_str(), reinterpret_cast<void **>(&value), &chars) ||
+            value == nullptr)
+            return std::string("<none>");
+        return std::string(value);
+    };
+    EXPECT_EQ(text("ProductName"), "vank");
+    EXPECT_EQ(text("ProductVersion"), VANK_PROJECT_VERSION);
+    EXPECT_EQ(text("FileVersion"), VANK_PROJECT_VERSION);
+    EXPECT_NE(text("FileDescription"), "<none>");
 }
 
 // --- Files ----------------------------------------------------------------------------
@@ -475,6 +793,50 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     EXPECT_EQ(weights(), loaded) << "the current map stays";
     EXPECT_EQ(app.params.shape, ShapeCircle);
 
+    remove_folder(folder);
+}
+
+// --- The seed and pictures ------------------------------------------------------------
+// Random Seed... shows the seed in use and starts the generator afresh from the one typed.
+TEST_F(Win32Shell, RandomSeedDialogReseedsTheGenerator) {
+    seed_reseed(31337);
+    play({{"Random Seed...",
+           [](HWND dialog) {
+               EXPECT_EQ(item_text(dialog, IDC_SEED), "31337");
+               SetDlgItemTextA(dialog, IDC_SEED, "808");
+               press(dialog, IDOK);
+           }}},
+         [] { command(IDM_RANDOM_SEED); });
+    EXPECT_EQ(seed_in_use(), 808u);
+    const int first = random_next();
+    random_seed(808);
+    EXPECT_EQ(random_next(), first);
+}
+
+// Export Picture through the real chooser: a PNG file of the client size holding, pixel for
+// pixel, the window's own off-screen picture.
+TEST_F(Win32Shell, ExportPictureWritesWhatTheWindowShows) {
+    std::string folder = temporary_folder();
+    app.params.shape = ShapeTriangle;
+    command(IDM_INITIALIZE);
+    play({choose("Export Picture...", folder + "\\picture")},
+         [] { command(IDM_EXPORT_PICTURE); });
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"picture.png"});
+
+    int width = 0, height = 0, channels = 0;
+    const std::string path = folder + "\\picture.png";
+    unsigned char *rgb = stbi_load(path.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(rgb, nullptr) << "no PNG file";
+    EXPECT_EQ(width, 319);
+    EXPECT_EQ(height, 319);
+    int differ = 0;
+    for (int y = 0; y < height && y < 319; ++y)
+        for (int x = 0; x < width && x < 319; ++x) {
+            const unsigned char *p = rgb + 3 * (size_t(y) * width + x);
+            differ += GetPixel(view.render.memory_dc, x, y) != RGB(p[0], p[1], p[2]);
+        }
+    EXPECT_EQ(differ, 0) << "pixels unlike the window's picture";
+    stbi_image_free(rgb);
     remove_folder(folder);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dialogs/backend_dialog.h"
 #include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
@@ -63,7 +64,13 @@ TEST_F(CommdlgTest, DefaultExtensionIsAppendedToANameWithoutOne) {
         {dir + "/test.txt", dir + "/test.txt"},
         {dir + "/present.som", dir + "/present.som"},
         {"relative", "relative.som"},
+        // A file named exactly as typed is that file, whatever its kind.
+        {dir + "/bare", dir + "/bare"},
+        {"/dev/null", "/dev/null"},
     };
+    FILE *bare = std::fopen((dir + "/bare").c_str(), "w");
+    ASSERT_NE(bare, nullptr);
+    std::fclose(bare);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(choose(c.typed, OFN_PATHMUSTEXIST));
@@ -79,9 +86,10 @@ TEST_F(CommdlgTest, DefaultExtensionIsAppendedToANameWithoutOne) {
     rmdir((dir + "/a.b").c_str());
     // Without a default extension the name stays as typed.
     ofn.lpstrDefExt = nullptr;
-    EXPECT_TRUE(choose(dir + "/bare", OFN_PATHMUSTEXIST));
-    EXPECT_EQ(std::string(name), dir + "/bare");
+    EXPECT_TRUE(choose(dir + "/other", OFN_PATHMUSTEXIST));
+    EXPECT_EQ(std::string(name), dir + "/other");
     EXPECT_EQ(ofn.nFileExtension, 0);
+    std::remove((dir + "/bare").c_str());
 }
 
 TEST_F(CommdlgTest, MustExistFlags) {
@@ -133,6 +141,7 @@ TEST_F(CommdlgTest, CancelAndNoChooser) {
     std::strcpy(name, "kept.som");
     EXPECT_FALSE(choose(std::nullopt, OFN_PATHMUSTEXIST));
     EXPECT_STREQ(name, "kept.som");
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_FALSE(choose(std::string(), OFN_PATHMUSTEXIST));
     headless_set_file_chooser(nullptr);
     EXPECT_FALSE(GetOpenFileNameA(&ofn));
@@ -156,6 +165,8 @@ TEST_F(CommdlgTest, NameThatDoesNotFitIsRefusedWithoutOverrun) {
         EXPECT_EQ(choose(typed, OFN_PATHMUSTEXIST), c.ok);
         EXPECT_STREQ(small, c.ok ? result.c_str() : "old");
         EXPECT_EQ(small[c.max], '#');
+        // The caller can tell a name too long for its buffer from a cancel.
+        EXPECT_EQ(CommDlgExtendedError(), c.ok ? 0u : DWORD(FNERR_BUFFERTOOSMALL));
     }
     // A caller's name that fills the whole buffer without a terminator is read no further.
     std::memset(small, 'x', sizeof small);
@@ -181,6 +192,38 @@ TEST_F(CommdlgTest, FileTitleGetsTheBaseName) {
     EXPECT_STREQ(title, "map.som");
     ASSERT_TRUE(choose(dir + "/longer", OFN_PATHMUSTEXIST));
     EXPECT_STREQ(title, "longer.");  // cut to the buffer, always terminated
+}
+
+// What a name typed into the chooser's field means, with the chooser showing /w/maps/.
+TEST(CommdlgResolveName, ReadsFullRelativeHomeAndBareNames) {
+    const struct {
+        const char *typed;
+        const char *home;
+        const char *path;
+    } cases[] = {
+        {"map.som", "/home/u", "/w/maps/map.som"},
+        {"/a/b/c.som", "/home/u", "/a/b/c.som"},
+        {"sub/x", "/home/u", "/w/maps/sub/x"},
+        {"./x", "/home/u", "/w/maps/x"},
+        {"../x", "/home/u", "/w/x"},
+        {"../../../../x", "/home/u", "/x"},
+        {"/a/./b/../c", "/home/u", "/a/c"},
+        {"a//b", "/home/u", "/w/maps/a/b"},
+        {"sub/", "/home/u", "/w/maps/sub/"},
+        {"..", "/home/u", "/w/"},
+        {"~/x.som", "/home/u", "/home/u/x.som"},
+        {"~/x.som", "/home/u/", "/home/u/x.som"},
+        {"~", "/home/u", "/home/u/"},
+        {"~x", "/home/u", "/w/maps/~x"},          // another user's home is not looked up
+        {"~/x.som", nullptr, "/w/maps/~/x.som"},  // no home: a folder named ~
+        {"/w/maps/x.som\n", "/home/u", "/w/maps/x.som"},  // pasted with its line break
+        {"my map.som", "/home/u", "/w/maps/my map.som"},
+        {"", "/home/u", "/w/maps/"},
+        {"/", "/home/u", "/"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commdlg_resolve_name("/w/maps/", c.typed, c.home), c.path) << '"' << c.typed << '"';
+    EXPECT_EQ(commdlg_resolve_name("/w/maps", "x", nullptr), "/w/maps/x");
 }
 
 }  // namespace

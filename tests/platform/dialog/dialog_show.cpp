@@ -4,6 +4,7 @@
 //   vank_dialog_show            the Parameters... layout
 //   vank_dialog_show about      the box with a picture
 //   vank_dialog_show chooser    GetOpenFileNameA as the program's Save Map... uses it
+//   vank_dialog_show chooser-load                 ... and as Load Map... uses it
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +107,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) 
     const char *mode = command_line ? command_line : "";
     INT_PTR result = 0;
     if (std::strstr(mode, "chooser")) {
+        bool loading = std::strstr(mode, "chooser-load") != nullptr;
         static char name[260] = "untitled";
         OPENFILENAMEA ofn = {};
         ofn.lStructSize = sizeof ofn;
@@ -115,8 +117,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show) 
         ofn.lpstrFile = name;
         ofn.nMaxFile = sizeof name;
         ofn.lpstrInitialDir = "";
-        ofn.lpstrTitle = "Save Map...";
-        ofn.Flags = OFN_PATHMUSTEXIST;
+        ofn.lpstrTitle = loading ? "Load Map..." : "Save Map...";
+        ofn.Flags = loading ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST;
         ofn.lpstrDefExt = "som";
         result = GetOpenFileNameA(&ofn);
         if (result) std::printf("file=%s\n", name);

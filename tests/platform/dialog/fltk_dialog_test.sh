@@ -36,4 +36,35 @@ expect "Esc is left to the About box, which ignores it" about 'result=0' 'key Es
 expect "the chooser appends the default extension" chooser "result=1|file=$work/mymap\\.som" \
   'type mymap' 'key Return'
 expect "the chooser's Cancel" chooser 'result=0' 'key Escape'
+
+# Names typed into the real chooser a key at a time, as a user types them: nothing in the
+# field may rewrite what was typed. The chooser opens in $work; its timer keeps running.
+mkdir -p "$work/sub/deeper" "$work/home"
+touch "$work/sub/deeper/there.som" "$work/home/mine.som" "$work/top.som"
+export VANK_HOME=$work/home
+expect "save: a full path" chooser "result=1|file=$work/sub/full\\.som|ticks=[1-9][0-9]*" \
+  "type $work/sub/full" 'key Return'
+expect "save: a path from the folder shown" chooser "result=1|file=$work/sub/deeper/rel\\.som" \
+  'type sub/deeper/rel' 'key Return'
+expect "save: a path up from the folder shown" chooser "result=1|file=$work/up\\.som" \
+  'type sub/../up' 'key Return'
+expect "save: a path from the home folder" chooser "result=1|file=$work/home/away\\.som" \
+  'type ~/away' 'key Return'
+expect "save: a folder's name opens it, then a bare name is taken from there" chooser \
+  "result=1|file=$work/sub/deeper/inner\\.som" 'type sub' 'key Return' 'type deeper/' 'key Return' \
+  'type inner' 'key Return'
+expect "load: a full path" chooser-load "result=1|file=$work/sub/deeper/there\\.som" \
+  "type $work/sub/deeper/there.som" 'key Return'
+expect "load: a path from the folder shown, without the extension" chooser-load \
+  "result=1|file=$work/sub/deeper/there\\.som" 'type sub/deeper/there' 'key Return'
+expect "load: a path from the home folder" chooser-load "result=1|file=$work/home/mine\\.som" \
+  'type ~/mine.som' 'key Return'
+expect "load: a bare name" chooser-load "result=1|file=$work/top\\.som" 'type top.som' 'key Return'
+# The list, by mouse: its lines are 13 pixels apart from y 91 ("../", "home/", "sub/", then
+# the files: top.som), with the chooser at (20, 20) over its owner.
+expect "a double click opens a folder" chooser "result=1|file=$work/sub/x\\.som" \
+  'mousemove 60 117' 'click --repeat 2 --delay 80 1' 'key alt+n' 'type x' 'key Return'
+expect "a double click chooses a file" chooser-load "result=1|file=$work/top\\.som" \
+  'mousemove 60 130' 'click --repeat 2 --delay 80 1'
+unset VANK_HOME
 [ "$failures" -eq 0 ]

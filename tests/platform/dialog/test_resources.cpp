@@ -76,4 +76,4 @@ const RcBitmap bitmaps[] = {{kPictureBitmap, 3, 2, picture_pixels}};
 }  // namespace
 
 const RcResources rc_resources = {nullptr, 0, dialogs, int(sizeof dialogs / sizeof *dialogs),
-                                  nullptr, 0, bitmaps, 1};
+                                  nullptr, 0, bitmaps, 1, nullptr, 0};

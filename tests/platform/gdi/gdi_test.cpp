@@ -157,6 +157,36 @@ TEST(GdiRaster, EllipseOutlineWithPenInteriorWithBrush) {
     DeleteObject(grey);
 }
 
+// A solid brush fills the inside in its colour; the hollow stock brush leaves the inside
+// (and a FillRect with it) as it was.
+TEST(GdiRaster, SolidAndHollowBrushes) {
+    const COLORREF red = RGB(255, 0, 0);
+    Canvas canvas(8, 6);  // black
+    HBRUSH brush = CreateSolidBrush(red);
+    ASSERT_NE(brush, nullptr);
+    HGDIOBJ white = SelectObject(canvas.dc, brush);
+    EXPECT_EQ(white, GetStockObject(WHITE_BRUSH));
+    EXPECT_FALSE(DeleteObject(brush)) << "a selected brush stays";
+    Ellipse(canvas.dc, 0, 0, 7, 5);
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 2), red);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 0)) << "the black pen's outline";
+
+    RECT all = {0, 0, 8, 6};
+    FillRect(canvas.dc, &all, brush);
+    EXPECT_EQ(GetPixel(canvas.dc, 7, 5), red);
+    HGDIOBJ hollow = GetStockObject(NULL_BRUSH);
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_EQ(GetStockObject(HOLLOW_BRUSH), hollow);
+    EXPECT_NE(FillRect(canvas.dc, &all, (HBRUSH)hollow), 0);
+    EXPECT_EQ(GetPixel(canvas.dc, 7, 5), red) << "the hollow brush paints nothing";
+    EXPECT_EQ(SelectObject(canvas.dc, hollow), brush);
+    Ellipse(canvas.dc, 0, 0, 7, 5);
+    EXPECT_EQ(GetPixel(canvas.dc, 0, 2), RGB(0, 0, 0)) << "the outline is drawn";
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 2), red) << "the inside is left alone";
+    EXPECT_TRUE(DeleteObject(brush));
+    SelectObject(canvas.dc, white);
+}
+
 TEST(GdiRaster, EllipseIsClippedAndSymmetric) {
     // The same circle drawn whole into a large picture and partly outside a small one.
     Canvas whole(40, 40), part(12, 9);
@@ -442,6 +472,66 @@ TEST(GdiObjects, GetPixelOutsideIsInvalid) {
     EXPECT_EQ(GetPixel(canvas.dc, 2, 1), RGB(0, 0, 0));
     for (auto [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {3, 0}, {0, 2}})
         EXPECT_EQ(GetPixel(canvas.dc, x, y), CLR_INVALID) << x << "," << y;
+}
+
+// GetDIBits reads a bitmap as Win32 lays out a 32-bit DIB: top-down for a negative height,
+// bottom-up (scan line 0 at the bottom) for a positive one, and never while the bitmap is
+// selected into a DC.
+TEST(GdiObjects, GetDIBitsReadsTheBitmapInEitherRowOrder) {
+    Canvas canvas(2, 3);
+    canvas.clear_white();
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    SelectObject(canvas.dc, red);
+    MoveToEx(canvas.dc, 0, 0, nullptr);
+    LineTo(canvas.dc, 1, 0);  // top left pixel
+    MoveToEx(canvas.dc, 1, 2, nullptr);
+    LineTo(canvas.dc, 2, 2);  // bottom right pixel
+    SelectObject(canvas.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+
+    auto read = [&](LONG height, UINT start, UINT lines, std::vector<uint32_t> *out) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 2;
+        info.bmiHeader.biHeight = height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        out->assign(6, 0xdeadbeef);
+        return GetDIBits(canvas.dc, canvas.bitmap, start, lines, out->data(), &info,
+                         DIB_RGB_COLORS);
+    };
+    std::vector<uint32_t> got;
+    const uint32_t R = 0x00ff0000, W = 0x00ffffff, X = 0xdeadbeef;
+    EXPECT_EQ(read(-3, 0, 3, &got), 0) << "refused while the bitmap is selected";
+
+    SelectObject(canvas.dc, canvas.original);
+    struct Case {
+        LONG height;
+        UINT start, lines;
+        int copied;
+        std::vector<uint32_t> rows;
+    };
+    for (const Case &c : std::vector<Case>{
+             {-3, 0, 3, 3, {R, W, W, W, W, R}},
+             {3, 0, 3, 3, {W, R, W, W, R, W}},
+             {-3, 1, 9, 2, {W, W, W, R, X, X}},
+             {3, 2, 1, 1, {R, W, X, X, X, X}},
+             {-2, 0, 3, 0, {X, X, X, X, X, X}},  // not the bitmap's height
+             {-3, 3, 1, 0, {X, X, X, X, X, X}},  // past the last row
+         }) {
+        EXPECT_EQ(read(c.height, c.start, c.lines, &got), c.copied)
+            << "height " << c.height << " start " << c.start;
+        EXPECT_EQ(got, c.rows) << "height " << c.height << " start " << c.start;
+    }
+
+    BITMAPINFO asked = {};
+    asked.bmiHeader.biSize = sizeof asked.bmiHeader;
+    EXPECT_NE(GetDIBits(canvas.dc, canvas.bitmap, 0, 0, nullptr, &asked, DIB_RGB_COLORS), 0);
+    EXPECT_EQ(asked.bmiHeader.biWidth, 2);
+    EXPECT_EQ(asked.bmiHeader.biHeight, 3);
+    EXPECT_EQ(asked.bmiHeader.biBitCount, 32);
+    SelectObject(canvas.dc, canvas.bitmap);  // as the canvas expects to find it
 }
 
 TEST(GdiWindow, WindowDcDrawsIntoTheSurfaceThatFollowsTheClientSize) {

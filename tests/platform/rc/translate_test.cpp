@@ -289,6 +289,88 @@ TEST(RcTranslate, BitmapsAreReadRelativeToTheScript) {
     EXPECT_EQ(s.bitmaps[0].pixels, (std::vector<uint32_t>{0x112233, 0xabcdef}));
 }
 
+TEST(RcTranslate, AcceleratorEntries) {
+    struct Case {
+        const char *entry;
+        unsigned flags, key, command;
+    };
+    const Case cases[] = {
+        {"\"O\", 512, VIRTKEY, CONTROL", FVIRTKEY | FCONTROL, 'O', 512},
+        {"VK_F5, 543, VIRTKEY", FVIRTKEY, VK_F5, 543},
+        {"VK_SPACE, 529, VIRTKEY, SHIFT, ALT, CONTROL", FVIRTKEY | FSHIFT | FALT | FCONTROL,
+         VK_SPACE, 529},
+        {"\"7\", 1, VIRTKEY NOINVERT", FVIRTKEY | FNOINVERT, '7', 1},  // commas are optional
+        {"\"k\", 2", 0, 'k', 2},                  // a quoted character is ASCII
+        {"\"k\", 2, ALT", FALT, 'k', 2},
+        {"\"^c\", 3", 0, 3, 3},                   // the control character Ctrl+C types
+        {"98, 4, ASCII", 0, 'b', 4},
+        {"0x24, 5, virtkey", FVIRTKEY, VK_HOME, 5},  // keywords ignore case
+        {"\"\\t\", 6, ASCII", 0, '\t', 6},
+    };
+    for (const Case &c : cases) {
+        RcScript s = translate_ok(std::string("#include <windows.h>\n257 ACCELERATORS\nBEGIN\n  ") +
+                                  c.entry + "\nEND\n");
+        ASSERT_EQ(s.accelerator_tables.size(), 1u) << c.entry;
+        ASSERT_EQ(s.accelerator_tables[0].entries.size(), 1u) << c.entry;
+        const RcScriptAccelerator &a = s.accelerator_tables[0].entries[0];
+        EXPECT_EQ(s.accelerator_tables[0].id, 257u);
+        EXPECT_EQ(a.flags, c.flags) << c.entry;
+        EXPECT_EQ(a.key, c.key) << c.entry;
+        EXPECT_EQ(a.command, c.command) << c.entry;
+    }
+    // Entries keep the script's order, which is the order keys are matched in.
+    RcScript s = translate_ok(
+        "1 ACCELERATORS LANGUAGE 9, 1 { \"b\", 20\n \"a\", 10\n \"b\", 30 }\n2 ACCELERATORS BEGIN END\n");
+    ASSERT_EQ(s.accelerator_tables.size(), 2u);
+    ASSERT_EQ(s.accelerator_tables[0].entries.size(), 3u);
+    EXPECT_EQ(s.accelerator_tables[0].entries[0].command, 20u);
+    EXPECT_EQ(s.accelerator_tables[0].entries[1].command, 10u);
+    EXPECT_EQ(s.accelerator_tables[0].entries[2].command, 30u);
+    EXPECT_TRUE(s.accelerator_tables[1].entries.empty());
+}
+
+TEST(RcTranslate, MenuLabelsKeepTheirShortcutAfterATab) {
+    RcScript s = translate_ok(
+        "1 MENU BEGIN POPUP \"&File\" BEGIN MENUITEM \"&Load Map...\\tCtrl+O\", 512 END END\n");
+    ASSERT_EQ(s.menus.size(), 1u);
+    ASSERT_EQ(s.menus[0].items[0].children.size(), 1u);
+    EXPECT_EQ(s.menus[0].items[0].children[0].text, "&Load Map...\tCtrl+O");
+}
+
+TEST(RcTranslate, AcceleratorFailures) {
+    struct Case {
+        const char *entry;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"65, 1", "t.rc:4: accelerator type required (ASCII or VIRTKEY) for the key '65'"},
+        {"\"ab\", 1", "t.rc:4: accelerator key \"ab\" is not one character"},
+        {"\"\", 1", "t.rc:4: accelerator key \"\" is not one character"},
+        {"\"^1\", 1", "t.rc:4: '^' in \"^1\" must be followed by a letter"},
+        {"\"o\", 1, VIRTKEY",
+         "t.rc:4: a VIRTKEY key given as a string must be an upper-case letter or a digit, not \"o\""},
+        {"\"^O\", 1, VIRTKEY",
+         "t.rc:4: a control character \"^O\" cannot be VIRTKEY; write \"O\", VIRTKEY, CONTROL"},
+        {"\"o\", 1, CONTROL", "t.rc:4: SHIFT and CONTROL apply to VIRTKEY accelerators only"},
+        {"79, 1, ASCII, SHIFT", "t.rc:4: SHIFT and CONTROL apply to VIRTKEY accelerators only"},
+        {"79, 1, ASCII, VIRTKEY", "t.rc:4: an accelerator is ASCII or VIRTKEY, not both"},
+        {"79, 1, VIRTKEY, HOTKEY", "t.rc:4: expected ASCII, VIRTKEY, NOINVERT, ALT, SHIFT or CONTROL, found 'HOTKEY'"},
+        {"256, 1, ASCII", "t.rc:4: accelerator key 256 is out of range (0 to 255)"},
+        {"\"a\" 1", "t.rc:4: expected ',' between the accelerator's key and id, found '1'"},
+        {"\"a\", 70000", "t.rc:4: accelerator id 70000 is out of range (0 to 65535)"},
+        {"VK_NOPE, 1, VIRTKEY", "t.rc:4: unknown identifier 'VK_NOPE'"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(translate_error(std::string("#include <windows.h>\n1 ACCELERATORS\nBEGIN\n  ") +
+                                  c.entry + "\nEND\n"),
+                  c.error)
+            << c.entry;
+    }
+    EXPECT_EQ(translate_error("1 ACCELERATORS\nBEGIN\n \"a\", 1\n"), "t.rc:2: BEGIN without a matching END");
+    EXPECT_EQ(translate_error("1 ACCELERATORS BEGIN END\n1 ACCELERATORS BEGIN END\n"),
+              "t.rc:2: accelerator table 1 is already defined at t.rc:1");
+}
+
 TEST(RcTranslate, Failures) {
     struct Case {
         const char *what;
@@ -309,7 +391,30 @@ TEST(RcTranslate, Failures) {
          "t.rc:3: unknown statement 'MENUITAM' in a menu"},
         {"unknown statement in a dialog header", "1 DIALOG 0, 0, 9, 9\nTITLE \"x\"\nBEGIN\nEND\n",
          "t.rc:2: unknown statement 'TITLE' in a dialog header"},
-        {"unknown resource type", "\n1 ICON \"a.ico\"\n", "t.rc:2: unknown resource type 'ICON'"},
+        {"unknown resource type", "\n1 CURSOR \"a.cur\"\n", "t.rc:2: unknown resource type 'CURSOR'"},
+        {"icon without a file", "1 ICON\n2 ICON \"b.ico\"\n",
+         "t.rc:2: expected the icon's file name (a quoted string), found '2'"},
+        {"duplicate icon", "1 ICON \"a.ico\"\n1 ICON \"b.ico\"\n",
+         "t.rc:2: icon 1 is already defined at t.rc:1"},
+        {"version information twice", "1 VERSIONINFO BEGIN END\n1 VERSIONINFO BEGIN END\n",
+         "t.rc:2: version information 1 is already defined at t.rc:1"},
+        {"unknown version header statement", "1 VERSIONINFO\nFILEVERSON 1,0\nBEGIN\nEND\n",
+         "t.rc:2: unknown statement 'FILEVERSON' in a version header"},
+        {"five version parts", "1 VERSIONINFO\nFILEVERSION 1,2,3,4,5\nBEGIN\nEND\n",
+         "t.rc:2: a version has at most four parts"},
+        {"version part beyond 16 bits", "1 VERSIONINFO\nPRODUCTVERSION 1,65536\nBEGIN\nEND\n",
+         "t.rc:2: version part 65536 is out of range (0 to 65535)"},
+        {"version information without a body", "1 VERSIONINFO\nFILEVERSION 1\n",
+         "t.rc:2: expected BEGIN to open the version information, found end of file"},
+        {"unclosed version block",
+         "1 VERSIONINFO\nBEGIN\n BLOCK \"StringFileInfo\"\n BEGIN\n  VALUE \"a\", \"b\"\nEND\n",
+         "t.rc:2: BEGIN without a matching END"},
+        {"block without a name", "1 VERSIONINFO\nBEGIN\n BLOCK BEGIN END\nEND\n",
+         "t.rc:3: expected the block's name (a quoted string), found 'BEGIN'"},
+        {"value without a name", "1 VERSIONINFO\nBEGIN\n VALUE 1, 2\nEND\n",
+         "t.rc:3: expected the value's name (a quoted string), found '1'"},
+        {"unknown statement in version information", "1 VERSIONINFO\nBEGIN\n VALU \"a\", 1\nEND\n",
+         "t.rc:3: unknown statement 'VALU' in version information"},
         {"missing END of a popup",
          "1 MENU\nBEGIN\n  POPUP \"a\"\n  BEGIN\n    MENUITEM \"b\", 2\n  END\n",
          "t.rc:2: BEGIN without a matching END"},
@@ -372,6 +477,69 @@ TEST(RcTranslate, Failures) {
     }
 }
 
+// ICON and VERSIONINFO are read whole, with what surrounds them, and kept apart: the
+// tables the program reads get nothing from them.
+TEST(RcTranslate, IconsAndVersionInformationAreReadButNotEmitted) {
+    const RcScript s = translate_ok(
+        "#include <windows.h>\n"
+        "#define PARTS 1,2,3\n"
+        "#define TEXT \"1.2.3\"\n"
+        "1 MENU BEGIN MENUITEM \"a\", 5 END\n"
+        "7 ICON \"app.ico\"\n"
+        "8 ICON DISCARDABLE \"pics\\\\small.ico\"\n"
+        "VS_VERSION_INFO VERSIONINFO\n"
+        "FILEVERSION PARTS\n"
+        "PRODUCTVERSION 4, 5\n"
+        "FILEFLAGSMASK VS_FFI_FILEFLAGSMASK\n"
+        "FILEFLAGS 0L\n"
+        "FILEOS VOS_NT_WINDOWS32\n"
+        "FILETYPE VFT_APP\n"
+        "FILESUBTYPE VFT2_UNKNOWN\n"
+        "{\n"
+        "  BLOCK \"StringFileInfo\"\n"
+        "  BEGIN\n"
+        "    BLOCK \"040904B0\"\n"
+        "    BEGIN\n"
+        "      VALUE \"ProductName\", \"Demo\"\n"
+        "      VALUE \"ProductVersion\", TEXT\n"
+        "    END\n"
+        "  END\n"
+        "  BLOCK \"VarFileInfo\" { VALUE \"Translation\", 0x409, 1200 }\n"
+        "}\n"
+        "STRINGTABLE BEGIN 3 \"after\" END\n");
+    ASSERT_EQ(s.menus.size(), 1u);
+    ASSERT_EQ(s.strings.size(), 1u);
+    EXPECT_EQ(s.strings[0].text, "after");
+    ASSERT_EQ(s.icons.size(), 2u);
+    EXPECT_EQ(s.icons[0].id, 7u);
+    EXPECT_EQ(s.icons[0].file, "app.ico");  // never opened: no such file exists here
+    EXPECT_EQ(s.icons[1].file, "pics\\small.ico");
+    ASSERT_EQ(s.versions.size(), 1u);
+    const RcScriptVersion &v = s.versions[0];
+    EXPECT_EQ(v.id, 1u);
+    EXPECT_EQ(std::vector<unsigned>(v.file_version, v.file_version + 4),
+              (std::vector<unsigned>{1, 2, 3, 0}));
+    EXPECT_EQ(std::vector<unsigned>(v.product_version, v.product_version + 4),
+              (std::vector<unsigned>{4, 5, 0, 0}));
+    ASSERT_EQ(v.values.size(), 3u);
+    const struct {
+        const char *block, *name;
+        std::vector<std::string> items;
+    } expected[] = {
+        {"StringFileInfo/040904B0", "ProductName", {"Demo"}},
+        {"StringFileInfo/040904B0", "ProductVersion", {"1.2.3"}},
+        {"VarFileInfo", "Translation", {"1033", "1200"}},
+    };
+    for (size_t i = 0; i < v.values.size(); ++i) {
+        EXPECT_EQ(v.values[i].block, expected[i].block) << i;
+        EXPECT_EQ(v.values[i].name, expected[i].name) << i;
+        EXPECT_EQ(v.values[i].items, expected[i].items) << i;
+    }
+    const std::string source = rc_emit_source(s, "t.rc");
+    EXPECT_EQ(source.find("app.ico"), std::string::npos);
+    EXPECT_EQ(source.find("Demo"), std::string::npos);
+}
+
 TEST(RcTranslate, FailuresInFilesReportThoseFiles) {
     TempDir dir;
     dir.write("ids.h", "#define A 1\n\n#define B \"unterminated\n");
@@ -402,7 +570,7 @@ TEST(RcTranslate, RequiredResources) {
         "IDD_ONE DIALOG 0, 0, 9, 9 BEGIN END\n"
         "1 MENU BEGIN END\n"
         "STRINGTABLE BEGIN 1 \"a\" 2 \"b\" 3 \"c\" 16 \"d\" END\n"
-        "\n");
+        "257 ACCELERATORS BEGIN END\n");
     struct Case {
         std::vector<RcRequirement> required;
         const char *error;  // null: satisfied
@@ -414,6 +582,11 @@ TEST(RcTranslate, RequiredResources) {
         {{{RcKindString, "1-3,17"}}, "t.rc:6: the program needs string 17, which the script does not define"},
         {{{RcKindBitmap, "3841"}}, "t.rc:6: the program needs bitmap 3841, which the script does not define"},
         {{{RcKindMenu, "768"}}, "t.rc:6: the program needs menu 768, which the script does not define"},
+        {{{RcKindAccelerators, "257"}}, nullptr},
+        {{{RcKindAccelerators, "256"}},
+         "t.rc:6: the program needs accelerator table 256, which the script does not define"},
+        {{{RcKindAccelerators, "IDR_KEYS"}},
+         "--require-accelerators: 'IDR_KEYS' is not an id, a range of ids or a name the script defines"},
         {{{RcKindDialog, "IDD_TWO"}},
          "--require-dialog: 'IDD_TWO' is not an id, a range of ids or a name the script defines"},
         {{{RcKindString, "3-1"}},
@@ -451,7 +624,14 @@ TEST(RcTranslate, BuiltinConstantsMatchTheProgramsHeader) {
         {"CBS_DROPDOWN", CBS_DROPDOWN}, {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
         {"SS_LEFT", SS_LEFT}, {"SS_BITMAP", SS_BITMAP}, {"BS_PUSHBUTTON", BS_PUSHBUTTON},
         {"BS_DEFPUSHBUTTON", BS_DEFPUSHBUTTON}, {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL},
-        {"IDC_STATIC", IDC_STATIC},
+        {"IDC_STATIC", IDC_STATIC}, {"VK_BACK", VK_BACK}, {"VK_TAB", VK_TAB},
+        {"VK_RETURN", VK_RETURN}, {"VK_SHIFT", VK_SHIFT}, {"VK_CONTROL", VK_CONTROL},
+        {"VK_MENU", VK_MENU}, {"VK_ESCAPE", VK_ESCAPE}, {"VK_SPACE", VK_SPACE},
+        {"VK_PRIOR", VK_PRIOR}, {"VK_NEXT", VK_NEXT}, {"VK_END", VK_END}, {"VK_HOME", VK_HOME},
+        {"VK_LEFT", VK_LEFT}, {"VK_UP", VK_UP}, {"VK_RIGHT", VK_RIGHT}, {"VK_DOWN", VK_DOWN},
+        {"VK_INSERT", VK_INSERT}, {"VK_DELETE", VK_DELETE}, {"VK_NUMPAD0", VK_NUMPAD0},
+        {"VK_F1", VK_F1}, {"VK_F5", VK_F5}, {"VK_F8", VK_F8}, {"VK_F10", VK_F10},
+        {"VK_F24", VK_F24},
     };
     for (const Case &c : cases) {
         long long v = 0;

@@ -4,11 +4,14 @@
 // unusual scripts come out as written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/rc/rc_script.h"
 #include "platform/user/resource_tables.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
@@ -24,23 +27,30 @@ TEST(VankResources, MainMenu) {
         unsigned id;
     };
     const Item expected[] = {
-        {"&File", "&Load Map...", 512},
-        {nullptr, "&Save Map...", 513},
+        {"&File", "&Load Map...\tCtrl+O", 512},
+        {nullptr, "&Save Map...\tCtrl+S", 513},
+        {nullptr, "&Export Picture...", 514},
         {nullptr, nullptr, 0},
-        {nullptr, "&Quit", 527},
-        {"&Actions", "&Initialize", 528},
-        {nullptr, "&Start Training", 529},
+        {nullptr, "&Quit\tCtrl+Q", 527},
+        {"&Actions", "&Initialize\tCtrl+I", 528},
+        {nullptr, "&Start Training\tSpace", 529},
+        {nullptr, "Single Ste&p\tF8", 531},
         {nullptr, nullptr, 0},
-        {nullptr, "Reset &View", 542},
-        {nullptr, "Re&draw", 543},
+        {nullptr, "Reset &View\tHome", 542},
+        {nullptr, "Re&draw\tF5", 543},
         {"&Settings", "&Grid/Shape...", 544},
         {nullptr, "&Parameters...", 545},
+        {nullptr, "Random S&eed...", 546},
+        {"&View", "&Statistics", 560},
+        {nullptr, nullptr, 0},
+        {nullptr, "&Depth Shading", 561},
+        {nullptr, "Colour by S&tretch", 562},
         {"&Help", "&About VANK...", 752},
     };
     const RcMenu *menu = rc_find_menu(IDR_MAINMENU);
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->id, 256u);
-    ASSERT_EQ(menu->item_count, 4);
+    ASSERT_EQ(menu->item_count, 5);
     int popup = -1, child = 0;
     for (const Item &e : expected) {
         if (e.popup) {
@@ -67,15 +77,43 @@ TEST(VankResources, MainMenu) {
     EXPECT_EQ(menu->items[popup].child_count, child);
 }
 
+// The keys the menu's labels show, each naming its item's command.
+TEST(VankResources, AcceleratorTable) {
+    struct Entry {
+        unsigned flags, key, command;
+    };
+    const Entry expected[] = {
+        {FVIRTKEY | FCONTROL, 'O', IDM_LOAD_MAP},   {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_MAP},
+        {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
+        {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
+        {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
+    };
+    const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->id, 257u);
+    ASSERT_EQ(table->entry_count, int(sizeof expected / sizeof expected[0]));
+    for (int i = 0; i < table->entry_count; ++i) {
+        EXPECT_EQ(table->entries[i].flags, expected[i].flags) << i;
+        EXPECT_EQ(table->entries[i].key, expected[i].key) << i;
+        EXPECT_EQ(table->entries[i].command, expected[i].command) << i;
+    }
+}
+
 TEST(VankResources, Strings) {
     struct Entry {
         unsigned id;
         const char *text;
     };
     const Entry expected[] = {
-        {1, "&Start Training"}, {2, "S&top Training"}, {3, "Load Map..."}, {4, "Save Map..."},
+        {1, "&Start Training\tSpace"}, {2, "S&top Training\tSpace"}, {3, "Load Map..."}, {4, "Save Map..."},
         {5, "square"}, {6, "triangle"}, {7, "circle"}, {8, "sphere"}, {9, "parabola"},
         {10, "cubic"}, {11, "cosine"}, {12, "cube"}, {16, "rectangular"}, {17, "Gaussian"},
+        {18, "file name too long (259 characters at most)\n%s"},
+        {19, "file name too long (259 characters at most)"},
+        {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
+        {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
+        {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
+        {39, "none"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
@@ -83,7 +121,7 @@ TEST(VankResources, Strings) {
         EXPECT_STREQ(text, e.text) << e.id;
     }
     EXPECT_EQ(rc_resources.string_count, int(sizeof expected / sizeof expected[0]));
-    for (unsigned missing : {0u, 13u, 15u, 18u, 256u})
+    for (unsigned missing : {0u, 13u, 15u, 256u})
         EXPECT_EQ(rc_find_string(missing), nullptr) << missing;
 }
 
@@ -171,6 +209,16 @@ TEST(VankResources, GridShapeDialog) {
                   });
 }
 
+TEST(VankResources, RandomSeedDialog) {
+    expect_dialog(IDD_RANDOM_SEED, "Random Seed...", 175, 49,
+                  {
+                      {Label, IDC_STATIC, "&Seed (0 to 4294967295):", 5, 7, 105, 12},
+                      {NumberEdit, 1056, nullptr, 115, 5, 55, 12},
+                      {DefaultButton, IDOK, "&OK", 5, 31, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 31, 80, 13},
+                  });
+}
+
 TEST(VankResources, ParametersDialog) {
     struct Row {
         const char *label;
@@ -200,18 +248,20 @@ TEST(VankResources, ParametersDialog) {
     expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 132, controls);
 }
 
+// The About box gives the version of CMakeLists.txt's project(), the one place it is set.
 TEST(VankResources, AboutDialogAndPicture) {
-    expect_dialog(IDD_ABOUT, "About VANK", 215, 95,
+    const std::string version = std::string("Version ") + VANK_PROJECT_VERSION;
+    expect_dialog(IDD_ABOUT, "About VANK", 242, 95,
                   {
-                      {Label, IDC_STATIC, "VANK", 5, 5, 145, 10},
-                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 145, 10},
-                      {Label, IDC_STATIC, "Version 1.0.0", 5, 30, 135, 10},
-                      {Label, IDC_STATIC, "The vank project", 5, 45, 135, 10},
-                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 135, 10},
-                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 135, 10},
-                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 135, 10},
-                      {Picture, IDC_STATIC, nullptr, 145, 7, 67, 62},
-                      {DefaultButton, IDOK, "&Ok", 145, 77, 65, 13},
+                      {Label, IDC_STATIC, "VANK", 5, 5, 160, 10},
+                      {Label, IDC_STATIC, "Self-Organizing Map Training Demonstration", 5, 15, 160, 10},
+                      {Label, IDC_STATIC, version.c_str(), 5, 30, 160, 10},
+                      {Label, IDC_STATIC, "The vank project", 5, 45, 160, 10},
+                      {Label, IDC_STATIC, "Free software for teaching", 5, 55, 160, 10},
+                      {Label, IDC_STATIC, "Built with C++17 and Win32", 5, 65, 160, 10},
+                      {Label, IDC_STATIC, "Linux: FLTK and a software GDI", 5, 75, 160, 10},
+                      {Picture, IDC_STATIC, nullptr, 170, 7, 67, 62},
+                      {DefaultButton, IDOK, "&Ok", 170, 77, 67, 13},
                   });
     const RcBitmap *b = rc_find_bitmap(IDB_ABOUT);
     ASSERT_NE(b, nullptr);
@@ -223,12 +273,51 @@ TEST(VankResources, AboutDialogAndPicture) {
     for (uint32_t c : colours) EXPECT_EQ(c >> 24, 0u);
 }
 
+// What only Windows uses, read from the script as the build translates it: the icon, and
+// version information that gives project()'s version in its numbers and its texts.
+TEST(VankResources, IconAndVersionInformationForWindows) {
+    RcOptions options;
+    options.include_dirs.push_back(VANK_GENERATED_DIR);
+    RcScript script;
+    std::string error;
+    ASSERT_TRUE(rc_translate_file(VANK_RESOURCE_DIR "/vank.rc", options, &script, &error)) << error;
+
+    ASSERT_EQ(script.icons.size(), 1u);
+    EXPECT_EQ(script.icons[0].id, unsigned(IDI_VANK));
+    EXPECT_EQ(script.icons[0].file, "vank.ico");
+
+    ASSERT_EQ(script.versions.size(), 1u);
+    const RcScriptVersion &v = script.versions[0];
+    EXPECT_EQ(v.id, 1u);  // VS_VERSION_INFO: the one id Windows looks under
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(VANK_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                          &parts[3]), 2);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(v.file_version[i], parts[i]) << "FILEVERSION part " << i;
+        EXPECT_EQ(v.product_version[i], parts[i]) << "PRODUCTVERSION part " << i;
+    }
+    std::map<std::string, std::string> texts;
+    for (const RcScriptVersionValue &value : v.values) {
+        std::string joined;
+        for (const std::string &item : value.items) joined += (joined.empty() ? "" : " ") + item;
+        texts[value.block + ":" + value.name] = joined;
+    }
+    const std::string strings = "StringFileInfo/040904B0:";
+    EXPECT_EQ(texts[strings + "ProductName"], "vank");
+    EXPECT_EQ(texts[strings + "ProductVersion"], VANK_PROJECT_VERSION);
+    EXPECT_EQ(texts[strings + "FileVersion"], VANK_PROJECT_VERSION);
+    EXPECT_NE(texts[strings + "FileDescription"], "");
+    // The language and code page of the strings' block: U.S. English, Unicode.
+    EXPECT_EQ(texts["VarFileInfo:Translation"], "1033 1200");
+}
+
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(771), nullptr);
+    EXPECT_EQ(rc_find_dialog(772), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
+    EXPECT_EQ(rc_find_accelerators(IDR_MAINMENU), nullptr);
 }
 
 TEST(LoadStringA, CopiesAtMostOneLessThanTheBufferAndTerminates) {
@@ -239,9 +328,9 @@ TEST(LoadStringA, CopiesAtMostOneLessThanTheBufferAndTerminates) {
         const char *text;  // what the buffer holds afterwards
     };
     const Case cases[] = {
-        {1, 100, 15, "&Start Training"},
-        {1, 16, 15, "&Start Training"},  // exactly fits with its terminator
-        {1, 15, 14, "&Start Trainin"},
+        {1, 100, 21, "&Start Training\tSpace"},
+        {1, 22, 21, "&Start Training\tSpace"},  // exactly fits with its terminator
+        {1, 21, 20, "&Start Training\tSpac"},
         {1, 5, 4, "&Sta"},
         {1, 2, 1, "&"},
         {1, 1, 0, ""},
@@ -304,6 +393,18 @@ TEST(EdgeResources, UnusualScriptsComeOutAsWritten) {
 
     EXPECT_EQ(r.bitmap_count, 0);
     EXPECT_EQ(r.bitmaps, nullptr);
+
+    ASSERT_EQ(r.accelerator_table_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].id, 4u);
+    ASSERT_EQ(r.accelerator_tables[0].entry_count, 2);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].flags, 0u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].key, 26u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[0].command, 41u);
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].flags, unsigned(FVIRTKEY | FSHIFT | FALT));
+    EXPECT_EQ(r.accelerator_tables[0].entries[1].key, unsigned(VK_F5));
+    EXPECT_EQ(r.accelerator_tables[1].id, 6u);
+    EXPECT_EQ(r.accelerator_tables[1].entry_count, 0);
+    EXPECT_EQ(r.accelerator_tables[1].entries, nullptr);
 }
 
 }  // namespace

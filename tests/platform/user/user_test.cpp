@@ -30,9 +30,23 @@ const RcMenuItem bar_items[] = {
     {RcMenuPopup, 0, "&Actions", actions_items, 3},
 };
 const RcMenu menus[] = {{300, bar_items, 2}};
+// Keys for the menu's commands and for one that no item has (700); the same key twice
+// (F2), of which the first entry decides.
+const RcAccelerator keys[] = {
+    {FVIRTKEY | FCONTROL, 'L', 512},
+    {FVIRTKEY, VK_SPACE, 529},
+    {FVIRTKEY | FSHIFT, VK_SPACE, 527},
+    {FVIRTKEY | FCONTROL | FALT, 'D', 610},
+    {0, 'q', 527},
+    {FALT, 'x', 601},
+    {FVIRTKEY, VK_F1 + 1, 700},
+    {FVIRTKEY, VK_F1 + 1, 529},
+};
+const RcAcceleratorTable accelerator_tables[] = {{257, keys, int(sizeof keys / sizeof *keys)}};
 }  // namespace
 
-const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0};
+const RcResources rc_resources = {menus, 1, nullptr, 0, nullptr, 0, nullptr, 0,
+                                  accelerator_tables, 1};
 
 namespace {
 
@@ -176,9 +190,48 @@ TEST_F(UserTest, AdjustedOuterSizeGivesTheAskedClientSize) {
         EXPECT_EQ(client.top, 0);
         EXPECT_EQ(client.right, c.width);
         EXPECT_EQ(client.bottom, c.height);
-        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_CREATE, WM_SIZE}));
-        EXPECT_EQ(logged[1].lparam, MAKELPARAM(c.width, c.height));
+        ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_GETMINMAXINFO, WM_CREATE, WM_SIZE}));
+        EXPECT_EQ(logged[2].lparam, MAKELPARAM(c.width, c.height));
         EXPECT_EQ(GetMenu(w) != nullptr, c.menu == TRUE);
+        DestroyWindow(w);
+    }
+}
+
+// A procedure that keeps its window's client area at least 120 x 80.
+LRESULT CALLBACK minimum_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_GETMINMAXINFO) {
+        RECT r = {0, 0, 120, 80};
+        AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+        MINMAXINFO *info = reinterpret_cast<MINMAXINFO *>(lparam);
+        info->ptMinTrackSize.x = r.right - r.left;
+        info->ptMinTrackSize.y = r.bottom - r.top;
+        return 0;
+    }
+    return test_proc(window, message, wparam, lparam);
+}
+
+TEST_F(UserTest, TheMinimumFromGetMinMaxInfoHoldsForCreationAndTheUsersResizes) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = minimum_proc;
+    wc.lpszClassName = "MinimumClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    struct Case {
+        int asked_w, asked_h;  // a client size: at creation, then by the user
+        int w, h;
+    };
+    const Case cases[] = {{50, 300, 120, 300}, {1, 1, 120, 80}, {400, 60, 400, 80},
+                          {121, 81, 121, 81}};
+    for (const Case &c : cases) {
+        HWND w = make_window(c.asked_w, c.asked_h, "MinimumClass");
+        RECT r;
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " at creation";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " at creation";
+        headless_set_client_size(w, 500, 500);
+        headless_set_client_size(w, c.asked_w, c.asked_h);
+        GetClientRect(w, &r);
+        EXPECT_EQ(r.right, c.w) << c.asked_w << " x " << c.asked_h << " by the user";
+        EXPECT_EQ(r.bottom, c.h) << c.asked_w << " x " << c.asked_h << " by the user";
         DestroyWindow(w);
     }
 }
@@ -608,6 +661,7 @@ std::vector<std::string> describe(HMENU menu) {
         else if (i.popup) s += "[" + i.text + "]";
         else s += std::to_string(i.id) + " " + i.text;
         if (i.grayed) s += " (grey)";
+        if (i.checked) s += " (checked)";
         out.push_back(s);
     }
     return out;
@@ -647,6 +701,21 @@ TEST_F(UserTest, EnableMenuItemGreysAndReportsThePreviousState) {
     EXPECT_EQ(describe(m)[1], "  512 &Load Map...");
     EXPECT_EQ(EnableMenuItem(m, 9999, MF_BYCOMMAND | MF_GRAYED), -1);
     EXPECT_EQ(EnableMenuItem(nullptr, 512, MF_GRAYED), -1);
+}
+
+TEST_F(UserTest, CheckMenuItemMarksAndReportsThePreviousState) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_UNCHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (checked)");
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED), DWORD(MF_CHECKED));
+    EXPECT_TRUE(headless_choose_menu(w, 610)) << "a checked item can be chosen";
+    EXPECT_EQ(EnableMenuItem(m, 610, MF_BYCOMMAND | MF_GRAYED), BOOL(MF_ENABLED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey) (checked)") << "greying keeps the mark";
+    EXPECT_EQ(CheckMenuItem(m, 610, MF_BYCOMMAND | MF_UNCHECKED), DWORD(MF_CHECKED));
+    EXPECT_EQ(describe(m)[8], "    610 Deep (grey)");
+    EXPECT_EQ(CheckMenuItem(m, 9999, MF_CHECKED), DWORD(-1));
+    EXPECT_EQ(CheckMenuItem(nullptr, 610, MF_CHECKED), DWORD(-1));
 }
 
 TEST_F(UserTest, ChoosingAnItemPostsItsCommand) {
@@ -705,7 +774,302 @@ TEST_F(UserTest, RefusedSetMenuItemInfoChangesNothing) {
     EXPECT_EQ(describe(m), before);
 }
 
+TEST_F(UserTest, ChoosingACheckedItemKeepsItsMarkAndSetMenuItemInfoSetsOne) {
+    HWND w = make_window();
+    HMENU m = GetMenu(w);
+    CheckMenuItem(m, 610, MF_BYCOMMAND | MF_CHECKED);
+    // Only the program checks items: choosing one does not uncheck it.
+    EXPECT_TRUE(headless_choose_menu(w, 610));
+    drain();
+    EXPECT_EQ(describe(m)[8], "    610 Deep (checked)");
+
+    // SetMenuItemInfoA's state sets the mark too.
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STATE;
+    info.fState = MFS_CHECKED;
+    ASSERT_TRUE(SetMenuItemInfoA(m, 512, FALSE, &info));
+    EXPECT_EQ(describe(m)[1], "  512 &Load Map... (checked)");
+}
+
+// --- owned windows ---------------------------------------------------------------------
+
+TEST_F(UserTest, AnOwnedWindowIsAWindowOfItsOwnAndGoesFirstWhenItsOwnerIsDestroyed) {
+    HWND owner = make_window(100, 80);
+    HWND owned = CreateWindowExA(0, "PlainClass", "owned", WS_OVERLAPPEDWINDOW, 200, 30, 150,
+                                 120, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    ShowWindow(owned, SW_SHOWNORMAL);
+    EXPECT_EQ(GetMenu(owned), nullptr);
+    // Each has its own client area, surface and paints.
+    RECT rc, frame = {0, 0, 0, 0};
+    GetClientRect(owned, &rc);
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    EXPECT_EQ(rc.right, 150 - (frame.right - frame.left));
+    HDC dc = GetDC(owned);
+    MoveToEx(dc, 0, 5, nullptr);
+    LineTo(dc, 10, 5);
+    EXPECT_EQ(GetPixel(dc, 3, 5), RGB(0, 0, 0));
+    ReleaseDC(owned, dc);
+    HDC owner_dc = GetDC(owner);
+    EXPECT_EQ(GetPixel(owner_dc, 3, 5), RGB(255, 255, 255));
+    ReleaseDC(owner, owner_dc);
+    logged.clear();
+    InvalidateRect(owner, nullptr, FALSE);
+    InvalidateRect(owned, nullptr, FALSE);
+    drain();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].message, UINT(WM_PAINT));
+    EXPECT_EQ(logged[1].message, UINT(WM_PAINT));
+    EXPECT_NE(logged[0].window, logged[1].window);
+
+    // Destroying the owner destroys the owned window first, as Win32 does.
+    logged.clear();
+    EXPECT_TRUE(DestroyWindow(owner));
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0].window, owned);
+    EXPECT_EQ(logged[0].message, UINT(WM_DESTROY));
+    EXPECT_EQ(logged[1].window, owner);
+    EXPECT_FALSE(window_is_live(owned));
+    EXPECT_FALSE(window_is_live(owner));
+}
+
+TEST_F(UserTest, DestroyingAnOwnedWindowLeavesItsOwnerAndADeadOwnerIsRefused) {
+    HWND owner = make_window(100, 80);
+    HWND owned = CreateWindowExA(0, "PlainClass", "owned", WS_OVERLAPPEDWINDOW, 200, 30, 150,
+                                 120, owner, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    EXPECT_TRUE(DestroyWindow(owned));
+    EXPECT_TRUE(window_is_live(owner));
+    HWND gone = make_window(50, 50, "PlainClass");
+    DestroyWindow(gone);
+    EXPECT_EQ(CreateWindowExA(0, "PlainClass", "orphan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50,
+                              gone, nullptr, nullptr, nullptr),
+              nullptr);
+}
+
 // --- message boxes and stock handles ---------------------------------------------------
+
+// --- keys and accelerators ------------------------------------------------------------
+
+namespace {
+
+// Plays one key through a loop as a program runs it: each message goes to
+// TranslateAcceleratorA first and, when that does not take it, to TranslateMessage and
+// DispatchMessageA. Returns what the window procedure was given, as "message wparam" lines
+// (WM_COMMAND "command id,high word"; WM_CHAR / WM_SYSCHAR the character).
+std::string play_key(HWND w, HACCEL table, int key, unsigned modifiers) {
+    logged.clear();
+    headless_key(w, key, modifiers);
+    MSG msg;
+    bool idle = false;
+    headless_set_idle_handler([&idle] {
+        if (!idle) PostMessageA(nullptr, WM_NULL, 0, 0);
+        idle = true;
+        return true;
+    });
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && !(idle && msg.message == WM_NULL)) {
+        if (TranslateAcceleratorA(w, table, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    headless_set_idle_handler(nullptr);
+    std::string out;
+    for (const Logged &l : logged) {
+        switch (l.message) {
+        case WM_KEYDOWN: out += "down"; break;
+        case WM_KEYUP: out += "up"; break;
+        case WM_SYSKEYDOWN: out += "sysdown"; break;
+        case WM_SYSKEYUP: out += "sysup"; break;
+        case WM_CHAR: out += "char '" + std::string(1, char(l.wparam)) + "'"; break;
+        case WM_SYSCHAR: out += "syschar '" + std::string(1, char(l.wparam)) + "'"; break;
+        case WM_COMMAND:
+            out += "command " + std::to_string(LOWORD(l.wparam)) + "," +
+                   std::to_string(HIWORD(l.wparam));
+            break;
+        default: out += "message " + std::to_string(l.message); break;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(UserTest, KeysBecomeTheCommandsOfTheAcceleratorTable) {
+    struct Case {
+        const char *what;
+        int key;
+        unsigned modifiers;
+        const char *seen;  // by the window procedure
+    };
+    const unsigned shift = HeadlessKeyShift, control = HeadlessKeyControl, alt = HeadlessKeyAlt;
+    const Case cases[] = {
+        {"a virtual key with its modifier", 'L', control, "command 512,1\nup\n"},
+        {"the same key without it types", 'L', 0, "down\nchar 'l'\nup\n"},
+        {"modifiers must match exactly", 'L', control | shift, "down\nchar '\014'\nup\n"},
+        {"a key alone", VK_SPACE, 0, "command 529,1\nup\n"},
+        {"the same key with Shift is another entry", VK_SPACE, shift, "command 527,1\nup\n"},
+        {"an item of a nested popup", 'D', control | alt, "command 610,1\nsysup\n"},
+        {"a character on WM_CHAR", 'Q', 0, "down\ncommand 527,1\nup\n"},
+        {"another character does not match", 'Q', shift, "down\nchar 'Q'\nup\n"},
+        {"a character with Alt on WM_SYSCHAR", 'X', alt, "sysdown\ncommand 601,1\nsysup\n"},
+        {"the character without Alt", 'X', 0, "down\nchar 'x'\nup\n"},
+        {"the first of two entries decides, also without a menu item", VK_F1 + 1, 0,
+         "command 700,1\nup\n"},
+        {"a key the table lacks", VK_F1, 0, "down\nup\n"},
+    };
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    ASSERT_NE(table, nullptr);
+    for (const Case &c : cases) EXPECT_EQ(play_key(w, table, c.key, c.modifiers), c.seen) << c.what;
+}
+
+TEST_F(UserTest, AcceleratorOfAGreyedItemOrADisabledWindowSendsNothingButIsTaken) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    EnableMenuItem(GetMenu(w), 512, MF_BYCOMMAND | MF_GRAYED);
+    EXPECT_EQ(play_key(w, table, 'L', HeadlessKeyControl), "up\n");
+    EnableMenuItem(GetMenu(w), 512, MF_BYCOMMAND | MF_ENABLED);
+    EXPECT_EQ(play_key(w, table, 'L', HeadlessKeyControl), "command 512,1\nup\n");
+
+    // Under a modal dialog no input arrives; a key message already taken still names a
+    // menu item, whose command is not sent, while one without an item is.
+    play_key(w, table, VK_F1, 0);  // Ctrl is no longer held
+    logged.clear();
+    w->modal_dialogs = 1;
+    MSG space = {w, WM_KEYDOWN, VK_SPACE, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &space), 1);
+    MSG f2 = {w, WM_KEYDOWN, VK_F1 + 1, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &f2), 1);
+    w->modal_dialogs = 0;
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].wparam, MAKEWPARAM(700, 1));
+}
+
+TEST_F(UserTest, AcceleratorsRefuseWhatIsNotAKeyOrATable) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257)), table) << "one table, one handle";
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(258)), nullptr);
+    EXPECT_EQ(LoadAcceleratorsA(nullptr, "named"), nullptr);
+    MSG up = {w, WM_KEYUP, VK_SPACE, 1, 0, {0, 0}};
+    MSG click = {w, WM_LBUTTONDOWN, VK_SPACE, 0, 0, {0, 0}};
+    MSG space = {w, WM_KEYDOWN, VK_SPACE, 1, 0, {0, 0}};
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &up), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, table, &click), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, nullptr, &space), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, reinterpret_cast<HACCEL>(&space), &space), 0);
+    EXPECT_EQ(TranslateAcceleratorA(w, table, nullptr), 0);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(UserTest, KeyStateFollowsTheKeyMessageTakenLast) {
+    HWND w = make_window();
+    headless_key(w, 'A', HeadlessKeyShift | HeadlessKeyControl);
+    headless_key(w, 'B', 0);
+    MSG msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(msg.wParam, WPARAM('A'));
+    EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
+    ASSERT_TRUE(next(&msg));  // its release
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.wParam, WPARAM('B'));
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+
+    // TranslateMessage makes only the key message just taken into its character.
+    MSG stale = msg;
+    ASSERT_TRUE(next(&msg));
+    EXPECT_EQ(msg.message, UINT(WM_KEYUP));
+    EXPECT_TRUE(TranslateMessage(&stale));
+    EXPECT_FALSE(next(&msg));
+}
+
+// A procedure that captures the mouse on a button press, as a dragging program does.
+LRESULT CALLBACK capturing_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    LRESULT result = test_proc(window, message, wparam, lparam);
+    if (message == WM_LBUTTONDOWN) SetCapture(window);
+    if (message == WM_LBUTTONUP) ReleaseCapture();
+    return result;
+}
+
+TEST_F(UserTest, PointerOutsideTheClientAreaReachesOnlyTheWindowWithTheCapture) {
+    HWND w = make_window(320, 200);
+    // Without the capture only what happens inside arrives.
+    headless_mouse(w, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    headless_mouse(w, WM_MOUSEMOVE, MK_LBUTTON, -5, 300);
+    headless_mouse(w, WM_LBUTTONUP, 0, 400, 20);
+    headless_mouse(w, WM_MOUSEMOVE, 0, 319, 199);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    EXPECT_EQ(logged[1].lparam, MAKELPARAM(319, 199));
+
+    // With it, the moves and the release outside arrive, in client coordinates whose
+    // 16-bit halves are negative left of and above the window. The capture set by the
+    // button press still waiting in the queue already counts.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = capturing_proc;
+    wc.lpszClassName = "CapturingClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND c = make_window(320, 200, "CapturingClass");
+    headless_mouse(c, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10);
+    headless_mouse(c, WM_MOUSEMOVE, MK_LBUTTON, 20, 20);
+    headless_mouse(c, WM_MOUSEMOVE, MK_LBUTTON, -5, -7);  // not merged with the inside one
+    headless_mouse(c, WM_LBUTTONUP, 0, -5, -7);
+    headless_mouse(c, WM_MOUSEMOVE, 0, 600, 90);  // released: outside is nobody's again
+    EXPECT_EQ(drain(),
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEMOVE, WM_LBUTTONUP}));
+    ASSERT_EQ(logged_messages(), (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEMOVE,
+                                                    WM_LBUTTONUP, WM_CAPTURECHANGED}));
+    EXPECT_EQ(logged[1].lparam, MAKELPARAM(20, 20));
+    EXPECT_EQ(short(LOWORD(logged[2].lparam)), -5);
+    EXPECT_EQ(short(HIWORD(logged[2].lparam)), -7);
+    EXPECT_EQ(logged[3].lparam, logged[2].lparam);
+    EXPECT_EQ(logged[4].lparam, 0) << "released to nobody";
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(UserTest, CaptureMovesTellTheWindowThatLosesIt) {
+    HWND a = make_window();
+    HWND b = make_window();
+    EXPECT_EQ(SetCapture(a), nullptr);
+    EXPECT_EQ(SetCapture(a), a);
+    EXPECT_TRUE(logged.empty()) << "keeping the capture changes nothing";
+    EXPECT_EQ(SetCapture(b), a);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].window, a);
+    EXPECT_EQ(logged[0].message, UINT(WM_CAPTURECHANGED));
+    EXPECT_EQ(logged[0].lparam, reinterpret_cast<LPARAM>(b));
+    EXPECT_EQ(GetCapture(), b);
+    logged.clear();
+    DestroyWindow(b);
+    EXPECT_EQ(GetCapture(), nullptr) << "a destroyed window keeps no capture";
+}
+
+TEST_F(UserTest, AModalWindowOverTheCapturingWindowEndsTheCapture) {
+    HWND w = make_window();
+    SetCapture(w);
+    w->modal_dialogs = 1;  // a dialog opens over it; its loop takes the next message
+    PostMessageA(w, WM_USER, 0, 0);
+    EXPECT_EQ(drain(), (std::vector<UINT>{WM_USER}));
+    w->modal_dialogs = 0;
+    EXPECT_EQ(GetCapture(), nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged[0].message, UINT(WM_CAPTURECHANGED)) << "the drag hears of it";
+}
+
+TEST_F(UserTest, AcceleratorOfAMenuItemSendsNothingWhileTheMouseIsCaptured) {
+    HWND w = make_window();
+    HACCEL table = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(257));
+    SetCapture(w);
+    EXPECT_EQ(play_key(w, table, VK_SPACE, 0), "up\n");
+    EXPECT_EQ(play_key(w, table, VK_F1 + 1, 0), "command 700,1\nup\n") << "no item: sent";
+    ReleaseCapture();
+    EXPECT_EQ(play_key(w, table, VK_SPACE, 0), "command 529,1\nup\n");
+}
 
 TEST_F(UserTest, MessageBoxesAreRecordedAndAnsweredOk) {
     HWND w = make_window();

@@ -1,0 +1,198 @@
+// The cost of measuring a map's quality on the largest grid (100 x 100 nodes, 1000
+// samples) against the cost of 1000 training steps on the same map, for a flat and a
+// spatial region at several stages of training (start-up parameters). Then the Statistics
+// window's rule (shell/stats_schedule.h) at work: 200 batches of 1000 steps with and
+// without the window measuring as often as that rule lets it.
+//
+// At the end the program prints each measurement's cost in training steps, the slowdown
+// and the share of time spent measuring, and whether the goals hold: one measurement costs
+// at most as much as 1000 steps, and measuring takes at most a tenth of the time.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/grid.h"
+#include "core/quality.h"
+#include "shell/stats_schedule.h"
+
+namespace {
+
+constexpr int32_t kSide = 100;
+constexpr int32_t kBatch = 1000;
+constexpr uint32_t kSeed = 20240601;
+constexpr int kRunBatches = 200;
+
+// The map after `steps` steps from the seed, as a copy of its nodes.
+std::vector<MapNode> map_after(int32_t steps, PatternShape shape = ShapeSquare) {
+    app_reset();
+    app.params.shape = shape;
+    app.params.width = kSide;
+    app.params.height = kSide;
+    app.params.patterns_per_redraw = kBatch;
+    random_seed(kSeed);
+    if (map_initialize() != ErrOk) {
+        std::fprintf(stderr, "bench_quality: cannot allocate the grid\n");
+        std::exit(1);
+    }
+    app.training = 1;
+    while (app.steps < steps) training_batch();
+    return std::vector<MapNode>(app.grid->rows[0], app.grid->rows[0] + kSide * kSide);
+}
+
+void restore(const std::vector<MapNode> &nodes, int32_t steps) {
+    std::memcpy(app.grid->rows[0], nodes.data(), nodes.size() * sizeof(MapNode));
+    app.steps = steps;
+}
+
+std::map<std::string, double> &seconds_per_iteration() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void note(benchmark::State &state, const std::string &name) {
+    if (state.iterations() == 0) return;
+    // Wall time of the timed part per iteration, as the benchmark itself reports it.
+    seconds_per_iteration()[name] = state.counters["seconds"];
+}
+
+std::string case_name(PatternShape shape, int32_t steps) {
+    return std::string(shape == ShapeSquare ? "square" : "cube") + " after " +
+           std::to_string(steps);
+}
+
+void measure_case(benchmark::State &state, PatternShape shape, int32_t steps) {
+    map_after(steps, shape);
+    MapQuality q{};
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        map_quality(app.grid, app.params.shape, kQualitySamples, &q);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The whole record: DoNotOptimize on a lone double can garble it (its "+r" operand).
+    benchmark::DoNotOptimize(q);
+    state.counters["seconds"] = total / double(state.iterations());
+    state.counters["QE"] = q.quantization_error;
+    state.counters["TE"] = q.topographic_error;
+    note(state, "measure " + case_name(shape, steps));
+    app_reset();
+}
+
+void train_case(benchmark::State &state, PatternShape shape, int32_t steps) {
+    const std::vector<MapNode> nodes = map_after(steps, shape);
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(nodes, steps);
+        random_seed(kSeed + 1);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        training_batch();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    benchmark::DoNotOptimize(app.grid->rows[0][0]);
+    state.counters["seconds"] = total / double(state.iterations());
+    note(state, "train " + case_name(shape, steps));
+    app_reset();
+}
+
+double now_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// 200 batches from a fresh map, measuring as the Statistics window would (or not at all).
+// The machine is shared, so the fastest of the runs stands for each case; the time spent
+// measuring is reported as a share of the run as well, which noise hardly touches.
+void run_case(benchmark::State &state, bool with_statistics) {
+    double fastest = HUGE_VAL, measuring = 0, total = 0;
+    int measurements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map_after(0);
+        state.ResumeTiming();
+        StatsSchedule schedule;
+        MapQuality q{};
+        const double start = now_seconds();
+        for (int b = 0; b < kRunBatches; ++b) {
+            training_batch();
+            if (!with_statistics) continue;
+            const double now = now_seconds();
+            if (!stats_update_due(schedule, now)) continue;
+            if (stats_measure_due(schedule, now)) {
+                map_quality(app.grid, app.params.shape, kQualitySamples, &q);
+                const double end = now_seconds();
+                stats_note_measure(&schedule, now, end);
+                measuring += end - now;
+                ++measurements;
+            }
+            stats_note_update(&schedule, now);
+        }
+        const double run = now_seconds() - start;
+        total += run;
+        if (run < fastest) fastest = run;
+        benchmark::DoNotOptimize(q);
+    }
+    state.counters["seconds"] = fastest;
+    state.counters["measurements"] = double(measurements) / double(state.iterations());
+    state.counters["measuring share"] = measuring / total;
+    state.counters["steps/s"] = double(kRunBatches) * kBatch / fastest;
+    note(state, with_statistics ? "run with" : "run without");
+    if (with_statistics) seconds_per_iteration()["measuring share"] = measuring / total;
+    app_reset();
+}
+
+}  // namespace
+
+#define VANK_STAGES(name, fn)                                                              \
+    BENCHMARK_CAPTURE(fn, square_fresh, ShapeSquare, 0)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(fn, square_10k, ShapeSquare, 10000)->Unit(benchmark::kMillisecond);   \
+    BENCHMARK_CAPTURE(fn, square_100k, ShapeSquare, 100000)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(fn, cube_fresh, ShapeCube, 0)->Unit(benchmark::kMillisecond);         \
+    BENCHMARK_CAPTURE(fn, cube_100k, ShapeCube, 100000)->Unit(benchmark::kMillisecond)
+VANK_STAGES(measure, measure_case);
+VANK_STAGES(train, train_case);
+BENCHMARK_CAPTURE(run_case, without_statistics, false)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(run_case, with_statistics, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::map<std::string, double> &s = seconds_per_iteration();
+    bool ok = true;
+    for (PatternShape shape : {ShapeSquare, ShapeCube}) {
+        for (int32_t steps : {0, 10000, 100000}) {
+            const std::string m = "measure " + case_name(shape, steps);
+            const std::string t = "train " + case_name(shape, steps);
+            if (!s.count(m) || !s.count(t)) continue;
+            const double ratio = s[m] / s[t];
+            std::printf("%-19s one measurement %.2f ms = %.2f x 1000 training steps (%.2f ms)%s\n",
+                        (case_name(shape, steps) + ":").c_str(), s[m] * 1e3, ratio, s[t] * 1e3,
+                        ratio <= 1 ? "" : "  ** goal not met");
+            ok = ok && ratio <= 1;
+        }
+    }
+    if (s.count("run with") && s.count("run without")) {
+        const double slowdown = s["run with"] / s["run without"] - 1;
+        const double share = s["measuring share"];
+        std::printf("200 batches of 1000 steps with the statistics window measuring: %.1f %% "
+                    "slower (fastest runs), %.1f %% of the time spent measuring%s\n",
+                    slowdown * 100, share * 100, share <= 0.1 ? "" : "  ** goal not met");
+        ok = ok && share <= 0.1;
+    }
+    std::printf("goals %s\n", ok ? "met" : "NOT met");
+    return 0;
+}

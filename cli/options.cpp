@@ -1,0 +1,414 @@
+// The options are the rows of one table, each with the routine that reads its value into
+// the options record; a new option is a row, a routine and, where it needs one, a field.
+// The dialogs' limits are applied afterwards by the engine's own params_limit, so the
+// command line and the window limit every setting alike; only the map's size has vank-
+// train's own bound.
+
+#include "cli/options.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/seed.h"
+#include "view/picture.h"
+#include "vank_version.h"
+
+namespace {
+
+const char *const kShapeNames[kShapeCount] = {"square",   "triangle", "circle", "sphere",
+                                              "parabola", "cubic",    "cosine", "cube"};
+
+// What the user typed for each setting that params_limit may change, for the notes.
+struct Typed {
+    std::string shape, range, rate, rate_decay, radius, radius_decay;
+};
+
+struct Parser {
+    TrainCommandLine *line;
+    Typed typed;
+    bool every_given = false;
+};
+
+bool fail(Parser *p, const std::string &text) {
+    p->line->error = "vank-train: " + text;
+    return false;
+}
+
+// A whole argument of decimal digits, saturating at UINT64_MAX / 10 and beyond.
+bool parse_count(const std::string &text, uint64_t *value) {
+    if (text.empty()) return false;
+    uint64_t v = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        if (v < UINT64_MAX / 10 - 10) v = v * 10 + uint64_t(ch - '0');
+    }
+    *value = v;
+    return true;
+}
+
+// A finite real number, the whole argument, as strtod reads it.
+bool parse_real(const std::string &text, double *value) {
+    if (text.empty()) return false;
+    char *end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+// "WxH" with two counts.
+bool parse_size(const std::string &text, uint64_t *width, uint64_t *height) {
+    size_t x = text.find_first_of("xX");
+    return x != std::string::npos && parse_count(text.substr(0, x), width) &&
+           parse_count(text.substr(x + 1), height);
+}
+
+bool real_option(Parser *p, const std::string &name, const std::string &value, double *field,
+                 std::string *typed) {
+    if (!parse_real(value, field)) return fail(p, name + " '" + value + "' is not a number");
+    *typed = value;
+    return true;
+}
+
+bool opt_shape(Parser *p, const std::string &name, const std::string &value) {
+    TrainOptions &o = p->line->options;
+    for (int32_t s = 0; s < kShapeCount; ++s)
+        if (value == kShapeNames[s]) {
+            o.params.shape = PatternShape(s);
+            o.shape_given = true;
+            return true;
+        }
+    uint64_t number = 0;
+    if (!parse_count(value, &number))
+        return fail(p, name + " '" + value +
+                           "' is not a shape (square, triangle, circle, sphere, parabola, "
+                           "cubic, cosine, cube or 0 to 7)");
+    // As the Grid/Shape list: an entry outside 0..7 is the square; params_limit says so.
+    o.params.shape = PatternShape(number < uint64_t(kShapeCount) ? int32_t(number) : -1);
+    o.shape_given = true;
+    p->typed.shape = value;
+    return true;
+}
+
+bool opt_size(Parser *p, const std::string &name, const std::string &value) {
+    uint64_t width = 0, height = 0;
+    if (!parse_size(value, &width, &height))
+        return fail(p, name + " '" + value + "' is not a size WxH such as 20x20");
+    TrainOptions &o = p->line->options;
+    auto limited = [&](uint64_t v, const char *what) {
+        int32_t side = v < 1 ? 1 : v > uint64_t(kTrainMaxSide) ? kTrainMaxSide : int32_t(v);
+        if (uint64_t(side) != v) {
+            char note[200];
+            std::snprintf(note, sizeof note,
+                          "vank-train: %s %s: the %s %llu is %s the limit; using %d",
+                          name.c_str(), value.c_str(), what, static_cast<unsigned long long>(v),
+                          v < 1 ? "below" : "above", side);
+            p->line->notes.push_back(note);
+        }
+        return side;
+    };
+    o.params.width = limited(width, "width");
+    o.params.height = limited(height, "height");
+    o.size_given = true;
+    return true;
+}
+
+bool opt_range(Parser *p, const std::string &n, const std::string &v) {
+    return real_option(p, n, v, &p->line->options.params.weight_range, &p->typed.range);
+}
+bool opt_rate(Parser *p, const std::string &n, const std::string &v) {
+    return real_option(p, n, v, &p->line->options.params.learning_rate, &p->typed.rate);
+}
+bool opt_rate_decay(Parser *p, const std::string &n, const std::string &v) {
+    return real_option(p, n, v, &p->line->options.params.learning_rate_decay,
+                       &p->typed.rate_decay);
+}
+bool opt_radius(Parser *p, const std::string &n, const std::string &v) {
+    return real_option(p, n, v, &p->line->options.params.radius, &p->typed.radius);
+}
+bool opt_radius_decay(Parser *p, const std::string &n, const std::string &v) {
+    return real_option(p, n, v, &p->line->options.params.radius_decay, &p->typed.radius_decay);
+}
+
+bool opt_neighborhood(Parser *p, const std::string &name, const std::string &value) {
+    int32_t &field = p->line->options.params.neighborhood;
+    if (value == "rect" || value == "rectangular" || value == "0") {
+        field = NeighborhoodRectangular;
+    } else if (value == "gauss" || value == "gaussian" || value == "Gaussian" || value == "1") {
+        field = NeighborhoodGaussian;
+    } else {
+        return fail(p, name + " '" + value + "' is not rect or gauss");
+    }
+    return true;
+}
+
+bool opt_steps(Parser *p, const std::string &name, const std::string &value) {
+    uint64_t steps = 0;
+    if (!parse_count(value, &steps) || steps > uint64_t(INT32_MAX))
+        return fail(p, name + " '" + value + "' is not a number of steps from 0 to 2147483647");
+    p->line->options.steps = int32_t(steps);
+    return true;
+}
+
+bool opt_every(Parser *p, const std::string &name, const std::string &value) {
+    uint64_t every = 0;
+    if (!parse_count(value, &every) || every < 1 || every > uint64_t(INT32_MAX))
+        return fail(p, name + " '" + value + "' is not a number of steps from 1 to 2147483647");
+    p->line->options.every = int32_t(every);
+    p->every_given = true;
+    return true;
+}
+
+bool opt_seed(Parser *p, const std::string &name, const std::string &value) {
+    TrainOptions &o = p->line->options;
+    if (!seed_parse(value.c_str(), &o.seed))
+        return fail(p, name + " '" + value + "' is not a number from 0 to 4294967295");
+    o.seed_given = true;
+    return true;
+}
+
+bool opt_view(Parser *p, const std::string &name, const std::string &value) {
+    uint64_t width = 0, height = 0;
+    const uint64_t most = uint64_t(kPictureMaxSide);
+    if (!parse_size(value, &width, &height) || width < 1 || height < 1 || width > most ||
+        height > most)
+        return fail(p, name + " '" + value + "' is not a size WxH from 1x1 to " +
+                           std::to_string(most) + "x" + std::to_string(most));
+    p->line->options.view_width = int(width);
+    p->line->options.view_height = int(height);
+    return true;
+}
+
+bool camera_option(Parser *p, const std::string &name, const std::string &value,
+                   CameraMoveKind kind) {
+    double degrees = 0;
+    if (!parse_real(value, &degrees))
+        return fail(p, name + " '" + value + "' is not a number of degrees");
+    p->line->options.camera.push_back(CameraMove{kind, degrees});
+    return true;
+}
+bool opt_turn(Parser *p, const std::string &n, const std::string &v) {
+    return camera_option(p, n, v, CameraMoveTurn);
+}
+bool opt_tilt(Parser *p, const std::string &n, const std::string &v) {
+    return camera_option(p, n, v, CameraMoveTilt);
+}
+bool opt_roll(Parser *p, const std::string &n, const std::string &v) {
+    return camera_option(p, n, v, CameraMoveRoll);
+}
+
+bool path_option(Parser *p, const std::string &name, const std::string &value,
+                 std::string *field) {
+    if (value.empty()) return fail(p, name + " needs a file name");
+    *field = value;
+    return true;
+}
+bool opt_load(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.load);
+}
+bool opt_out(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.out);
+}
+bool opt_png(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.png);
+}
+bool opt_frames(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.frames);
+}
+bool opt_stats(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.stats);
+}
+
+bool opt_quiet(Parser *p, const std::string &, const std::string &) {
+    p->line->options.quiet = true;
+    return true;
+}
+
+struct OptionRow {
+    const char *name;
+    bool takes_value;
+    bool (*apply)(Parser *p, const std::string &name, const std::string &value);
+};
+
+const OptionRow kOptions[] = {
+    {"--shape", true, opt_shape},
+    {"--size", true, opt_size},
+    {"--weight-range", true, opt_range},
+    {"--rate", true, opt_rate},
+    {"--rate-decay", true, opt_rate_decay},
+    {"--neighborhood", true, opt_neighborhood},
+    {"--radius", true, opt_radius},
+    {"--radius-decay", true, opt_radius_decay},
+    {"--steps", true, opt_steps},
+    {"--seed", true, opt_seed},
+    {"--load", true, opt_load},
+    {"--out", true, opt_out},
+    {"--png", true, opt_png},
+    {"--view", true, opt_view},
+    {"--turn", true, opt_turn},
+    {"--tilt", true, opt_tilt},
+    {"--roll", true, opt_roll},
+    {"--frames", true, opt_frames},
+    {"--stats", true, opt_stats},
+    {"--every", true, opt_every},
+    {"--quiet", false, opt_quiet},
+};
+
+// Notes for the settings params_limit changed, naming what the user typed.
+void note_limits(Parser *p, const TrainingParameters &before, const TrainingParameters &after) {
+    auto note = [&](const char *name, const std::string &typed, double was, double now) {
+        if (was == now) return;
+        char text[200];
+        std::snprintf(text, sizeof text, "vank-train: %s %s is %s the limit; using %g", name,
+                      typed.c_str(), was > now ? "above" : "below", now);
+        p->line->notes.push_back(text);
+    };
+    if (before.shape != after.shape) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "vank-train: --shape %s is not a shape number (0 to 7); using 0 (square)",
+                      p->typed.shape.c_str());
+        p->line->notes.push_back(text);
+    }
+    note("--weight-range", p->typed.range, before.weight_range, after.weight_range);
+    note("--rate", p->typed.rate, before.learning_rate, after.learning_rate);
+    note("--rate-decay", p->typed.rate_decay, before.learning_rate_decay,
+         after.learning_rate_decay);
+    note("--radius", p->typed.radius, before.radius, after.radius);
+    note("--radius-decay", p->typed.radius_decay, before.radius_decay, after.radius_decay);
+}
+
+TrainCommandLine bad(TrainCommandLine line) {
+    line.action = TrainBad;
+    line.error += " (vank-train --help lists the options)";
+    return line;
+}
+
+}  // namespace
+
+TrainCommandLine train_parse(int argc, const char *const *argv) {
+    TrainCommandLine line;
+    line.action = TrainRun;
+    TrainOptions &o = line.options;
+    o.params = params_default();
+    o.shape_given = o.size_given = o.seed_given = o.quiet = false;
+    o.steps = 0;
+    o.seed = 0;
+    o.view_width = o.view_height = kTrainDefaultView;
+    o.every = 0;
+    Parser p{&line, {}};
+
+    for (int i = 0; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument == "--help") {
+            line.action = TrainHelp;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = TrainVersion;
+            return line;
+        }
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionRow *row = nullptr;
+        for (const OptionRow &r : kOptions)
+            if (name == r.name) row = &r;
+        if (!row) {
+            line.error = argument.rfind("-", 0) == 0
+                             ? "vank-train: unknown option '" + name + "'"
+                             : "vank-train: unexpected argument '" + argument + "'";
+            return bad(line);
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            if (!row->takes_value) {
+                line.error = "vank-train: " + name + " takes no value";
+                return bad(line);
+            }
+            value = argument.substr(equals + 1);
+        } else if (row->takes_value) {
+            if (i + 1 >= argc) {
+                line.error = "vank-train: " + name + " needs a value";
+                return bad(line);
+            }
+            value = argv[++i] ? argv[i] : "";
+        }
+        if (!row->apply(&p, name, value)) return bad(line);
+    }
+
+    if (!o.load.empty() && o.size_given) {
+        line.error = "vank-train: --size and --load do not go together: a loaded map keeps "
+                     "its own size";
+        return bad(line);
+    }
+    // --every paces the frames and the statistics alike.
+    if (p.every_given && o.frames.empty() && o.stats.empty()) {
+        line.error = "vank-train: --every needs --frames DIR";
+        return bad(line);
+    }
+    if (!p.every_given && !(o.frames.empty() && o.stats.empty())) {
+        line.error = !o.frames.empty() ? "vank-train: --frames needs --every N"
+                                       : "vank-train: --stats needs --every N";
+        return bad(line);
+    }
+
+    // The dialogs' rules, then vank-train's own bound on the size.
+    const int32_t width = o.params.width, height = o.params.height;
+    const TrainingParameters before = o.params;
+    params_limit(&o.params);
+    o.params.width = width;
+    o.params.height = height;
+    note_limits(&p, before, o.params);
+    return line;
+}
+
+const char *train_usage() {
+    return "Usage: vank-train [options]\n"
+           "Trains a self-organizing map as the vank window does, without a window, and\n"
+           "writes the map file and pictures of it.\n"
+           "\n"
+           "Map and training (the window's Grid/Shape and Parameters dialogs):\n"
+           "  --shape NAME|N       square, triangle, circle, sphere, parabola, cubic,\n"
+           "                       cosine or cube, or its number 0 to 7 (default square)\n"
+           "  --size WxH           nodes per row and rows, 1 to 1000 each (default 10x10)\n"
+           "  --weight-range R     initial weights in [-R, R), 0 to 100 (default 0.5)\n"
+           "  --rate R             initial learning rate, 1e-12 to 10 (default 0.6)\n"
+           "  --rate-decay D       learning-rate decay: a factor per step in (0, 1], or the\n"
+           "                       exponent of a power law when 0 or below (default -0.1)\n"
+           "  --neighborhood rect|gauss   neighbourhood function (default gauss)\n"
+           "  --radius R           initial neighbourhood radius, 0 to 100 (default 2.5)\n"
+           "  --radius-decay D     radius decay, as --rate-decay (default -0.1)\n"
+           "  --steps N            training steps, 0 to 2147483647 (default 0)\n"
+           "  --seed N             start the random generator from N (0 to 4294967295)\n"
+           "                       instead of the time\n"
+           "  --load FILE          start from this map file instead of a new map; its shape\n"
+           "                       is used unless --shape is given, the count starts at 0\n"
+           "\n"
+           "Output:\n"
+           "  --out FILE           write the map file, as the window's Save Map writes it\n"
+           "  --png FILE           draw the final map into a PNG picture, as the window\n"
+           "                       would show it\n"
+           "  --view WxH           the window's client size for pictures (default 319x319)\n"
+           "  --turn DEG, --tilt DEG, --roll DEG\n"
+           "                       move the camera from its reset view as a mouse drag\n"
+           "                       would, in the order given\n"
+           "  --frames DIR --every N\n"
+           "                       a picture every N steps: DIR/frame-000001.png, ...\n"
+           "  --stats FILE --every N\n"
+           "                       the map's quality every N steps, as CSV lines\n"
+           "                       step,rate,radius,qe,te after a header line: the step,\n"
+           "                       its learning rate and radius, and the quantization and\n"
+           "                       topographic errors as the window's Statistics measures\n"
+           "                       them (with --frames too, both follow the same N)\n"
+           "  --quiet              no progress bar and no notes, only errors\n"
+           "  --help               show this help and end\n"
+           "  --version            show the version and end\n"
+           "\n"
+           "Values outside a setting's limits are set to the nearest limit, with a note on\n"
+           "stderr. A progress bar is shown on stderr when it is a terminal. Exit code 0\n"
+           "on success, 1 when a file cannot be read or written, 2 for a bad command line.\n";
+}
+
+const char *train_version() { return "vank-train " VANK_VERSION "\n"; }

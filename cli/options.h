@@ -1,0 +1,66 @@
+// vank-train's command line: the settings of the window's Grid/Shape and Parameters
+// dialogs, the run (steps, seed, a map to start from) and what to write (the map file,
+// pictures). Values outside a setting's limits are limited as the dialogs limit them,
+// with a note saying so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/state.h"
+
+// The largest map width and height vank-train makes (the window's dialog stops at 100):
+// a 1000 x 1000 map takes about 48 MB, and every step still scans all its nodes.
+constexpr int32_t kTrainMaxSide = 1000;
+
+// The window's client size at start-up, the default size of a picture.
+constexpr int kTrainDefaultView = 319;
+
+// A turn, tilt or roll of the camera, in degrees, as one mouse drag would make it.
+enum CameraMoveKind { CameraMoveTurn, CameraMoveTilt, CameraMoveRoll };
+struct CameraMove {
+    CameraMoveKind kind;
+    double degrees;
+};
+
+struct TrainOptions {
+    TrainingParameters params;  // the dialogs' settings, already limited
+    bool shape_given;           // --shape: overrides the shape of a --load map
+    bool size_given;
+    int32_t steps;              // training steps, 0..INT32_MAX
+    bool seed_given;            // otherwise the generator starts from the clock
+    uint32_t seed;
+    std::string load;           // a map file to start from, or empty
+    std::string out;            // the map file to write, or empty
+    std::string png;            // the final picture, or empty
+    int view_width, view_height;     // the client size pictures are drawn at
+    std::vector<CameraMove> camera;  // applied to the reset view in this order
+    std::string frames;         // folder for a picture every `every` steps, or empty
+    std::string stats;          // CSV file of the map's quality every `every` steps, or empty
+    int32_t every;
+    bool quiet;                 // no progress bar, no notes: errors only
+};
+
+enum TrainAction {
+    TrainRun,
+    TrainHelp,
+    TrainVersion,
+    TrainBad,  // `error` says why
+};
+
+struct TrainCommandLine {
+    TrainAction action;
+    TrainOptions options;
+    std::vector<std::string> notes;  // one line each: values that were limited
+    std::string error;               // TrainBad: the one line naming the problem
+};
+
+// Parses the arguments after the program's name. Options take their value as the next
+// argument or after '=' (--steps=1000). The first --help or --version wins over what
+// follows it; an earlier bad argument makes the line bad.
+TrainCommandLine train_parse(int argc, const char *const *argv);
+
+// The usage text and the version line, each ending in a newline.
+const char *train_usage();
+const char *train_version();

@@ -1,0 +1,170 @@
+// vank-train's command line: every option reaches its setting, values beyond the dialogs'
+// limits are limited as the dialogs limit them (with a note naming what was typed), and
+// everything else is refused with one line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "vank_version.h"
+
+namespace {
+
+TrainCommandLine parse(const std::vector<std::string> &arguments) {
+    std::vector<const char *> argv;
+    for (const std::string &a : arguments) argv.push_back(a.c_str());
+    return train_parse(int(argv.size()), argv.data());
+}
+
+TEST(TrainParse, EveryOptionReachesItsSetting) {
+    const TrainCommandLine ok = parse(
+        {"--shape", "cosine", "--size=37x250", "--weight-range", "0.25", "--rate", "0.125",
+         "--rate-decay", "0.999", "--neighborhood", "rect", "--radius", "7.5",
+         "--radius-decay=-0.5", "--steps", "2147483647", "--seed", "4294967295", "--out",
+         "out.som", "--png", "p.png", "--view", "640x480", "--tilt", "30", "--turn", "-12.5",
+         "--roll", "1e1", "--tilt", "2", "--frames", "dir", "--every", "9", "--quiet"});
+    ASSERT_EQ(ok.action, TrainRun) << ok.error;
+    const TrainOptions &o = ok.options;
+    EXPECT_EQ(o.params.shape, ShapeCosine);
+    EXPECT_TRUE(o.shape_given);
+    EXPECT_EQ(o.params.width, 37);
+    EXPECT_EQ(o.params.height, 250) << "above the dialog's 100, within vank-train's bound";
+    EXPECT_EQ(o.params.weight_range, 0.25);
+    EXPECT_EQ(o.params.learning_rate, 0.125);
+    EXPECT_EQ(o.params.learning_rate_decay, 0.999);
+    EXPECT_EQ(o.params.neighborhood, NeighborhoodRectangular);
+    EXPECT_EQ(o.params.radius, 7.5);
+    EXPECT_EQ(o.params.radius_decay, -0.5);
+    EXPECT_EQ(o.steps, 2147483647);
+    EXPECT_TRUE(o.seed_given);
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.out, "out.som");
+    EXPECT_EQ(o.png, "p.png");
+    EXPECT_EQ(o.view_width, 640);
+    EXPECT_EQ(o.view_height, 480);
+    ASSERT_EQ(o.camera.size(), 4u);
+    const CameraMoveKind kinds[] = {CameraMoveTilt, CameraMoveTurn, CameraMoveRoll,
+                                    CameraMoveTilt};
+    const double degrees[] = {30, -12.5, 10, 2};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(o.camera[i].kind, kinds[i]) << i;
+        EXPECT_EQ(o.camera[i].degrees, degrees[i]) << i;
+    }
+    EXPECT_EQ(o.frames, "dir");
+    EXPECT_EQ(o.every, 9);
+    EXPECT_EQ(o.stats, "");
+    const TrainCommandLine stats = parse({"--stats", "q.csv", "--every=250"});
+    ASSERT_EQ(stats.action, TrainRun) << stats.error << ": --every paces the statistics alone";
+    EXPECT_EQ(stats.options.stats, "q.csv");
+    EXPECT_EQ(stats.options.every, 250);
+    EXPECT_EQ(stats.options.frames, "");
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(ok.notes.empty());
+
+    const TrainCommandLine defaults = parse({});
+    ASSERT_EQ(defaults.action, TrainRun);
+    const TrainingParameters start = params_default();
+    EXPECT_EQ(defaults.options.params.shape, start.shape);
+    EXPECT_EQ(defaults.options.params.width, start.width);
+    EXPECT_EQ(defaults.options.params.learning_rate, start.learning_rate);
+    EXPECT_EQ(defaults.options.steps, 0);
+    EXPECT_FALSE(defaults.options.seed_given);
+    EXPECT_EQ(defaults.options.view_width, 319) << "the window's client size at start-up";
+    EXPECT_EQ(defaults.options.view_height, 319);
+
+    EXPECT_EQ(parse({"--load", "in.som"}).options.load, "in.som");
+    EXPECT_FALSE(parse({"--load", "in.som"}).options.shape_given);
+    EXPECT_EQ(parse({"--shape", "5"}).options.params.shape, ShapeCubic);
+    EXPECT_EQ(parse({"--neighborhood=gauss"}).options.params.neighborhood, NeighborhoodGaussian);
+}
+
+TEST(TrainParse, LimitsAsTheDialogsDoAndSaysSo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *note;
+    };
+    const std::vector<Case> cases = {
+        {{"--rate", "50"}, "vank-train: --rate 50 is above the limit; using 10"},
+        {{"--rate", "0"}, "vank-train: --rate 0 is below the limit; using 1e-12"},
+        {{"--radius", "-3"}, "vank-train: --radius -3 is below the limit; using 0"},
+        {{"--weight-range", "250"}, "vank-train: --weight-range 250 is above the limit; using 100"},
+        {{"--rate-decay", "1.5"}, "vank-train: --rate-decay 1.5 is above the limit; using 1"},
+        {{"--radius-decay", "2"}, "vank-train: --radius-decay 2 is above the limit; using 1"},
+        {{"--shape", "9"}, "vank-train: --shape 9 is not a shape number (0 to 7); using 0 (square)"},
+        {{"--size", "0x20"}, "vank-train: --size 0x20: the width 0 is below the limit; using 1"},
+        {{"--size", "20x1001"},
+         "vank-train: --size 20x1001: the height 1001 is above the limit; using 1000"},
+    };
+    for (const Case &c : cases) {
+        const TrainCommandLine line = parse(c.arguments);
+        ASSERT_EQ(line.action, TrainRun) << c.arguments[0];
+        EXPECT_EQ(line.notes, std::vector<std::string>{c.note}) << c.arguments[0];
+    }
+    const TrainOptions limited =
+        parse({"--rate", "50", "--radius", "-3", "--rate-decay", "-5", "--size", "5000x0",
+               "--shape", "9"})
+            .options;
+    EXPECT_EQ(limited.params.learning_rate, 10);
+    EXPECT_EQ(limited.params.radius, 0);
+    EXPECT_EQ(limited.params.learning_rate_decay, -5) << "no lower limit";
+    EXPECT_EQ(limited.params.width, kTrainMaxSide);
+    EXPECT_EQ(limited.params.height, 1);
+    EXPECT_EQ(limited.params.shape, ShapeSquare);
+}
+
+TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char *error;
+    };
+    const std::string hint = " (vank-train --help lists the options)";
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "vank-train: unknown option '--bogus'"},
+        {{"map.som"}, "vank-train: unexpected argument 'map.som'"},
+        {{"--steps"}, "vank-train: --steps needs a value"},
+        {{"--quiet=yes"}, "vank-train: --quiet takes no value"},
+        {{"--steps", "-1"}, "vank-train: --steps '-1' is not a number of steps from 0 to 2147483647"},
+        {{"--steps", "2147483648"},
+         "vank-train: --steps '2147483648' is not a number of steps from 0 to 2147483647"},
+        {{"--rate", "fast"}, "vank-train: --rate 'fast' is not a number"},
+        {{"--rate", "nan"}, "vank-train: --rate 'nan' is not a number"},
+        {{"--radius", "1e999"}, "vank-train: --radius '1e999' is not a number"},
+        {{"--radius", "2.5x"}, "vank-train: --radius '2.5x' is not a number"},
+        {{"--size", "20"}, "vank-train: --size '20' is not a size WxH such as 20x20"},
+        {{"--size", "-2x5"}, "vank-train: --size '-2x5' is not a size WxH such as 20x20"},
+        {{"--shape", "blob"},
+         "vank-train: --shape 'blob' is not a shape (square, triangle, circle, sphere, "
+         "parabola, cubic, cosine, cube or 0 to 7)"},
+        {{"--neighborhood", "round"}, "vank-train: --neighborhood 'round' is not rect or gauss"},
+        {{"--seed", "4294967296"},
+         "vank-train: --seed '4294967296' is not a number from 0 to 4294967295"},
+        {{"--view", "0x10"}, "vank-train: --view '0x10' is not a size WxH from 1x1 to 8192x8192"},
+        {{"--view", "8193x10"},
+         "vank-train: --view '8193x10' is not a size WxH from 1x1 to 8192x8192"},
+        {{"--turn", "left"}, "vank-train: --turn 'left' is not a number of degrees"},
+        {{"--out", ""}, "vank-train: --out needs a file name"},
+        {{"--every", "0", "--frames", "d"},
+         "vank-train: --every '0' is not a number of steps from 1 to 2147483647"},
+        {{"--frames", "d"}, "vank-train: --frames needs --every N"},
+        {{"--every", "5"}, "vank-train: --every needs --frames DIR"},
+        {{"--stats", "s.csv"}, "vank-train: --stats needs --every N"},
+        {{"--stats", "", "--every", "5"}, "vank-train: --stats needs a file name"},
+        {{"--load", "a.som", "--size", "5x5"},
+         "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
+    };
+    for (const Case &c : cases) {
+        const TrainCommandLine line = parse(c.arguments);
+        EXPECT_EQ(line.action, TrainBad) << c.arguments[0];
+        EXPECT_EQ(line.error, c.error + hint) << c.arguments[0];
+    }
+}
+
+TEST(TrainParse, HelpAndVersionWinOverWhatFollows) {
+    EXPECT_EQ(parse({"--help", "--bogus"}).action, TrainHelp);
+    EXPECT_EQ(parse({"--steps", "5", "--version", "x"}).action, TrainVersion);
+    EXPECT_EQ(parse({"--bogus", "--help"}).action, TrainBad);
+    EXPECT_EQ(std::string(train_version()), "vank-train " VANK_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,291 @@
+// vank-train run in-process as its main() runs it: what it writes (read back with the
+// engine's reader and stb's PNG reader), its frames, and every way a run can fail, each
+// with one line on stderr, its exit code and no file left half written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/progress.h"
+#include "cli/train.h"
+#include "core/grid.h"
+#include "core/mapfile.h"
+#include "core/quality.h"
+#include "io/file_save.h"
+#include "vank_version.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TrainRunResult {
+    int code;
+    std::string out, err;
+};
+
+TrainRunResult train(const std::vector<std::string> &arguments) {
+    std::vector<const char *> argv;
+    for (const std::string &a : arguments) argv.push_back(a.c_str());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    TrainRunResult run;
+    run.code = train_main(int(argv.size()), argv.data());
+    run.out = ::testing::internal::GetCapturedStdout();
+    run.err = ::testing::internal::GetCapturedStderr();
+    return run;
+}
+
+std::string read_bytes(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_bytes(const fs::path &path, const std::string &bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The picture in a PNG file as 0x00RRGGBB pixels; empty when it is none.
+std::vector<uint32_t> decode(const fs::path &path, int *width, int *height) {
+    int channels = 0;
+    unsigned char *rgb = stbi_load(path.string().c_str(), width, height, &channels, 3);
+    std::vector<uint32_t> pixels;
+    if (!rgb) return pixels;
+    for (int i = 0; i < *width * *height; ++i)
+        pixels.push_back(uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 |
+                         rgb[3 * i + 2]);
+    stbi_image_free(rgb);
+    return pixels;
+}
+
+class TrainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        dir = fs::temp_directory_path() / ("vank_cli_" + std::to_string(random()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        file_calls_set(nullptr);
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string at(const char *name) const { return (dir / name).string(); }
+    std::set<std::string> files() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    fs::path dir;
+};
+
+TEST_F(TrainTest, WritesTheMapFileAndThePicture) {
+    const TrainRunResult run = train({"--shape", "sphere", "--size", "8x6", "--steps", "500", "--seed", "3",
+                           "--out", at("m.som"), "--png", at("p.png"), "--view", "120x90"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "") << "not a terminal: nothing but errors";
+    EXPECT_EQ(files(), (std::set<std::string>{"m.som", "p.png"}));
+
+    FILE *stream = std::fopen(at("m.som").c_str(), "r");
+    ASSERT_NE(stream, nullptr);
+    PatternShape shape = ShapeSquare;
+    MapGrid *grid = map_file_read(stream, &shape);
+    std::fclose(stream);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(shape, ShapeSphere);
+    EXPECT_EQ(grid->width, 8);
+    EXPECT_EQ(grid->height, 6);
+    grid_delete(grid);
+    ASSERT_EQ(train({"--shape", "sphere", "--size", "8x6", "--seed", "3", "--out",
+                     at("fresh.som")}).code, 0);
+    EXPECT_NE(read_bytes(dir / "m.som"), read_bytes(dir / "fresh.som")) << "it was trained";
+    std::remove(at("fresh.som").c_str());
+
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = decode(at("p.png"), &width, &height);
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 90);
+    int black = 0;
+    for (uint32_t p : pixels) {
+        ASSERT_TRUE(p == 0 || p == 0xffffff) << std::hex << p << ": a spatial map has no outline";
+        black += p == 0;
+    }
+    EXPECT_GT(black, 100);
+}
+
+TEST_F(TrainTest, FramesArePicturesOfTheMapEveryNSteps) {
+    const TrainRunResult run = train({"--shape", "parabola", "--size", "9x9", "--steps", "35", "--seed",
+                           "11", "--frames", at("frames"), "--every", "10", "--view", "64x48"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::set<std::string> frames;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir / "frames"))
+        frames.insert(entry.path().filename().string());
+    EXPECT_EQ(frames, (std::set<std::string>{"frame-000001.png", "frame-000002.png",
+                                             "frame-000003.png"}));
+    // The third frame is the map after 30 steps, as a run of 30 steps draws it.
+    ASSERT_EQ(train({"--shape", "parabola", "--size", "9x9", "--steps", "30", "--seed", "11",
+                     "--png", at("thirty.png"), "--view", "64x48"})
+                  .code,
+              0);
+    EXPECT_EQ(read_bytes(dir / "frames" / "frame-000003.png"), read_bytes(dir / "thirty.png"));
+    EXPECT_NE(read_bytes(dir / "frames" / "frame-000002.png"), read_bytes(dir / "thirty.png"));
+}
+
+TEST_F(TrainTest, StatisticsAreTheQualityOfTheMapEveryNStepsAndChangeNothingOfIt) {
+    const std::vector<std::string> common = {"--shape", "circle", "--size", "9x7", "--steps",
+                                             "90",      "--seed",  "21",    "--rate-decay",
+                                             "0.5"};
+    std::vector<std::string> with = common, without = common;
+    with.insert(with.end(), {"--stats", at("q.csv"), "--every", "30", "--out", at("with.som")});
+    without.insert(without.end(), {"--out", at("without.som")});
+    ASSERT_EQ(train(with).code, 0);
+    ASSERT_EQ(train(without).code, 0);
+    EXPECT_EQ(read_bytes(dir / "with.som"), read_bytes(dir / "without.som"))
+        << "measuring took no draw from the training's generator";
+
+    // Each line against the same run made here: after 30, 60 and 90 steps.
+    app_reset();
+    app.params.shape = ShapeCircle;
+    app.params.width = 9;
+    app.params.height = 7;
+    app.params.learning_rate_decay = 0.5;
+    random_seed(21);
+    ASSERT_EQ(map_initialize(), ErrOk);
+    app.training = 1;
+    app.params.patterns_per_redraw = 30;
+    std::string expected = "step,rate,radius,qe,te\n";
+    for (int batch = 0; batch < 3; ++batch) {
+        training_batch();
+        MapQuality q;
+        ASSERT_EQ(map_quality(app.grid, ShapeCircle, kQualitySamples, &q), ErrOk);
+        char line[200];
+        std::snprintf(line, sizeof line, "%d,%.9g,%.9g,%.9g,%.9g\n", app.steps,
+                      0.6 * std::pow(0.5, app.steps), neighborhood_radius(app.steps),
+                      q.quantization_error, q.topographic_error);
+        expected += line;
+    }
+    app_reset();
+    std::string written = read_bytes(dir / "q.csv");
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
+    write_bytes(dir / "in.som", "3 2 1\n\n 0.1 0.2 0.3\n-0.1 -0.2 0.3\n");
+    for (const auto &[shape, expected] :
+         std::vector<std::pair<std::string, char>>{{"", '3'}, {"cube", '7'}}) {
+        std::vector<std::string> arguments = {"--load", at("in.som"), "--steps", "20",
+                                              "--out", at("out.som")};
+        if (!shape.empty()) arguments.insert(arguments.end(), {"--shape", shape});
+        ASSERT_EQ(train(arguments).code, 0);
+        const std::string written = read_bytes(dir / "out.som");
+        ASSERT_FALSE(written.empty());
+        // (Text files: Windows ends the line with 13 10.)
+        EXPECT_EQ(written.substr(0, 5), std::string(1, expected) + " 2 1") << shape;
+    }
+}
+
+TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
+    write_bytes(dir / "nine.som", "9 2 2\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--load", at("missing.som"), "--out", at("o.som")}, 1,
+         "vank-train: cannot open file " + at("missing.som") + "\n"},
+        {{"--load", at("nine.som"), "--png", at("o.png")}, 1,
+         "vank-train: read error on file " + at("nine.som") + "\n"},
+        {{"--steps", "10", "--out", at("gone/o.som")}, 1,
+         "vank-train: cannot open file " + at("gone/o.som") + "\n"},
+        {{"--steps", "10", "--stats", at("gone/q.csv"), "--every", "5"}, 1,
+         "vank-train: cannot open file " + at("gone/q.csv") + "\n"},
+        {{"--out", at("o.som"), "--steps", "ten"}, 2,
+         "vank-train: --steps 'ten' is not a number of steps from 0 to 2147483647 (vank-train "
+         "--help lists the options)\n"},
+        {{"--out", at("o.som"), "--rate"}, 2,
+         "vank-train: --rate needs a value (vank-train --help lists the options)\n"},
+    };
+    for (const Case &c : cases) {
+        const TrainRunResult run = train(c.arguments);
+        EXPECT_EQ(run.code, c.code) << c.arguments[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(files(), std::set<std::string>{"nine.som"}) << c.arguments[0];
+    }
+}
+
+// A close that fails, as on a disk that filled up while the file was written.
+int close_failing(FILE *stream) {
+    std::fclose(stream);
+    return EOF;
+}
+
+TEST_F(TrainTest, AWriteThatFailsKeepsThePreviousFile) {
+    write_bytes(dir / "m.som", "previous");
+    write_bytes(dir / "p.png", "previous");
+    FileCalls failing = {};
+    failing.close = close_failing;
+    for (const char *option : {"--out", "--png"}) {
+        const std::string path = at(option[2] == 'o' ? "m.som" : "p.png");
+        file_calls_set(&failing);
+        const TrainRunResult run = train({"--steps", "5", option, path});
+        file_calls_set(nullptr);
+        EXPECT_EQ(run.code, 1) << option;
+        EXPECT_EQ(run.err, "vank-train: write error on file " + path + "\n");
+        EXPECT_EQ(read_bytes(path), "previous");
+    }
+    EXPECT_EQ(files(), (std::set<std::string>{"m.som", "p.png"})) << "no temporary file left";
+}
+
+TEST_F(TrainTest, HelpAndVersionGoToStandardOutput) {
+    TrainRunResult help = train({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out, train_usage());
+    EXPECT_EQ(help.err, "");
+    TrainRunResult version = train({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "vank-train " VANK_VERSION "\n");
+}
+
+TEST(Progress, TheLineTellsCountSpeedAndTimeLeft) {
+    struct Case {
+        int64_t done, total;
+        double seconds;
+        const char *line;
+    };
+    const std::vector<Case> cases = {
+        {0, 1000000, 0, "  0% [..............................] 0/1000000 steps"},
+        {520000, 1000000, 2, " 52% [###############...............] 520000/1000000 steps  260k "
+                             "steps/s  0:02 left"},
+        {3000, 9000, 1, " 33% [##########....................] 3000/9000 steps  3000 steps/s  "
+                        "0:02 left"},
+        {7200000, 10000000, 4.5, " 72% [#####################.........] 7200000/10000000 steps  "
+                                 "1.60M steps/s  0:02 left"},
+        {100, 4000000, 1, "  0% [..............................] 100/4000000 steps  100 "
+                          "steps/s  11:06:39 left"},
+        {50, 50, 0.5, "100% [##############################] 50/50 steps  100 steps/s"},
+        {0, 0, 0, "100% [##############################] 0/0 steps"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(progress_line(c.done, c.total, c.seconds), c.line) << c.done;
+}
+
+}  // namespace

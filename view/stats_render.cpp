@@ -1,0 +1,307 @@
+// The Statistics window's picture. Everything is drawn with the GDI calls both builds
+// share: lines through MoveToEx/LineTo/PolylineTo with coloured pens, text through
+// TextOutA/DrawTextA, the background with the white stock brush.
+//
+// The step axes are logarithmic (training changes fastest early on): decades from step 1
+// to the first power of ten past what is shown. A point at step 0 (a fresh map) sits at
+// the left end. Each curve has its own linear value axis from 0, labelled in its colour:
+// the first curve's on the left, the second's on the right.
+
+#include "view/stats_render.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "core/grid.h"
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kAxisLabelWidth = 46;  // room beside a plot for its value labels
+constexpr int kCurvePoints = 160;    // points per schedule curve
+constexpr COLORREF kTextColour = RGB(0, 0, 0);
+
+struct Axis {
+    double end;  // step axis: the last step shown
+    double top;  // value axes: the value at the top
+};
+
+int value_y(const RECT &plot, double top, double value) {
+    double f = top > 0 ? value / top : 0;
+    if (!(f >= 0)) f = 0;  // NaN too
+    if (f > 1) f = 1;
+    return plot.bottom - 1 - static_cast<int>(std::lround(f * (plot.bottom - 1 - plot.top)));
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+}
+
+void text_at(HDC dc, int x, int y, const char *text, COLORREF colour, UINT align) {
+    SIZE size = {0, 0};
+    const int n = static_cast<int>(std::strlen(text));
+    GetTextExtentPoint32A(dc, text, n, &size);
+    if (align == DT_RIGHT) x -= size.cx;
+    if (align == DT_CENTER) x -= size.cx / 2;
+    SetTextColor(dc, colour);
+    TextOutA(dc, x, y, text, n);
+}
+
+void value_label(double v, char *text, int size) {
+    std::snprintf(text, size_t(size), "%.3g", v);
+}
+
+// The frame, the grid of decades and value steps, and the labels of both value axes.
+void draw_axes(HDC dc, const RECT &plot, const Axis &x, const Axis &left, const Axis &right,
+               const char *left_caption, COLORREF left_colour, const char *right_caption,
+               COLORREF right_colour, int line_height, const StatsResources &r) {
+    char text[32];
+    SelectObject(dc, r.grid_pen);
+    for (int i = 1; i < 4; ++i) {
+        const int y = plot.bottom - 1 - (plot.bottom - 1 - plot.top) * i / 4;
+        line(dc, plot.left, y, plot.right, y);
+    }
+    for (double decade = 10; decade < x.end * 1.0001; decade *= 10) {
+        const int px = stats_step_x(plot, x.end, decade);
+        line(dc, px, plot.top, px, plot.bottom);
+    }
+    SelectObject(dc, r.axis_pen);
+    line(dc, plot.left, plot.top, plot.left, plot.bottom);
+    line(dc, plot.right - 1, plot.top, plot.right - 1, plot.bottom);
+    line(dc, plot.left, plot.bottom - 1, plot.right, plot.bottom - 1);
+
+    for (double decade = 1; decade < x.end * 1.0001; decade *= 10) {
+        stats_step_label(decade, text, sizeof text);
+        text_at(dc, stats_step_x(plot, x.end, decade), plot.bottom + 2, text, kTextColour,
+                DT_CENTER);
+    }
+    for (int i = 0; i <= 2; ++i) {
+        const int y = plot.bottom - 1 - (plot.bottom - 1 - plot.top) * i / 2 - line_height / 2;
+        value_label(left.top * i / 2, text, sizeof text);
+        text_at(dc, plot.left - 4, y, text, left_colour, DT_RIGHT);
+        value_label(right.top * i / 2, text, sizeof text);
+        text_at(dc, plot.right + 4, y, text, right_colour, DT_LEFT);
+    }
+    text_at(dc, plot.left, plot.top - line_height - 2, left_caption, left_colour, DT_LEFT);
+    text_at(dc, plot.right, plot.top - line_height - 2, right_caption, right_colour, DT_RIGHT);
+}
+
+// A curve through points given as pixel positions.
+void polyline(HDC dc, HPEN pen, const POINT *points, int count) {
+    if (count <= 0) return;
+    SelectObject(dc, pen);
+    MoveToEx(dc, points[0].x, points[0].y, nullptr);
+    if (count == 1) {
+        LineTo(dc, points[0].x + 1, points[0].y);  // a lone point still shows
+        return;
+    }
+    PolylineTo(dc, points + 1, DWORD(count - 1));
+}
+
+// A small cross at a measurement, so single points show among the lines.
+void mark(HDC dc, const POINT &p) {
+    line(dc, p.x - 2, p.y, p.x + 3, p.y);
+    line(dc, p.x, p.y - 2, p.x, p.y + 3);
+}
+
+void draw_quality_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int line_height,
+                       const StatsResources &r) {
+    double last_step = 1, qe_max = 0, te_max = 0;
+    for (int32_t i = 0; i < panel.history_count; ++i) {
+        const StatsPoint &p = panel.history[i];
+        if (p.step > last_step) last_step = p.step;
+        if (p.qe > qe_max) qe_max = p.qe;
+        if (p.te > te_max) te_max = p.te;
+    }
+    const Axis x = {stats_step_axis_end(last_step), 0};
+    const Axis qe = {0, stats_value_axis_top(qe_max)};
+    Axis te = {0, stats_value_axis_top(te_max)};
+    if (te.top > 1) te.top = 1;  // a share
+    draw_axes(dc, plot, x, qe, te, panel.qe_caption, kStatsQeColour, panel.te_caption,
+              kStatsTeColour, line_height, r);
+
+    // Drawn a chunk of points at a time, each chunk from the last point of the one
+    // before: the history may be long.
+    constexpr int kChunk = 256;
+    POINT points[kChunk];
+    const int32_t count = panel.history_count;
+    for (int curve = 0; curve < 2; ++curve) {
+        HPEN pen = curve == 0 ? r.qe_pen : r.te_pen;
+        const double top = curve == 0 ? qe.top : te.top;
+        int32_t next = 0;
+        while (next < count) {
+            const int32_t begin = next > 0 ? next - 1 : 0;
+            int n = 0;
+            for (int32_t k = begin; k < count && n < kChunk; ++k, ++n) {
+                const StatsPoint &p = panel.history[k];
+                points[n].x = stats_step_x(plot, x.end, p.step);
+                points[n].y = value_y(plot, top, curve == 0 ? p.qe : p.te);
+            }
+            polyline(dc, pen, points, n);
+            if (count <= 64)
+                for (int k = 0; k < n; ++k) mark(dc, points[k]);
+            next = begin + n;
+        }
+    }
+}
+
+void draw_schedule_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int line_height,
+                        const StatsResources &r) {
+    // Well past the current step: ten times it, and at least 1000 steps.
+    const double t = panel.steps > 1 ? panel.steps : 1;
+    const Axis x = {stats_step_axis_end(t * 10 > 1000 ? t * 10 : 1000), 0};
+    double steps[kCurvePoints];
+    double rates[kCurvePoints], radii[kCurvePoints];
+    double rate_max = 0, radius_max = 0;
+    for (int i = 0; i < kCurvePoints; ++i) {
+        double s = std::floor(std::pow(x.end, double(i) / (kCurvePoints - 1)) + 0.5);
+        if (s > 2147483647.0) s = 2147483647.0;
+        steps[i] = s;
+        rates[i] = learning_rate(static_cast<int32_t>(s));
+        radii[i] = neighborhood_radius(static_cast<int32_t>(s));
+        if (rates[i] > rate_max) rate_max = rates[i];
+        if (radii[i] > radius_max) radius_max = radii[i];
+    }
+    const Axis rate = {0, stats_value_axis_top(rate_max)};
+    const Axis radius = {0, stats_value_axis_top(radius_max)};
+    draw_axes(dc, plot, x, rate, radius, panel.rate_caption, kStatsRateColour,
+              panel.radius_caption, kStatsRadiusColour, line_height, r);
+
+    const int tx = stats_step_x(plot, x.end, t);
+    SelectObject(dc, r.marker_pen);
+    line(dc, tx, plot.top, tx, plot.bottom);
+    text_at(dc, tx + 3, plot.top + 1, "t", kStatsMarkerColour, DT_LEFT);
+
+    POINT points[kCurvePoints];
+    for (int curve = 0; curve < 2; ++curve) {
+        int n = 0;
+        for (int i = 0; i < kCurvePoints; ++i) {
+            if (i > 0 && steps[i] == steps[i - 1]) continue;
+            points[n].x = stats_step_x(plot, x.end, steps[i]);
+            points[n].y = curve == 0 ? value_y(plot, rate.top, rates[i])
+                                     : value_y(plot, radius.top, radii[i]);
+            ++n;
+        }
+        polyline(dc, curve == 0 ? r.rate_pen : r.radius_pen, points, n);
+    }
+}
+
+void draw_figures(HDC dc, const RECT &box, const StatsPanel &panel, int line_height) {
+    // Two columns, each a label and its value; the values line up after the widest label.
+    const int column_width = (box.right - box.left) / 2;
+    for (int column = 0; column < 2; ++column) {
+        int label_width = 0;
+        for (int row = 0; row < kStatsRows / 2; ++row) {
+            const char *label = panel.label[column * (kStatsRows / 2) + row];
+            SIZE size = {0, 0};
+            GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &size);
+            if (size.cx > label_width) label_width = size.cx;
+        }
+        const int x = box.left + column * column_width;
+        for (int row = 0; row < kStatsRows / 2; ++row) {
+            const int k = column * (kStatsRows / 2) + row;
+            const int y = box.top + row * line_height;
+            text_at(dc, x, y, panel.label[k], kStatsMarkerColour, DT_LEFT);
+            text_at(dc, x + label_width + 10, y, panel.value[k], kTextColour, DT_LEFT);
+        }
+    }
+}
+
+}  // namespace
+
+bool stats_resources_create(StatsResources *r) {
+    *r = StatsResources{};
+    // The face is a wish: a host without it falls back to its default sans-serif face.
+    r->font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                          VARIABLE_PITCH | FF_SWISS, "DejaVu Sans");
+    r->axis_pen = CreatePen(PS_SOLID, 1, RGB(120, 120, 120));
+    r->grid_pen = CreatePen(PS_SOLID, 1, RGB(228, 228, 228));
+    r->marker_pen = CreatePen(PS_SOLID, 1, kStatsMarkerColour);
+    r->qe_pen = CreatePen(PS_SOLID, 1, kStatsQeColour);
+    r->te_pen = CreatePen(PS_SOLID, 1, kStatsTeColour);
+    r->rate_pen = CreatePen(PS_SOLID, 1, kStatsRateColour);
+    r->radius_pen = CreatePen(PS_SOLID, 1, kStatsRadiusColour);
+    if (r->font && r->axis_pen && r->grid_pen && r->marker_pen && r->qe_pen && r->te_pen &&
+        r->rate_pen && r->radius_pen)
+        return true;
+    stats_resources_release(r);
+    return false;
+}
+
+void stats_resources_release(StatsResources *r) {
+    HGDIOBJ objects[] = {r->font,   r->axis_pen, r->grid_pen, r->marker_pen,
+                         r->qe_pen, r->te_pen,   r->rate_pen, r->radius_pen};
+    for (HGDIOBJ o : objects)
+        if (o) DeleteObject(o);
+    *r = StatsResources{};
+}
+
+StatsLayout stats_layout(int width, int height, int line_height) {
+    StatsLayout l;
+    l.figures = RECT{kMargin, kMargin, width - kMargin, kMargin + 4 * line_height};
+    // Each plot: a caption line above, its step labels below, value labels beside.
+    const int top = l.figures.bottom + kMargin;
+    const int each = (height - kMargin - top) / 2;
+    for (int k = 0; k < 2; ++k) {
+        RECT &plot = k == 0 ? l.quality_plot : l.schedule_plot;
+        const int y = top + k * each;
+        plot = RECT{kMargin + kAxisLabelWidth, y + line_height + 4,
+                    width - kMargin - kAxisLabelWidth, y + each - line_height - 6};
+        if (plot.right < plot.left + 1) plot.right = plot.left + 1;
+        if (plot.bottom < plot.top + 1) plot.bottom = plot.top + 1;
+    }
+    return l;
+}
+
+double stats_step_axis_end(double steps) {
+    double end = 10;
+    while (end < steps && end < 1e10) end *= 10;
+    return end;
+}
+
+int stats_step_x(const RECT &plot, double end, double step) {
+    const double decades = std::log10(end > 10 ? end : 10);
+    double f = step > 1 ? std::log10(step) / decades : 0;
+    if (f > 1) f = 1;
+    return plot.left + static_cast<int>(std::lround(f * (plot.right - 1 - plot.left)));
+}
+
+double stats_value_axis_top(double value) {
+    if (!(value > 0) || !std::isfinite(value)) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (m * power >= value * (1 - 1e-12)) return m * power;
+    return 10 * power;
+}
+
+void stats_step_label(double step, char *text, int size) {
+    static const char *const suffix[] = {"", "k", "M", "G"};
+    int k = 0;
+    while (step >= 1000 && k < 3) {
+        step /= 1000;
+        ++k;
+    }
+    std::snprintf(text, size_t(size), "%.0f%s", step, suffix[k]);
+}
+
+void stats_render(HDC dc, int width, int height, const StatsPanel &panel,
+                  const StatsResources &r) {
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    HGDIOBJ old_font = SelectObject(dc, r.font);
+    HGDIOBJ old_pen = SelectObject(dc, r.axis_pen);
+    SetBkMode(dc, TRANSPARENT);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    const int line_height = tm.tmHeight > 0 ? int(tm.tmHeight) + 2 : 16;
+    const StatsLayout l = stats_layout(width, height, line_height);
+    draw_figures(dc, l.figures, panel, line_height);
+    draw_quality_plot(dc, l.quality_plot, panel, line_height, r);
+    draw_schedule_plot(dc, l.schedule_plot, panel, line_height, r);
+    SelectObject(dc, old_pen);
+    SelectObject(dc, old_font);
+}
