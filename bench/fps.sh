@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Redrawn batches per second of the real program under Xvfb: a 100 x 100 map, one pattern
 # per batch, a delay of 1 ms, all set through the dialogs as a user would. The rate is
-# read from the step count in the title over ten seconds, first with the mouse at rest,
-# then while the view is dragged, then once the map has unfolded, and finally how long a
-# drag takes to show.
-# Usage: bench/fps.sh [path to vank]   (default: build-bench/bin/vank, then build/bin/vank)
+# read from the step count in the title, first with the mouse at rest, then while the view
+# is dragged, then once the map has unfolded, and finally how long a drag takes to show.
+# Each rate is measured REPEAT times (default 5) over four seconds and the median shown
+# with the lowest and highest, since a shared machine varies by 15 % and more.
+# Usage: [REPEAT=n] bench/fps.sh [path to vank]   (default: build-bench/bin/vank, then
+# build/bin/vank)
 # Goal: at least 500 batches per second, also while dragging.
 here=$(cd "$(dirname "$0")/.." && pwd)
 VANK=${1:-}
@@ -14,6 +16,9 @@ if [ -z "$VANK" ]; then
     done
 fi
 [ -n "$VANK" ] && [ -x "$VANK" ] || { echo "fps.sh: no vank built (try ./run.sh or ./test.sh first)" >&2; exit 2; }
+# The program is started from a folder of its own.
+VANK=$(cd "$(dirname "$VANK")" && pwd)/$(basename "$VANK")
+REPEAT=${REPEAT:-5}
 OUT=${TMPDIR:-/tmp}
 . "$here/tests/e2e/lib.sh"
 
@@ -26,6 +31,15 @@ rate() {
     sleep "$1"
     s1=$(steps); t1=$(now)
     echo "$s0 $s1 $t0 $t1" | awk '{ printf "%.0f", ($2 - $1) / ($4 - $3) }'
+}
+
+# rates: REPEAT rates over four seconds each; sets MEDIAN and RATES ("median
+# (lowest-highest)").
+rates() {
+    local all=() i
+    for ((i = 0; i < REPEAT; i++)); do all+=("$(rate 4)"); done
+    MEDIAN=$(printf '%s\n' "${all[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    RATES=$(printf '%s\n' "${all[@]}" | sort -n | awk -v m="$MEDIAN" '{ v[NR] = $1 } END { printf "%d (%d-%d)", m, v[1], v[NR] }')
 }
 
 start_x
@@ -50,13 +64,13 @@ focus_main
 keys alt+a s
 wait_for 10 "training to start" steps_at_least 1
 sleep 1
-idle=$(rate 10)
-echo "fps: 100 x 100 square, 1 pattern per batch, 1 ms delay: $idle batches/s"
+rates; idle=$MEDIAN
+echo "fps: 100 x 100 square, 1 pattern per batch, 1 ms delay: $RATES batches/s"
 
 # Dragging all the time: a right drag (move along the view) back and forth.
 xdotool mousemove --window "$WID" 160 100 mousedown 3
 (
-    end=$((SECONDS + 11))
+    end=$((SECONDS + 4 * REPEAT + 2))
     y=100
     while [ "$SECONDS" -lt "$end" ]; do
         y=$(( y >= 250 ? 100 : y + 5 ))
@@ -66,10 +80,10 @@ xdotool mousemove --window "$WID" 160 100 mousedown 3
 ) &
 dragger=$!
 sleep 0.5
-dragging=$(rate 10)
+rates; dragging=$MEDIAN
 wait "$dragger" 2>/dev/null || true
 xdotool mouseup 3
-echo "fps: the same while dragging: $dragging batches/s"
+echo "fps: the same while dragging: $RATES batches/s"
 
 # The same map once it has unfolded: a freshly initialised map is a tangle of long lines,
 # a trained one a net of short ones, and drawing costs by the pixel.
@@ -87,8 +101,8 @@ keys Return
 closed "Parameters..."
 focus_main
 sleep 1
-trained=$(rate 10)
-echo "fps: the same after $(steps) steps (an unfolded map): $trained batches/s"
+rates
+echo "fps: the same after $(steps) steps (an unfolded map): $RATES batches/s"
 
 # How long a drag takes to show, with training stopped: a spatial map, one drag step,
 # then screenshots until the picture differs from the one before the step. A screenshot

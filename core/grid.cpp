@@ -1,10 +1,11 @@
 // The map grid, its initialisation and its training.
 //
 // Layout: one allocation holds the MapGrid header, its row table (height row pointers) and
-// the training batch's block boxes (bounds.h); a second holds every node, row r starting at
-// node r * width, so rows[0] is the block and node (r, c) is also rows[0][r * width + c].
-// grid_delete frees exactly these two. The boxes are scratch of training_batch: it rebuilds
-// them when it starts, so weights may be changed freely between batches.
+// the training scratch: the Gaussian factors of a step and the batch's cell index
+// (cells.h); a second holds every node, row r starting at node r * width, so rows[0] is the
+// block and node (r, c) is also rows[0][r * width + c]. grid_delete frees exactly these
+// two. The index is checked against the nodes when a batch starts, so weights may be
+// changed freely between batches.
 //
 // Training keeps three things true: it never allocates; the winner is the node nearest to
 // the pattern, the highest row and then the highest column among equal distances; and every
@@ -18,7 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/bounds.h"
+#include "core/cells.h"
 #include "core/pattern.h"
 #include "core/winner.h"
 
@@ -40,62 +41,164 @@ int64_t cutoff_from_reach(double e) {
     return static_cast<int64_t>(e);
 }
 
-// Gaussian factors of one step, one per distinct squared grid distance D, computed on first
-// use from the same expression. Small D (the usual radii) are remembered; larger ones are
-// computed each time.
-constexpr int64_t kFactorCache = 1024;
+int64_t step_cutoff(bool gaussian, double radius) {
+    return cutoff_from_reach(gaussian ? 3 * radius : radius);
+}
 
-struct GaussianFactors {
-    double denominator;  // 2 * radius^2
-    int64_t known_up_to; // entries [0, known_up_to) may be looked up
-    double value[kFactorCache];
-    bool known[kFactorCache];
+// The Gaussian factors of one step, one per distinct squared grid distance D, each from the
+// same expression. A step first computes those of every D its disc holds, so that its update
+// only looks them up; a D beyond the table (radii above 85) is computed where it is met.
+// Entries stamped with an older step are stale, so no step clears the table.
+constexpr int64_t kFactorTable = 65536;
+
+struct FactorTable {
+    int64_t size;  // entries: D from 0 to size - 1
+    uint32_t current;  // the stamp of this step's entries
+    double *value;
+    uint32_t *stamp;
+    int64_t *list;  // size + 1: the D a step computes
 };
 
-double gaussian_compute(const GaussianFactors &f, int64_t d) {
+struct GridScratch {
+    FactorTable factors;
+    CellIndex cells;
+};
+
+double gaussian_compute(double denominator, int64_t d) {
     // A radius of 0, or one so small that its square underflows, would give exp(-0/0) for
     // the winner: the profile has shrunk to the winner alone.
-    if (f.denominator == 0.0) return d == 0 ? 1.0 : 0.0;
-    return std::exp(-static_cast<double>(d) / f.denominator);
+    if (denominator == 0.0) return d == 0 ? 1.0 : 0.0;
+    return std::exp(-static_cast<double>(d) / denominator);
 }
 
-double gaussian_factor(GaussianFactors &f, int64_t d) {
-    if (d >= f.known_up_to) return gaussian_compute(f, d);
-    if (!f.known[d]) {
-        f.value[d] = gaussian_compute(f, d);
-        f.known[d] = true;
+// The largest b with b * b <= v, for 0 <= v < 2^63.
+int64_t isqrt(int64_t v) {
+    int64_t b = static_cast<int64_t>(std::sqrt(static_cast<double>(v)));
+    while (b > 0 && b * b > v) --b;
+    while ((b + 1) * (b + 1) <= v) ++b;
+    return b;
+}
+
+// Computes the factor of every D = a^2 + b^2 <= m2 with row offset a <= rows and column
+// offset b <= columns: exactly the distances the step's clipped disc holds.
+void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t columns,
+                     int64_t m2) {
+    if (++f.current == 0) {
+        std::memset(f.stamp, 0, static_cast<size_t>(f.size) * sizeof(uint32_t));
+        f.current = 1;
     }
-    return f.value[d];
+    int64_t n = 0;
+    for (int64_t a = 0; a <= rows; ++a) {
+        const int64_t a2 = a * a;
+        int64_t last = isqrt(m2 - a2);
+        if (last > columns) last = columns;
+        // (a, b) with b < a gives the D of (b, a), which this loop meets too when a is
+        // within the columns.
+        for (int64_t b = a <= columns ? a : 0; b <= last; ++b) {
+            const int64_t d = a2 + b * b;
+            if (d >= f.size) break;
+            // Without a branch: whether D is new this step is a coin toss at large radii.
+            f.list[n] = d;
+            n += f.stamp[d] != f.current;
+            f.stamp[d] = f.current;
+        }
+    }
+    for (int64_t j = 0; j < n; ++j) f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
 }
 
-void node_pull(MapNode &node, double px, double py, double pz, double k) {
-    node.x = node.x + k * (px - node.x);
-    node.y = node.y + k * (py - node.y);
-    node.z = node.z + k * (pz - node.z);
+inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
+    return d < f.size ? f.value[d] : gaussian_compute(denominator, d);
 }
 
-// Bytes of the header allocation: the record, the row table, up to 7 bytes to align the
-// boxes, the boxes. 0 when that does not fit in a size_t (only possible with 32 bits).
-size_t header_bytes(int32_t height, int32_t count) {
-    const size_t doubles = bounds_doubles(count);
-    if (doubles == 0) return 0;
-    const uint64_t table = static_cast<uint64_t>(height) * sizeof(MapNode *);
-    const uint64_t boxes = static_cast<uint64_t>(doubles) * sizeof(double);
-    const uint64_t total = sizeof(MapGrid) + table + 7 + boxes;
+// Notes a node the update is about to pull, before it moves.
+void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, double k) {
+    if (report->moved_count < report->capacity) {
+        MovedNode &m = report->moved[report->moved_count];
+        m.row = static_cast<int32_t>(r);
+        m.col = static_cast<int32_t>(c);
+        m.factor = k;
+        m.x = node.x;
+        m.y = node.y;
+        m.z = node.z;
+    }
+    ++report->moved_count;
+}
+
+// Pulls nodes first .. last of row r, dr2 its squared distance from the winner's row,
+// toward p. With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the row)
+// follows in the same pass; with kReport each node is noted in *report before it moves. The
+// batch's instances have no trace of the report.
+template <bool kGaussian, bool kCopy, bool kReport>
+void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64_t first,
+              int64_t last, int64_t win_col, int64_t dr2, double px, double py, double pz,
+              double rate, const FactorTable &factors, double denominator, StepReport *report) {
+    for (int64_t c = first; c <= last; ++c) {
+        double k = rate;
+        if (kGaussian) {
+            const int64_t d = (c - win_col) * (c - win_col) + dr2;
+            k = rate * factor_of(factors, denominator, d);
+        }
+        MapNode &n = row[c];
+        if (kReport) report_node(report, r, c, n, k);
+        const double x = n.x + k * (px - n.x);
+        const double y = n.y + k * (py - n.y);
+        const double z = n.z + k * (pz - n.z);
+        n.x = x;
+        n.y = y;
+        n.z = z;
+        if (kCopy) {
+            cx[c] = x;
+            cy[c] = y;
+            cz[c] = z;
+        }
+    }
+}
+
+int64_t factor_entries(int32_t width, int32_t height) {
+    const int64_t w = width - 1, h = height - 1;
+    const int64_t largest = w * w + h * h;
+    return largest + 1 < kFactorTable ? largest + 1 : kFactorTable;
+}
+
+size_t align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+
+// Bytes of the header allocation: the record, the row table, the scratch record, the factor
+// table and the cell index, each 8-byte aligned. 0 when that does not fit in a size_t.
+size_t header_bytes(int32_t width, int32_t height) {
+    const int32_t count = width * height;
+    const size_t cells = cells_bytes(count);
+    if (cells == 0) return 0;
+    const uint64_t factors = static_cast<uint64_t>(factor_entries(width, height));
+    const uint64_t total = align8(sizeof(MapGrid) + static_cast<uint64_t>(height) * sizeof(MapNode *)) +
+                           align8(sizeof(GridScratch)) +
+                           factors * (sizeof(double) + sizeof(uint32_t) + sizeof(int64_t)) +
+                           sizeof(int64_t) + 8 + cells;
     if (total > SIZE_MAX) return 0;
     return static_cast<size_t>(total);
 }
 
-NodeBounds grid_bounds(MapGrid *grid) {
-    uintptr_t at = reinterpret_cast<uintptr_t>(grid->rows + grid->height);
-    at = (at + 7) & ~static_cast<uintptr_t>(7);
-    return bounds_at(reinterpret_cast<double *>(at), grid->width * grid->height);
+GridScratch *grid_scratch(const MapGrid *grid) {
+    const size_t table = align8(sizeof(MapGrid) + static_cast<size_t>(grid->height) * sizeof(MapNode *));
+    return reinterpret_cast<GridScratch *>(reinterpret_cast<char *>(const_cast<MapGrid *>(grid)) + table);
 }
 
-// The nodes a training step moved lie in rows row_lo..row_hi, columns col_lo..col_hi.
-struct Touched {
-    int64_t row_lo, row_hi, col_lo, col_hi;
-};
+// Lays out the scratch after the row table (grid_create).
+void scratch_init(MapGrid *grid) {
+    GridScratch *s = grid_scratch(grid);
+    char *at = reinterpret_cast<char *>(s) + align8(sizeof(GridScratch));
+    FactorTable &f = s->factors;
+    f.size = factor_entries(grid->width, grid->height);
+    f.current = 0;
+    f.value = reinterpret_cast<double *>(at);
+    at += static_cast<size_t>(f.size) * sizeof(double);
+    f.list = reinterpret_cast<int64_t *>(at);
+    at += static_cast<size_t>(f.size + 1) * sizeof(int64_t);
+    f.stamp = reinterpret_cast<uint32_t *>(at);
+    at += static_cast<size_t>(f.size) * sizeof(uint32_t);
+    std::memset(f.stamp, 0, static_cast<size_t>(f.size) * sizeof(uint32_t));
+    at = reinterpret_cast<char *>(align8(reinterpret_cast<uintptr_t>(at)));
+    s->cells = cells_at(at, grid->width * grid->height);
+}
 
 double schedule(double initial, double decay, int32_t t) {
     if (decay > 0.0) return initial * std::pow(decay, static_cast<double>(t));
@@ -110,7 +213,7 @@ MapGrid *grid_create(int32_t width, int32_t height) {
     if (count > INT32_MAX) return nullptr;
     // Only a 32-bit size_t can overflow here.
     if (static_cast<uint64_t>(count) > SIZE_MAX / sizeof(MapNode)) return nullptr;
-    const size_t header = header_bytes(height, static_cast<int32_t>(count));
+    const size_t header = header_bytes(width, height);
     if (header == 0) return nullptr;
 
     MapGrid *grid = static_cast<MapGrid *>(g_allocate(header));
@@ -125,6 +228,7 @@ MapGrid *grid_create(int32_t width, int32_t height) {
     // header is aligned.
     grid->rows = reinterpret_cast<MapNode **>(grid + 1);
     for (int32_t r = 0; r < height; ++r) grid->rows[r] = nodes + static_cast<size_t>(r) * width;
+    scratch_init(grid);
     return grid;
 
 fail:
@@ -159,109 +263,126 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
 
 namespace {
 
-// Notes a node the update is about to pull, before it moves.
-void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, double k) {
-    if (report->moved_count < report->capacity) {
-        MovedNode &m = report->moved[report->moved_count];
-        m.row = static_cast<int32_t>(r);
-        m.col = static_cast<int32_t>(c);
-        m.factor = k;
-        m.x = node.x;
-        m.y = node.y;
-        m.z = node.z;
-    }
-    ++report->moved_count;
-}
-
-// The update half of a training step around the winner (index into the node block). With
-// kReport every node it pulls is noted in *report first; the batch's instance has no trace
-// of that.
-template <bool kReport>
-Touched train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
-                     double rate, bool gaussian, double radius, StepReport *report) {
-    const int32_t width = grid->width;
-    const int32_t height = grid->height;
+// The update half of a training step: pulls the nodes within m grid steps of the winner
+// (index into the node block) toward p, rows and then columns ascending. With `cells`, the
+// copy and the cells follow; with `report`, every node pulled is noted first (a reported
+// step keeps no cells).
+void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
+                  double rate, bool gaussian, double radius, int64_t m, CellIndex *cells,
+                  StepReport *report) {
+    const int64_t width = grid->width;
+    const int64_t height = grid->height;
     const int64_t win_row = winner / width;
     const int64_t win_col = winner % width;
-
-    const int64_t m = cutoff_from_reach(gaussian ? 3 * radius : radius);
     const int64_t m2 = m * m;
-    Touched t;
-    t.row_lo = win_row - m < 0 ? 0 : win_row - m;
-    t.row_hi = win_row + m >= height ? height - 1 : win_row + m;
-    t.col_lo = win_col - m < 0 ? 0 : win_col - m;
-    t.col_hi = win_col + m >= width ? width - 1 : win_col + m;
-    if (kReport) {
+    const int64_t row_lo = win_row - m < 0 ? 0 : win_row - m;
+    const int64_t row_hi = win_row + m >= height ? height - 1 : win_row + m;
+    const int64_t col_lo = win_col - m < 0 ? 0 : win_col - m;
+    const int64_t col_hi = win_col + m >= width ? width - 1 : win_col + m;
+    if (report) {
         report->winner_row = static_cast<int32_t>(win_row);
         report->winner_col = static_cast<int32_t>(win_col);
         report->cutoff = m;
         report->moved_count = 0;
     }
 
-    if (!gaussian) {
-        for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
-            MapNode *row = grid->rows[r];
-            const int64_t dr2 = (r - win_row) * (r - win_row);
-            for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
-                if ((c - win_col) * (c - win_col) + dr2 > m2) continue;
-                if (kReport) report_node(report, r, c, row[c], rate);
-                node_pull(row[c], px, py, pz, rate);
-            }
-        }
-        return t;
+    FactorTable &factors = grid_scratch(grid)->factors;
+    const double denominator = 2 * (radius * radius);
+    if (gaussian) {
+        const int64_t rows = win_row - row_lo > row_hi - win_row ? win_row - row_lo : row_hi - win_row;
+        const int64_t columns =
+            win_col - col_lo > col_hi - win_col ? win_col - col_lo : col_hi - win_col;
+        factors_prepare(factors, denominator, rows, columns, m2);
     }
-
-    GaussianFactors factors;
-    factors.denominator = 2 * (radius * radius);
-    factors.known_up_to = m2 < kFactorCache ? m2 + 1 : kFactorCache;
-    std::memset(factors.known, 0, static_cast<size_t>(factors.known_up_to));
-    for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
-        MapNode *row = grid->rows[r];
+    for (int64_t r = row_lo; r <= row_hi; ++r) {
         const int64_t dr2 = (r - win_row) * (r - win_row);
-        for (int64_t c = t.col_lo; c <= t.col_hi; ++c) {
-            const int64_t d = (c - win_col) * (c - win_col) + dr2;
-            if (d > m2) continue;
-            const double k = rate * gaussian_factor(factors, d);
-            if (kReport) report_node(report, r, c, row[c], k);
-            node_pull(row[c], px, py, pz, k);
+        // The disc's chord on this row: the columns with D <= m^2.
+        const int64_t chord = isqrt(m2 - dr2);
+        const int64_t first = win_col - chord > col_lo ? win_col - chord : col_lo;
+        const int64_t last = win_col + chord < col_hi ? win_col + chord : col_hi;
+        MapNode *row = grid->rows[r];
+        if (report) {
+            if (gaussian) {
+                row_pull<true, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                            win_col, dr2, px, py, pz, rate, factors,
+                                            denominator, report);
+            } else {
+                row_pull<false, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, report);
+            }
+            continue;
         }
+        if (!cells) {
+            if (gaussian) {
+                row_pull<true, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, nullptr);
+            } else {
+                row_pull<false, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                              win_col, dr2, px, py, pz, rate, factors,
+                                              denominator, nullptr);
+            }
+            continue;
+        }
+        const int64_t at = r * width;
+        if (gaussian) {
+            row_pull<true, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                        first, last, win_col, dr2, px, py, pz, rate, factors,
+                                        denominator, nullptr);
+        } else {
+            row_pull<false, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                         first, last, win_col, dr2, px, py, pz, rate, factors,
+                                         denominator, nullptr);
+        }
+        if (cells->built)
+            cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
     }
-    return t;
 }
 
-// A training step of a batch: the winner from the block boxes, then the boxes of the
-// blocks the update touched made exact again.
-void train_bounded(MapGrid *grid, const NodeBounds &bounds, double px, double py, double pz,
-                   double rate, bool gaussian, double radius) {
-    MapNode *nodes = grid->rows[0];
-    const int32_t count = grid->width * grid->height;
-    const int32_t winner = winner_search_bounded(bounds, nodes, count, px, py, pz);
-    const Touched t =
-        train_update<false>(grid, winner, px, py, pz, rate, gaussian, radius, nullptr);
-    // Rows ascend, so their block ranges do too; a block shared by two rows is done once.
-    int64_t next = 0;
-    for (int64_t r = t.row_lo; r <= t.row_hi; ++r) {
-        int64_t first = (r * grid->width + t.col_lo) / kBoundsBlock;
-        const int64_t last = (r * grid->width + t.col_hi) / kBoundsBlock;
-        if (first < next) first = next;
-        if (first > last) continue;
-        bounds_refresh(bounds, nodes, count, static_cast<int32_t>(first),
-                       static_cast<int32_t>(last));
-        next = last + 1;
-    }
+// A batch shorter than this, or a grid smaller, scans the nodes themselves: bringing the
+// copy in step costs about two scans.
+constexpr int32_t kIndexSteps = 8;
+constexpr int32_t kIndexNodes = 256;
+
+// A step whose square of reach holds more than 1/kDropShare of the nodes moves so many that
+// keeping the cells costs more than scanning the copy (a node that changes cell costs some
+// hundred times what scanning a node does); the cells are given up, and built again once
+// a step's square holds less than 1/kBuildShare.
+constexpr int64_t kDropShare = 64;
+constexpr int64_t kBuildShare = 128;
+
+// The cells read more than this many nodes per search on average when their lattice no
+// longer suits the map (all nodes drawn into a few cells): then a scan is cheaper.
+bool cells_crowded(const CellIndex &cells) {
+    constexpr int64_t kJudgedAfter = 64;  // searches
+    return cells.searches >= kJudgedAfter &&
+           cells.visited > cells.searches * (cells.count / 8 + 64);
 }
 
-// Below this many steps or nodes a batch is cheaper with full scans than with building the
-// boxes first (the building costs about one scan).
-constexpr int32_t kBoundedSteps = 4;
-constexpr int32_t kBoundedNodes = 256;
+// Whether this step searches the cells (keeping them) or scans the copy.
+bool step_uses_cells(CellIndex &cells, const MapGrid *grid, int64_t m) {
+    const int64_t side = 2 * m + 1;
+    const int64_t reach = (side < grid->height ? side : grid->height) *
+                          (side < grid->width ? side : grid->width);
+    const int64_t count = static_cast<int64_t>(grid->width) * grid->height;
+    if (cells.built) {
+        if (cells_crowded(cells)) cells.crowded = true;
+        if (cells.crowded || reach * kDropShare > count) cells.built = false;
+        return cells.built;
+    }
+    if (cells.crowded || reach * kBuildShare > count) return false;
+    cells_build(&cells, grid->rows[0], shape_is_spatial(app.params.shape));
+    return true;
+}
 
-// One training step on app: a pattern, the count, the schedules and the update. The batch
-// and the single step both run this, so that n single steps leave the map exactly as one
-// batch of n. `report` (or none) receives what the step did; without one, `bounds` (exact
-// for the current weights, or none) lets the winner search skip blocks. Both searches find
-// the same winner.
-void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
+// One training step on app: a pattern, the count, the schedules, the winner and the
+// update. The batch and the single step both run this, so that n single steps leave the map
+// exactly as one batch of n. With `cells` (the batch's, in step with the weights) the winner
+// is found through them or the copy and they are kept in step; `report` (or none, and then
+// no cells) receives what the step did, found by scanning every node. Every way finds the
+// same winner and computes the same weights.
+void step_run(MapGrid *grid, CellIndex *cells, StepReport *report) {
     double px, py, pz;
     pattern_generate(app.params.shape, g_random, &px, &py, &pz);
     // Saturates: past the last count the schedules keep their last value.
@@ -270,6 +391,7 @@ void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
     const double rate = learning_rate(t);
     const double radius = neighborhood_radius(t);
     const bool gaussian = app.params.neighborhood != 0;
+    const int64_t m = step_cutoff(gaussian, radius);
     if (report) {
         report->step = t;
         report->px = px;
@@ -277,14 +399,19 @@ void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
         report->pz = pz;
         report->rate = rate;
         report->radius = radius;
-        const int32_t winner =
-            winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
-        train_update<true>(grid, winner, px, py, pz, rate, gaussian, radius, report);
-    } else if (bounds) {
-        train_bounded(grid, *bounds, px, py, pz, rate, gaussian, radius);
-    } else {
-        grid_train(grid, px, py, pz, rate, gaussian, radius);
     }
+
+    const int32_t count = grid->width * grid->height;
+    int32_t winner;
+    if (!cells) {
+        winner = winner_search(grid->rows[0], count, px, py, pz);
+    } else if (step_uses_cells(*cells, grid, m) && std::isfinite(px) && std::isfinite(py) &&
+               std::isfinite(pz)) {
+        winner = cells_search(cells, px, py, pz);
+    } else {
+        winner = winner_search_copy(cells->x, cells->y, cells->z, count, px, py, pz);
+    }
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, report);
 }
 
 }  // namespace
@@ -292,7 +419,8 @@ void step_run(MapGrid *grid, const NodeBounds *bounds, StepReport *report) {
 void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
                 double radius) {
     const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
-    train_update<false>(grid, winner, px, py, pz, rate, gaussian, radius, nullptr);
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, step_cutoff(gaussian, radius),
+                 nullptr, nullptr);
 }
 
 double learning_rate(int32_t t) {
@@ -323,13 +451,12 @@ bool training_batch() {
     if (app.training == 0 || !app.grid) return false;
     const int32_t n = app.params.patterns_per_redraw;
     MapGrid *grid = app.grid;
-    const bool bounded = n >= kBoundedSteps && grid->width * grid->height >= kBoundedNodes;
-    NodeBounds bounds{};
-    if (bounded) {
-        bounds = grid_bounds(grid);
-        bounds_refresh(bounds, grid->rows[0], grid->width * grid->height, 0, bounds.blocks - 1);
+    CellIndex *cells = nullptr;
+    if (n >= kIndexSteps && grid->width * grid->height >= kIndexNodes) {
+        cells = &grid_scratch(grid)->cells;
+        cells_sync(cells, grid->rows[0], shape_is_spatial(app.params.shape));
     }
-    for (int32_t i = 0; i < n; ++i) step_run(grid, bounded ? &bounds : nullptr, nullptr);
+    for (int32_t i = 0; i < n; ++i) step_run(grid, cells, nullptr);
     return true;
 }
 

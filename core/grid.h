@@ -15,8 +15,9 @@ struct MapNode {
 
 // Node (r, c) is rows[r][c]. All nodes live in one block (rows[0] is its start, row r
 // begins at node r * width); the header with the row table is a second allocation, which
-// also holds training_batch's scratch (boxes around blocks of nodes, rebuilt by every
-// batch, so weights may be changed freely between batches).
+// also holds the training's scratch (a step's Gaussian factors, and training_batch's copy
+// of the weights sorted into cells, checked against the nodes by every batch, so weights
+// may be changed freely between batches).
 struct MapGrid {
     int32_t width;   // nodes per row
     int32_t height;  // number of rows

@@ -3,7 +3,7 @@
 // Each sample needs its best and its second-best matching node. A plain scan reads every
 // node per sample. Here the nodes are first sorted into the cells of a regular lattice in
 // pattern space, and each cell keeps the box around its nodes' actual weights. The search
-// uses the winner search's exact pruning (bounds.cpp) on those boxes: for a weight x in
+// uses the batch's winner search's exact pruning (cells.cpp) on those boxes: for a weight x in
 // [lo, hi] and a component p, the gap max(lo - p, p - hi, 0), each difference rounded once,
 // is at most |x - p| rounded (rounding is monotone), and squares and sums keep the order;
 // so a box whose bound is above the second-best distance so far holds neither of the two

@@ -1,5 +1,5 @@
-// The full winner search, one pass over every node: grid_train's, and the fallback of
-// the batch's search through block boxes (bounds.cpp).
+// The full winner search, one pass over every node: grid_train's, and the batch's when its
+// cells do not pay (cells.h), there over the compact copy of the weights.
 //
 // The visiting order (highest index first, strict "<") makes the winner the highest index
 // among the smallest distances. Both paths compute every distance with the same three
@@ -40,6 +40,27 @@ int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, d
     }
     return winner;
 }
+
+namespace {
+
+int32_t copy_search_portable(const double *x, const double *y, const double *z, int32_t count,
+                             double px, double py, double pz) {
+    double best = DBL_MAX;
+    int32_t winner = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        const double dx = x[i] - px;
+        const double dy = y[i] - py;
+        const double dz = z[i] - pz;
+        const double d = (dx * dx + dy * dy) + dz * dz;
+        if (d < best) {
+            best = d;
+            winner = i;
+        }
+    }
+    return winner;
+}
+
+}  // namespace
 
 #ifdef VANK_WINNER_AVX
 
@@ -130,12 +151,71 @@ __attribute__((target("avx2"))) int32_t winner_search_avx2(const MapNode *nodes,
     return winner;
 }
 
+// The copy eight nodes at a time, from the last down: a group of eight whose distances are
+// all at or above the best (nearly every group, once a near node has been seen) costs a
+// compare; the rare other one is resolved lane by lane from its highest index down.
+__attribute__((target("avx2"), always_inline)) inline __m256d copy_distances(
+    const double *x, const double *y, const double *z, __m256d px, __m256d py, __m256d pz) {
+    const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(x), px);
+    const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(y), py);
+    const __m256d dz = _mm256_sub_pd(_mm256_loadu_pd(z), pz);
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
+                         _mm256_mul_pd(dz, dz));
+}
+
+__attribute__((target("avx2"))) int32_t copy_search_avx2(const double *x, const double *y,
+                                                         const double *z, int32_t count,
+                                                         double px, double py, double pz) {
+    const __m256d vpx = _mm256_set1_pd(px);
+    const __m256d vpy = _mm256_set1_pd(py);
+    const __m256d vpz = _mm256_set1_pd(pz);
+    double best = DBL_MAX;
+    int32_t winner = 0;
+    __m256d vbest = _mm256_set1_pd(best);
+    alignas(32) double lane[8];
+    int32_t i = count;
+    while (i >= 8) {
+        i -= 8;
+        const __m256d low = copy_distances(x + i, y + i, z + i, vpx, vpy, vpz);
+        const __m256d high = copy_distances(x + i + 4, y + i + 4, z + i + 4, vpx, vpy, vpz);
+        const int hit = _mm256_movemask_pd(_mm256_cmp_pd(low, vbest, _CMP_LT_OQ)) |
+                        _mm256_movemask_pd(_mm256_cmp_pd(high, vbest, _CMP_LT_OQ));
+        if (!hit) continue;
+        _mm256_store_pd(lane, low);
+        _mm256_store_pd(lane + 4, high);
+        for (int j = 7; j >= 0; --j) {
+            if (lane[j] < best) {
+                best = lane[j];
+                winner = i + j;
+            }
+        }
+        vbest = _mm256_set1_pd(best);
+    }
+    for (--i; i >= 0; --i) {
+        const double dx = x[i] - px;
+        const double dy = y[i] - py;
+        const double dz = z[i] - pz;
+        const double d = (dx * dx + dy * dy) + dz * dz;
+        if (d < best) {
+            best = d;
+            winner = i;
+        }
+    }
+    return winner;
+}
+
 bool cpu_has_avx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
 
 }  // namespace
+
+int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
+                           double px, double py, double pz) {
+    if (cpu_has_avx2()) return copy_search_avx2(x, y, z, count, px, py, pz);
+    return copy_search_portable(x, y, z, count, px, py, pz);
+}
 
 int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py, double pz) {
     static bool ascending = false;
@@ -152,6 +232,11 @@ bool winner_search_vectorized() { return cpu_has_avx2(); }
 
 int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py, double pz) {
     return winner_search_portable(nodes, count, px, py, pz);
+}
+
+int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
+                           double px, double py, double pz) {
+    return copy_search_portable(x, y, z, count, px, py, pz);
 }
 
 bool winner_search_vectorized() { return false; }

@@ -12,6 +12,10 @@ struct MapNode;
 // overflowing). Every path returns the same index for the same nodes.
 int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py, double pz);
 
+// The same over a compact copy of the weights: one array per component, in node order.
+int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
+                           double px, double py, double pz);
+
 // The same with the portable path only.
 int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, double py,
                                double pz);

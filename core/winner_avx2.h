@@ -1,5 +1,5 @@
-// The four-node distance kernel shared by the vector winner searches (winner.cpp,
-// bounds.cpp). Only for x86 builds with GCC or clang; callers check the CPU first.
+// The four-node distance kernel of the vector winner search over the nodes (winner.cpp).
+// Only for x86 builds with GCC or clang; callers check the CPU first.
 #pragma once
 
 #include <immintrin.h>

@@ -3,7 +3,8 @@
 // and copying it to the window (FillRect + BitBlt). At the end the program prints each
 // redraw's time as a multiple of its floor (goal: at most 2 for the spatial map at
 // 1000 x 1000), and the coloured nets (depth shading, colour by stretch) as a multiple of
-// the plain net of the same map (goal: at most 2).
+// the plain net of the same map (goal: at most 2); with --benchmark_repetitions, of the
+// medians.
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
@@ -173,23 +174,29 @@ BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, and the time per iteration kept for the closing comparison:
-// with --benchmark_repetitions, the fastest repetition, the one least disturbed by other
-// work on the machine.
+// Console output as usual, and the time per iteration kept for the closing comparison: the
+// median of the repetitions when there are several (--benchmark_repetitions), which a shared
+// machine's bursts move least, else the one run.
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, double> times;  // by benchmark function name
 
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.run_name.function_name;
-            auto known = times.find(name);
-            const double t = run.GetAdjustedRealTime();
-            if (known == times.end() || t < known->second) times[name] = t;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median) {
+                medians[name] = true;
+                times[name] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration && !medians.count(name)) {
+                times[name] = run.GetAdjustedRealTime();
+            }
         }
     }
+
+private:
+    std::map<std::string, bool> medians;
 };
 
 }  // namespace

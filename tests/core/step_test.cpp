@@ -36,8 +36,8 @@ bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
 }
 
 // A batch of n and n single steps from the same start leave the same map, bit for bit.
-// The larger maps with n >= 4 take the batch's bounded winner search; the single step
-// always scans every node.
+// The larger maps with n >= 8 take the batch's searches (its copy of the weights, and its
+// cells where the radius is small); the single step always scans every node.
 TEST_F(StepTest, SingleStepsLeaveTheMapOfOneBatch) {
     const struct {
         PatternShape shape;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/bounds.h"
+#include "core/cells.h"
 #include "core/winner.h"
 #include "reference.h"
 #include "support.h"
@@ -18,6 +18,24 @@ using TrainTest = EngineTest;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+
+// The batch's index over `nodes`, built as a batch builds it.
+struct IndexFor {
+    std::vector<double> storage;
+    CellIndex cells;
+    IndexFor(const std::vector<MapNode> &nodes, bool spatial)
+        : storage(cells_bytes(static_cast<int32_t>(nodes.size())) / sizeof(double) + 1) {
+        cells = cells_at(storage.data(), static_cast<int32_t>(nodes.size()));
+        cells_build(&cells, nodes.data(), spatial);
+    }
+    int32_t copy_search(double px, double py, double pz) const {
+        return winner_search_copy(cells.x, cells.y, cells.z, cells.count, px, py, pz);
+    }
+};
+
+bool finite3(double x, double y, double z) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+}
 
 // Which nodes moved away from their start (1, 1, 1), as rows of '#' and '.', top row first.
 std::string moved_map(const MapGrid *grid) {
@@ -206,12 +224,13 @@ TEST_F(TrainTest, FastWinnerSearchAgreesWithThePlainScan) {
             // Consecutive calls read in both directions.
             EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
             EXPECT_EQ(winner_search(nodes.data(), count, px, py, pz), expected) << count;
-            // The batch's search through block boxes.
-            std::vector<double> storage(bounds_doubles(count));
-            const NodeBounds bounds = bounds_at(storage.data(), count);
-            bounds_refresh(bounds, nodes.data(), count, 0, bounds.blocks - 1);
-            EXPECT_EQ(winner_search_bounded(bounds, nodes.data(), count, px, py, pz), expected)
-                << count;
+            // The batch's searches: a scan of its copy of the weights, and its cells (for the
+            // finite patterns a batch gives them).
+            IndexFor index(nodes, trial % 2 == 1);
+            EXPECT_EQ(index.copy_search(px, py, pz), expected) << count;
+            if (finite3(px, py, pz)) {
+                EXPECT_EQ(cells_search(&index.cells, px, py, pz), expected) << count;
+            }
         }
     }
 }
@@ -233,12 +252,99 @@ TEST_F(TrainTest, PlainScanPicksTheHighestIndexOfTheSmallestDistance) {
         for (double x : c.x) nodes.push_back(MapNode{x, 0, 0, 0, 0, 0});
         const int32_t count = static_cast<int32_t>(nodes.size());
         EXPECT_EQ(winner_search_portable(nodes.data(), count, 0, 0, 0), c.winner);
-        std::vector<double> storage(bounds_doubles(count));
-        const NodeBounds bounds = bounds_at(storage.data(), count);
-        bounds_refresh(bounds, nodes.data(), count, 0, bounds.blocks - 1);
-        EXPECT_EQ(winner_search_bounded(bounds, nodes.data(), count, 0, 0, 0), c.winner);
+        IndexFor index(nodes, false);
+        EXPECT_EQ(index.copy_search(0, 0, 0), c.winner);
+        EXPECT_EQ(cells_search(&index.cells, 0, 0, 0), c.winner);
         EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
         EXPECT_EQ(winner_search(nodes.data(), count, 0, 0, 0), c.winner);
+    }
+}
+
+// The batch's cells against the plain scan on maps of the kinds a batch meets, while nodes
+// move between cells as the update moves them and while the weights change behind the
+// index's back (then the batch's check at its start puts it right), with patterns inside
+// the map, on ties and far outside.
+TEST_F(TrainTest, CellSearchAgreesWithThePlainScanWhileNodesMove) {
+    auto u = [] { return random_uniform(); };
+    const struct {
+        const char *what;
+        bool spatial;
+        int32_t count;
+        MapNode (*node)(int32_t i);
+    } cases[] = {
+        {"fresh flat map", false, 3000,
+         [](int32_t) { return MapNode{random_uniform() - 0.5, random_uniform() - 0.5, 0, 0, 0, 0}; }},
+        {"fresh spatial map", true, 3000,
+         [](int32_t) {
+             return MapNode{random_uniform() - 0.5, random_uniform() - 0.5, random_uniform() - 0.5,
+                            0, 0, 0};
+         }},
+        {"sphere surface", true, 2000,
+         [](int32_t) {
+             const double a = 6.283185307179586 * random_uniform(), b = 2 * random_uniform() - 1;
+             const double r = std::sqrt(1 - b * b);
+             return MapNode{r * std::cos(a), r * std::sin(a), b, 0, 0, 0};
+         }},
+        {"few distinct points: ties everywhere", false, 2500,
+         [](int32_t) {
+             return MapNode{(random_next() % 33 - 16) / 16.0, (random_next() % 33 - 16) / 16.0, 0, 0,
+                            0, 0};
+         }},
+        {"drawn into one point", false, 1000, [](int32_t) { return MapNode{0.25, -0.25, 0, 0, 0, 0}; }},
+        {"outliers and weights that are not finite", false, 2000,
+         [](int32_t i) {
+             if (i % 97 == 0) return MapNode{i % 2 ? 1e6 : -1e6, 3, 0, 0, 0, 0};
+             if (i % 89 == 0) return MapNode{kNaN, 0, 0, 0, 0, 0};
+             if (i % 83 == 0) return MapNode{0, kInf, 0, 0, 0, 0};
+             return MapNode{2 * random_uniform() - 1, 2 * random_uniform() - 1, 0, 0, 0, 0};
+         }},
+    };
+    for (const auto &c : cases) {
+        random_seed(7);
+        std::vector<MapNode> nodes(c.count);
+        for (int32_t i = 0; i < c.count; ++i) nodes[i] = c.node(i);
+        IndexFor index(nodes, c.spatial);
+        for (int round = 0; round < 5; ++round) {
+            for (int trial = 0; trial < 300; ++trial) {
+                double p[3];
+                for (double &v : p) {
+                    const int kind = random_next() % 5;
+                    v = kind == 0 ? (random_next() % 2 ? 50 : -50) * u()
+                        : kind == 1 ? (random_next() % 33 - 16) / 16.0
+                                    : 2 * u() - 1;
+                }
+                if (!c.spatial) p[2] = 0;
+                EXPECT_EQ(cells_search(&index.cells, p[0], p[1], p[2]),
+                          winner_search_portable(nodes.data(), c.count, p[0], p[1], p[2]))
+                    << c.what << ", round " << round;
+            }
+            if (round == 4) break;
+            // Rounds 0 and 2: training moves nodes toward a point (in round 2 some past it,
+            // out of the lattice's box) and the cells follow. Rounds 1 and 3: the weights
+            // change without the index knowing, a few within the lattice (the check at a
+            // batch's start moves them to their cells), or nearly all and far (it builds the
+            // cells anew).
+            const bool behind = round % 2 == 1;
+            const bool far = round >= 2;
+            const int32_t moves = round == 3 ? c.count : c.count / 20;
+            for (int32_t m = 0; m < moves; ++m) {
+                const int32_t i = random_next() % c.count;
+                MapNode &n = nodes[i];
+                const double k = (far ? 1.5 : 1) * u(), to = 2 * u() - 1;
+                n.x = n.x + k * (to - n.x);
+                n.y = n.y + k * (to - n.y);
+                if (c.spatial) n.z = n.z + k * (to - n.z);
+                if (m % 151 == 0) n.y = m % 2 ? kNaN : -kInf;
+                if (m % 157 == 0) n.y = 0.5;  // finite again
+                if (behind) continue;
+                index.cells.x[i] = n.x;
+                index.cells.y[i] = n.y;
+                index.cells.z[i] = n.z;
+                cells_moved(&index.cells, i, i);
+            }
+            if (behind) cells_sync(&index.cells, nodes.data(), c.spatial);
+            if (!index.cells.built) cells_build(&index.cells, nodes.data(), c.spatial);
+        }
     }
 }
 
@@ -297,6 +403,98 @@ TEST_F(TrainTest, EngineMatchesThePlainReferenceBitForBit) {
         EXPECT_EQ(app.steps, 10000);
         EXPECT_TRUE(same_weights(engine, app.grid))
             << c.shape << " radius " << c.radius << (c.damaged ? " damaged" : "");
+        grid_delete(engine);
+    }
+}
+
+// Weights a test writes between batches; both sides of the comparison get the same, from
+// a source of their own that each side starts afresh.
+uint32_t edit_state = 1;
+
+double edit_source() {
+    edit_state = edit_state * 1103515245u + 12345u;
+    return ((edit_state >> 8) & 0xFFFF) / 65536.0;
+}
+
+void edit_few(MapGrid *grid, int batch) {
+    MapNode *nodes = grid->rows[0];
+    nodes[17 + batch].x = 0.75;
+    nodes[300 * batch].y = -0.5;
+    nodes[1000].y = kNaN;
+    nodes[2000].z = kInf;
+    nodes[3000 + batch] = nodes[5000 - batch];
+}
+
+void edit_far(MapGrid *grid, int batch) {
+    edit_few(grid, batch);
+    grid->rows[0][2000 + batch].x = 40;  // the lattice no longer suits the map
+}
+
+void edit_randomize(MapGrid *grid, int) { grid_randomize(grid, edit_source, 0.5, 0.5, 0); }
+
+void edit_gather(MapGrid *grid, int) {
+    for (int32_t i = 0; i < grid->width * grid->height; ++i)
+        grid->rows[0][i] = MapNode{0.125, 0.125, 0, 0, 0, 0};
+}
+
+// A larger map and small radii, where a batch searches through its cells: the engine
+// against the plain reference step while the cells are built, given up and built again,
+// and while the weights change between batches behind the engine's back.
+TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
+    const struct {
+        const char *what;
+        PatternShape shape;
+        int32_t neighborhood;
+        double radius, radius_decay;
+        bool short_batches;  // every other batch only 5 steps, too short for the cells
+        void (*between)(MapGrid *grid, int batch);
+    } cases[] = {
+        {"fresh square", ShapeSquare, NeighborhoodGaussian, 0.9, -0.1, false, nullptr},
+        {"fresh sphere", ShapeSphere, NeighborhoodGaussian, 0.9, -0.1, false, nullptr},
+        {"rectangular cube", ShapeCube, NeighborhoodRectangular, 2.5, -0.1, false, nullptr},
+        {"radius from 20 to below 1: cells from mid-batch on", ShapeSquare, NeighborhoodGaussian,
+         20, -0.5, false, nullptr},
+        {"short batches in between", ShapeTriangle, NeighborhoodGaussian, 0.9, -0.1, true,
+         nullptr},
+        {"a few weights written between batches", ShapeSquare, NeighborhoodGaussian, 0.9, -0.1,
+         false, edit_few},
+        {"a weight put far outside between batches", ShapeSquare, NeighborhoodGaussian, 0.9,
+         -0.1, false, edit_far},
+        {"weights drawn anew between batches", ShapeCircle, NeighborhoodGaussian, 0.9, -0.1, true,
+         edit_randomize},
+        {"all nodes put on one point between batches", ShapeSquare, NeighborhoodRectangular, 1.5,
+         -0.1, false, edit_gather},
+    };
+    constexpr int kBatches = 3;
+    for (const auto &c : cases) {
+        auto start = [&]() {
+            app_reset();
+            app.params.width = 100;
+            app.params.height = 60;
+            app.params.shape = c.shape;
+            app.params.neighborhood = c.neighborhood;
+            app.params.radius = c.radius;
+            app.params.radius_decay = c.radius_decay;
+            random_seed(4242);
+            edit_state = 1;
+            ASSERT_EQ(map_initialize(), ErrOk);
+            app.training = 1;
+        };
+        auto length = [&](int batch) { return c.short_batches && batch % 2 ? 5 : 1000; };
+        start();
+        for (int b = 0; b < kBatches; ++b) {
+            app.params.patterns_per_redraw = length(b);
+            training_batch();
+            if (c.between) c.between(app.grid, b);
+        }
+        MapGrid *engine = app.grid;
+        app.grid = nullptr;
+        start();
+        for (int b = 0; b < kBatches; ++b) {
+            reference_batch(length(b));
+            if (c.between) c.between(app.grid, b);
+        }
+        EXPECT_TRUE(same_weights(engine, app.grid)) << c.what;
         grid_delete(engine);
     }
 }
