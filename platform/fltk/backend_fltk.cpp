@@ -109,9 +109,12 @@ public:
     int handle(int event) override;
 };
 
+// The lists are never destroyed: windows still listed when the process ends stay
+// reachable through them, instead of being reported as leaked once a static destructor
+// has freed the list but not what it pointed to.
 std::vector<HostWindow *> &hosts() {
-    static std::vector<HostWindow *> list;
-    return list;
+    static std::vector<HostWindow *> *list = new std::vector<HostWindow *>;
+    return *list;
 }
 
 bool started = false;
@@ -120,8 +123,8 @@ bool started = false;
 // one of its handlers (an open menu's loop, which can run the program's timers) would pull
 // it from under FLTK, so deletion waits until the layer's own wait has returned.
 std::vector<HostWindow *> &doomed() {
-    static std::vector<HostWindow *> list;
-    return list;
+    static std::vector<HostWindow *> *list = new std::vector<HostWindow *>;
+    return *list;
 }
 
 void setup_toolkit();
