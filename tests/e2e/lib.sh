@@ -99,11 +99,14 @@ steps_at_least() { [ "$(steps)" -ge "$1" ]; }
 # Saves the main window (client area and menu bar) as a picture.
 shot() { import -window "$WID" "$1"; }
 
-# The number of pure black pixels in a picture.
-black_pixels() {
-    convert "$1" -fill white +opaque black -fill black -opaque black \
+# The number of pixels of exactly the colour rrggbb in a picture.
+pixels_of() {
+    convert "$1" -fill white +opaque "#$2" -fill black -opaque "#$2" \
         -format '%[fx:round(w*h*(1-mean))]\n' info:
 }
+
+# The number of pure black pixels in a picture.
+black_pixels() { pixels_of "$1" 000000; }
 
 # The colour of one pixel as rrggbb.
 pixel_at() {
@@ -167,4 +170,32 @@ closed() {
     local pattern
     pattern="^$(printf '%s' "$1" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"
     wait_for 10 "\"$1\" to close" window_gone "$pattern"
+}
+
+# Settings > Grid/Shape...: the shape DOWN entries below the square in the list (3 the
+# sphere, 6 the cosine surface), on a map of W x H nodes. The list is opened from the
+# square, the start-up shape.
+choose_grid() {
+    focus_main
+    keys alt+s g
+    open_window "Grid/Shape..."
+    # shellcheck disable=SC2046
+    keys alt+s space $(printf 'Down %.0s' $(seq 1 "$1")) Return
+    dialog_field w "$2"
+    dialog_field h "$3"
+    keys Return
+    closed "Grid/Shape..."
+    focus_main
+}
+
+# Settings > Parameters...: PATTERNS between redraws and a DELAY in seconds.
+choose_pace() {
+    focus_main
+    keys alt+s p
+    open_window "Parameters..."
+    dialog_field p "$1"
+    dialog_field d "$2"
+    keys Return
+    closed "Parameters..."
+    focus_main
 }

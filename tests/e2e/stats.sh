@@ -8,12 +8,6 @@ VANK=$1
 OUT=$2
 . "$(dirname "$0")/lib.sh"
 
-# The number of pixels of exactly the colour rrggbb in a picture.
-colour_pixels() {
-    convert "$1" -fill black +opaque "#$2" -fill white -opaque "#$2" \
-        -format '%[fx:round(w*h*mean)]\n' info:
-}
-
 # Dark pixels (within 40 % of black) in the top HEIGHT rows of a picture: text.
 dark_pixels_on_top() {
     convert "$1" -crop "x$2+0+0" +repage -fuzz 40% -fill black -opaque black \
@@ -35,21 +29,8 @@ start_x
 start_vank stats
 
 # A cosine map of 20 x 20, 20 patterns per batch, 1 ms between batches, as in train.sh.
-keys alt+s g
-open_window "Grid/Shape..."
-keys alt+s space Down Down Down Down Down Down Return
-dialog_field w 20
-dialog_field h 20
-keys Return
-closed "Grid/Shape..."
-focus_main
-keys alt+s p
-open_window "Parameters..."
-dialog_field p 20
-dialog_field d 0.001
-keys Return
-closed "Parameters..."
-focus_main
+choose_grid 6 20 20
+choose_pace 20 0.001
 
 view_menu_shot "$WORK/menu-unchecked.png"
 keys alt+a s
@@ -76,7 +57,7 @@ import -window root "$WORK/both.png"
 convert "$WORK/both.png" -crop 810x550+25+25 +repage "$OUT/statistics.png"
 import -window "$STATS" "$WORK/stats.png"
 for colour in 005ac8 c8321e 008c46 963caa; do
-    n=$(colour_pixels "$WORK/stats.png" $colour)
+    n=$(pixels_of "$WORK/stats.png" $colour)
     [ "$n" -gt 20 ] || fail "only $n pixels of the curve colour #$colour in the statistics window"
 done
 # The figures: four rows of labels and values on top.

@@ -9,12 +9,6 @@ VANK=$1
 OUT=$2
 . "$(dirname "$0")/lib.sh"
 
-# The number of pixels of one colour (rrggbb) in a picture.
-pixels_of() {
-    convert "$1" -fill white +opaque "#$2" -fill black -opaque "#$2" \
-        -format '%[fx:round(w*h*(1-mean))]\n' info:
-}
-
 # Pixels neither white nor black nor the outline's grey: the colours of a coloured net.
 coloured_pixels() {
     convert "$1" -fill white -opaque black -opaque "#c0c0c0" -fill black +opaque white \
@@ -25,21 +19,8 @@ start_x
 start_vank step
 
 # Settings > Grid/Shape...: the sphere on a 20 x 20 map; 20 patterns per redraw, 1 ms.
-keys alt+s g
-open_window "Grid/Shape..."
-keys alt+s space Down Down Down Return
-dialog_field w 20
-dialog_field h 20
-keys Return
-closed "Grid/Shape..."
-focus_main
-keys alt+s p
-open_window "Parameters..."
-dialog_field p 20
-dialog_field d 0.001
-keys Return
-closed "Parameters..."
-focus_main
+choose_grid 3 20 20
+choose_pace 20 0.001
 
 # Before there is a map, Single Step makes one and trains its first step.
 keys alt+a p

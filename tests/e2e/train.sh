@@ -21,23 +21,10 @@ done
 log "started: title \"vank\", the square's outline and no map"
 
 # Settings > Grid/Shape...: the cosine surface on a 20 x 20 map.
-keys alt+s g
-open_window "Grid/Shape..."
-keys alt+s space Down Down Down Down Down Down Return
-dialog_field w 20
-dialog_field h 20
-keys Return
-closed "Grid/Shape..."
-focus_main
+choose_grid 6 20 20
 
 # Settings > Parameters...: 20 patterns per redraw, 1 ms between batches.
-keys alt+s p
-open_window "Parameters..."
-dialog_field p 20
-dialog_field d 0.001
-keys Return
-closed "Parameters..."
-focus_main
+choose_pace 20 0.001
 
 # Actions > Start Training.
 keys alt+a s
