@@ -12,29 +12,6 @@
 
 namespace {
 
-// Runs the program's own loop over everything that is ready now, without moving the clock.
-void run_loop() {
-    bool idle = false;
-    headless_set_idle_handler([&idle] {
-        if (!idle) PostMessageA(nullptr, WM_NULL, 0, 0);
-        idle = true;
-        return true;
-    });
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (idle && message.hwnd == nullptr && message.message == WM_NULL) break;
-        main_window_handle_message(&message);
-    }
-    headless_set_idle_handler(nullptr);
-}
-
-bool guide_checked() {
-    for (const HeadlessMenuItem &item : headless_menu_items(GetMenu(view.window)))
-        if (item.id == IDM_QUICK_GUIDE) return item.checked;
-    ADD_FAILURE() << "no Quick Guide item";
-    return false;
-}
-
 SCROLLINFO scroll_info() {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
@@ -118,11 +95,11 @@ TEST_F(GuideTest, TheParagraphsComeFromTheStringTableWithTheirMarksRead) {
 }
 
 TEST_F(GuideTest, TheItemOpensAndClosesTheWindowWithItsCheckMark) {
-    EXPECT_FALSE(guide_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_QUICK_GUIDE));
     open();
     HWND guide = guide_window();
     EXPECT_EQ(headless_window_title(guide), "vank quick guide");
-    EXPECT_TRUE(guide_checked());
+    EXPECT_TRUE(menu_item_checked(IDM_QUICK_GUIDE));
     RECT client;
     GetClientRect(guide, &client);
     EXPECT_EQ(client.right, kGuideClientWidth);
@@ -133,16 +110,16 @@ TEST_F(GuideTest, TheItemOpensAndClosesTheWindowWithItsCheckMark) {
     ASSERT_TRUE(headless_choose_menu(view.window, IDM_QUICK_GUIDE));
     run_loop();
     EXPECT_EQ(guide_window(), nullptr);
-    EXPECT_FALSE(guide_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_QUICK_GUIDE));
 
     // Its own close button closes it too, and the item opens it again.
     open();
     headless_close_window(guide_window());
     run_loop();
     EXPECT_EQ(guide_window(), nullptr);
-    EXPECT_FALSE(guide_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_QUICK_GUIDE));
     open();
-    EXPECT_TRUE(guide_checked());
+    EXPECT_TRUE(menu_item_checked(IDM_QUICK_GUIDE));
     EXPECT_EQ(position(), 0) << "a new window starts at the top";
 }
 
@@ -270,7 +247,7 @@ TEST_F(GuideTest, KeysOfTheMenuAndOfTheGuide) {
     run_loop();
     HWND guide = guide_window();
     ASSERT_NE(guide, nullptr);
-    EXPECT_TRUE(guide_checked());
+    EXPECT_TRUE(menu_item_checked(IDM_QUICK_GUIDE));
 
     headless_key(guide, VK_NEXT);
     run_loop();
@@ -294,7 +271,7 @@ TEST_F(GuideTest, KeysOfTheMenuAndOfTheGuide) {
     headless_key(guide, VK_F1);
     run_loop();
     EXPECT_EQ(guide_window(), nullptr);
-    EXPECT_FALSE(guide_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_QUICK_GUIDE));
 }
 
 // The main window's exit takes the guide with it; starting again finds it closed.
@@ -306,7 +283,7 @@ TEST_F(GuideTest, TheMainWindowsExitClosesTheGuide) {
     app_reset();
     ASSERT_EQ(main_window_start(nullptr, nullptr, SW_SHOW), 0);
     headless_pump();
-    EXPECT_FALSE(guide_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_QUICK_GUIDE));
     open();
-    EXPECT_TRUE(guide_checked());
+    EXPECT_TRUE(menu_item_checked(IDM_QUICK_GUIDE));
 }

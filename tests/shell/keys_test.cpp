@@ -12,22 +12,6 @@
 
 namespace {
 
-// Runs the program's loop over everything that is ready now, without moving the clock.
-void run_loop() {
-    bool idle = false;
-    headless_set_idle_handler([&idle] {
-        if (!idle) PostMessageA(nullptr, WM_NULL, 0, 0);
-        idle = true;
-        return true;
-    });
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (idle && message.hwnd == nullptr && message.message == WM_NULL) break;
-        main_window_handle_message(&message);
-    }
-    headless_set_idle_handler(nullptr);
-}
-
 // A black mark in the window's top left corner, which only a repaint removes.
 void mark_window() {
     HDC dc = GetDC(view.window);

@@ -14,6 +14,31 @@
 #include "shell/main_window.h"
 #include "view/render.h"
 
+// Runs the program's own loop (accelerators included) over everything that is ready now,
+// without moving the clock.
+inline void run_loop() {
+    bool idle = false;
+    headless_set_idle_handler([&idle] {
+        if (!idle) PostMessageA(nullptr, WM_NULL, 0, 0);
+        idle = true;
+        return true;
+    });
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (idle && message.hwnd == nullptr && message.message == WM_NULL) break;
+        main_window_handle_message(&message);
+    }
+    headless_set_idle_handler(nullptr);
+}
+
+// Whether the main menu's item `id` has its check mark.
+inline bool menu_item_checked(UINT id) {
+    for (const HeadlessMenuItem &item : headless_menu_items(GetMenu(view.window)))
+        if (item.id == id) return item.checked;
+    ADD_FAILURE() << "no menu item " << id;
+    return false;
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {

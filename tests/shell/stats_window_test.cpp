@@ -16,13 +16,6 @@
 
 namespace {
 
-bool statistics_checked() {
-    for (const HeadlessMenuItem &item : headless_menu_items(GetMenu(view.window)))
-        if (item.id == IDM_STATISTICS) return item.checked;
-    ADD_FAILURE() << "no Statistics item";
-    return false;
-}
-
 void run_for(uint32_t ms) {
     headless_advance_clock(ms);
     headless_pump();
@@ -66,12 +59,12 @@ std::vector<double> weights() {
 }  // namespace
 
 TEST_F(ShellTest, StatisticsOpensAndClosesFromTheMenuAndItsCloseBox) {
-    EXPECT_FALSE(statistics_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_STATISTICS));
     ASSERT_TRUE(headless_choose_menu(view.window, IDM_STATISTICS));
     headless_pump();
     ASSERT_NE(stats.window, nullptr);
     EXPECT_EQ(headless_window_title(stats.window), "vank statistics");
-    EXPECT_TRUE(statistics_checked());
+    EXPECT_TRUE(menu_item_checked(IDM_STATISTICS));
     RECT client;
     GetClientRect(stats.window, &client);
     EXPECT_GT(client.right, 300);
@@ -81,7 +74,7 @@ TEST_F(ShellTest, StatisticsOpensAndClosesFromTheMenuAndItsCloseBox) {
     ASSERT_TRUE(headless_choose_menu(view.window, IDM_STATISTICS));
     headless_pump();
     EXPECT_EQ(stats.window, nullptr);
-    EXPECT_FALSE(statistics_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_STATISTICS));
 
     // So does its close box; the main window stays.
     command(IDM_STATISTICS);
@@ -90,7 +83,7 @@ TEST_F(ShellTest, StatisticsOpensAndClosesFromTheMenuAndItsCloseBox) {
     headless_close_window(window);
     headless_pump();
     EXPECT_EQ(stats.window, nullptr);
-    EXPECT_FALSE(statistics_checked());
+    EXPECT_FALSE(menu_item_checked(IDM_STATISTICS));
     EXPECT_TRUE(window_is_live(view.window));
     int code = -1;
     EXPECT_FALSE(headless_quit_posted(&code)) << "closing it must not end the program";
