@@ -393,9 +393,13 @@ bool owner_origin(HWND owner, int *x, int *y) {
     return true;
 }
 
+}  // namespace
+
+int fltk_dialog_font_size(int point_size) { return dialog_font(point_size).size; }
+
 // Win32 places a dialog at its template's position from the owner's client origin. With
 // no owner it is centred on the screen; either way it stays on the screen.
-void place_window(Fl_Window *w, HWND owner, int dx, int dy) {
+void fltk_place_window(Fl_Window *w, HWND owner, int dx, int dy) {
     int x = 0, y = 0;
     if (owner_origin(owner, &x, &y)) {
         x += dx;
@@ -408,12 +412,6 @@ void place_window(Fl_Window *w, HWND owner, int dx, int dy) {
     y = std::max(0, std::min(y, Fl::h() - w->h()));
     w->position(x, y);
 }
-
-}  // namespace
-
-int fltk_dialog_font_size(int point_size) { return dialog_font(point_size).size; }
-
-void fltk_place_window(Fl_Window *w, HWND owner, int dx, int dy) { place_window(w, owner, dx, dy); }
 
 void dialog_backend_base_units(const char *font_name, int point_size, int *base_x,
                                int *base_y) {
@@ -441,8 +439,8 @@ bool dialog_backend_create(DialogRecord *d) {
     // Closing through the frame (where a window manager still offers it) is WM_CLOSE, which
     // the procedure decides about.
     f->window->callback(on_window, d->window);
-    place_window(f->window, d->owner, int(std::lround(d->source->x * d->base_x / 4.0)),
-                 int(std::lround(d->source->y * d->base_y / 8.0)));
+    fltk_place_window(f->window, d->owner, int(std::lround(d->source->x * d->base_x / 4.0)),
+                      int(std::lround(d->source->y * d->base_y / 8.0)));
     d->window->backend = f->window;
     f.release();
     return true;
