@@ -45,9 +45,10 @@ int64_t step_cutoff(bool gaussian, double radius) {
     return cutoff_from_reach(gaussian ? 3 * radius : radius);
 }
 
-// The Gaussian factors of one step, one per distinct squared grid distance D, each from the
-// same expression. A step first computes those of every D its disc holds, so that its update
-// only looks them up; a D beyond the table (radii above 85) is computed where it is met.
+// The Gaussian factors of one step, one per distinct key of the squared grid distance D
+// (D itself on the rectangular lattice, 4 D on the hexagonal one: core/lattice.h), each
+// from the same expression. A step first computes those of every D its disc holds, so that its update
+// only looks them up; a key beyond the table (radii above 85) is computed where it is met.
 // Entries stamped with an older step are stale, so no step clears the table.
 constexpr int64_t kFactorTable = 65536;
 
@@ -64,11 +65,12 @@ struct GridScratch {
     CellIndex cells;
 };
 
-double gaussian_compute(double denominator, int64_t d) {
+// The factor of key k (D = k * unit, exactly: see core/lattice.h).
+double gaussian_compute(double denominator, double unit, int64_t k) {
     // A radius of 0, or one so small that its square underflows, would give exp(-0/0) for
     // the winner: the profile has shrunk to the winner alone.
-    if (denominator == 0.0) return d == 0 ? 1.0 : 0.0;
-    return std::exp(-static_cast<double>(d) / denominator);
+    if (denominator == 0.0) return k == 0 ? 1.0 : 0.0;
+    return std::exp(-(static_cast<double>(k) * unit) / denominator);
 }
 
 // The largest b with b * b <= v, for 0 <= v < 2^63.
@@ -79,14 +81,33 @@ int64_t isqrt(int64_t v) {
     return b;
 }
 
-// Computes the factor of every D = a^2 + b^2 <= m2 with row offset a <= rows and column
-// offset b <= columns: exactly the distances the step's clipped disc holds.
-void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t columns,
-                     int64_t m2) {
+// Starts a step's factors: entries stamped before are stale from here on.
+void factors_begin(FactorTable &f) {
     if (++f.current == 0) {
         std::memset(f.stamp, 0, static_cast<size_t>(f.size) * sizeof(uint32_t));
         f.current = 1;
     }
+}
+
+// Notes key k for computing, once per step. Without a branch: whether a key is new this
+// step is a coin toss at large radii.
+inline void factors_note(FactorTable &f, int64_t &n, int64_t k) {
+    f.list[n] = k;
+    n += f.stamp[k] != f.current;
+    f.stamp[k] = f.current;
+}
+
+void factors_compute(FactorTable &f, double denominator, double unit, int64_t n) {
+    for (int64_t j = 0; j < n; ++j)
+        f.value[f.list[j]] = gaussian_compute(denominator, unit, f.list[j]);
+}
+
+// Rectangular lattice: computes the factor of every D = a^2 + b^2 <= m2 with row offset
+// a <= rows and column offset b <= columns: exactly the distances the step's clipped disc
+// holds (on a torus the offsets are the short ways round, at most half the sides).
+void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t columns,
+                     int64_t m2) {
+    factors_begin(f);
     int64_t n = 0;
     for (int64_t a = 0; a <= rows; ++a) {
         const int64_t a2 = a * a;
@@ -97,17 +118,34 @@ void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t c
         for (int64_t b = a <= columns ? a : 0; b <= last; ++b) {
             const int64_t d = a2 + b * b;
             if (d >= f.size) break;
-            // Without a branch: whether D is new this step is a coin toss at large radii.
-            f.list[n] = d;
-            n += f.stamp[d] != f.current;
-            f.stamp[d] = f.current;
+            factors_note(f, n, d);
         }
     }
-    for (int64_t j = 0; j < n; ++j) f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+    factors_compute(f, denominator, 1.0, n);
 }
 
-inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
-    return d < f.size ? f.value[d] : gaussian_compute(denominator, d);
+// Hexagonal lattice: the factor of every key x^2 + 3 y^2 <= reach with row offset y <= rows
+// and half-node column offset x <= columns, x of y's parity (an odd row offset shifts the
+// columns by half a node): a few more than the disc holds, never fewer.
+void factors_prepare_hex(FactorTable &f, double denominator, int64_t rows, int64_t columns,
+                         int64_t reach) {
+    factors_begin(f);
+    int64_t n = 0;
+    for (int64_t y = 0; y <= rows && 3 * y * y <= reach; ++y) {
+        const int64_t y3 = 3 * y * y;
+        int64_t last = isqrt(reach - y3);
+        if (last > columns) last = columns;
+        for (int64_t x = y & 1; x <= last; x += 2) {
+            const int64_t k = x * x + y3;
+            if (k >= f.size) break;
+            factors_note(f, n, k);
+        }
+    }
+    factors_compute(f, denominator, 0.25, n);
+}
+
+inline double factor_of(const FactorTable &f, double denominator, double unit, int64_t k) {
+    return k < f.size ? f.value[k] : gaussian_compute(denominator, unit, k);
 }
 
 // Notes a node the update is about to pull, before it moves.
@@ -124,25 +162,38 @@ void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, 
     ++report->moved_count;
 }
 
-// Pulls nodes first .. last of row r, dr2 its squared distance from the winner's row,
-// toward p. With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the row)
-// follows in the same pass; with kReport each node is noted in *report before it moves. The
-// batch's instances have no trace of the report.
-template <bool kGaussian, bool kCopy, bool kReport>
-void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64_t first,
-              int64_t last, int64_t win_col, int64_t dr2, double px, double py, double pz,
-              double rate, const FactorTable &factors, double denominator, StepReport *report) {
+// What every node of one step's update shares.
+struct Pull {
+    double px, py, pz;
+    double rate;
+    const FactorTable *factors;
+    double denominator;
+    double unit;  // D = key * unit
+    int64_t width;
+    int64_t win_col;
+    StepReport *report;
+};
+
+// Pulls nodes first .. last of row r toward p; row_term and dp (the rows' parity
+// difference) are the row's share of every key (core/lattice.h), which on the lattice
+// kType with edges kEdges gives each node's D. With kCopy the batch's copy of the weights
+// (cx, cy, cz, indexed like the row) follows in the same pass; with kReport each node is
+// noted in *report before it moves. The batch's instances have no trace of the report.
+template <int32_t kType, int32_t kEdges, bool kGaussian, bool kCopy, bool kReport>
+void row_pull(const Pull &p, MapNode *row, double *cx, double *cy, double *cz, int64_t r,
+              int64_t first, int64_t last, int64_t row_term, int64_t dp) {
+    const Lattice lattice{p.width, 0, kType, kEdges};
     for (int64_t c = first; c <= last; ++c) {
-        double k = rate;
+        double k = p.rate;
         if (kGaussian) {
-            const int64_t d = (c - win_col) * (c - win_col) + dr2;
-            k = rate * factor_of(factors, denominator, d);
+            const int64_t key = lattice_column_term(lattice, c - p.win_col, dp) + row_term;
+            k = p.rate * factor_of(*p.factors, p.denominator, p.unit, key);
         }
         MapNode &n = row[c];
-        if (kReport) report_node(report, r, c, n, k);
-        const double x = n.x + k * (px - n.x);
-        const double y = n.y + k * (py - n.y);
-        const double z = n.z + k * (pz - n.z);
+        if (kReport) report_node(p.report, r, c, n, k);
+        const double x = n.x + k * (p.px - n.x);
+        const double y = n.y + k * (p.py - n.y);
+        const double z = n.z + k * (p.pz - n.z);
         n.x = x;
         n.y = y;
         n.z = z;
@@ -154,9 +205,12 @@ void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64
     }
 }
 
+// Room for the largest key of either lattice: the hexagonal one's, (2 w + 1)^2 + 3 h^2 with
+// w and h the largest column and row offsets, is the larger.
 int64_t factor_entries(int32_t width, int32_t height) {
+    if (width > kFactorTable || height > kFactorTable) return kFactorTable;
     const int64_t w = width - 1, h = height - 1;
-    const int64_t largest = w * w + h * h;
+    const int64_t largest = (2 * w + 1) * (2 * w + 1) + 3 * h * h;
     return largest + 1 < kFactorTable ? largest + 1 : kFactorTable;
 }
 
@@ -224,6 +278,8 @@ MapGrid *grid_create(int32_t width, int32_t height) {
 
     grid->width = width;
     grid->height = height;
+    grid->lattice = LatticeRectangular;
+    grid->edges = EdgesOpen;
     // sizeof(MapGrid) is a multiple of a pointer's alignment, so the table right after the
     // header is aligned.
     grid->rows = reinterpret_cast<MapNode **>(grid + 1);
@@ -240,6 +296,13 @@ void grid_delete(MapGrid *grid) {
     if (!grid) return;
     std::free(grid->rows[0]);
     std::free(grid);
+}
+
+bool grid_set_lattice(MapGrid *grid, int32_t lattice, int32_t edges) {
+    if (!lattice_valid(lattice, edges, grid->width, grid->height)) return false;
+    grid->lattice = lattice;
+    grid->edges = edges;
+    return true;
 }
 
 void grid_set_allocator(void *(*allocate)(size_t)) {
@@ -263,7 +326,114 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
 
 namespace {
 
-// The update half of a training step: pulls the nodes within m grid steps of the winner
+// The runs of indices centre + lo .. centre + hi on a side of n nodes, ascending: clipped to
+// the side when its edges are open; round the cycle when they are wrapped, every index at
+// most once. A run that is not empty holds the centre (lo <= 0 <= hi). Returns the number
+// of runs (0 to 2) written to run[].
+int side_runs(int64_t centre, int64_t lo, int64_t hi, int64_t n, bool wrapped,
+              int64_t run[2][2]) {
+    if (lo > hi) return 0;
+    int64_t a = centre + lo, b = centre + hi;
+    if (!wrapped) {
+        if (a < 0) a = 0;
+        if (b >= n) b = n - 1;
+        if (a > b) return 0;
+        run[0][0] = a;
+        run[0][1] = b;
+        return 1;
+    }
+    if (b - a + 1 >= n) {
+        run[0][0] = 0;
+        run[0][1] = n - 1;
+        return 1;
+    }
+    if (a < 0 || b >= n) {
+        // The run reaches past one end (not both: it is shorter than the side); the part
+        // beyond continues at the other end.
+        run[0][0] = 0;
+        run[0][1] = a < 0 ? b : b - n;
+        run[1][0] = a < 0 ? a + n : a;
+        run[1][1] = n - 1;
+        return 2;
+    }
+    run[0][0] = a;
+    run[0][1] = b;
+    return 1;
+}
+
+// floor(a / 2) for any sign.
+inline int64_t floor_half(int64_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
+
+// One row's nodes through row_pull in the mode the step asks for.
+template <int32_t kType, int32_t kEdges>
+void row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
+                  int64_t first, int64_t last, int64_t row_term, int64_t dp) {
+    if (p.report) {
+        if (gaussian)
+            row_pull<kType, kEdges, true, false, true>(p, row, nullptr, nullptr, nullptr, r,
+                                                       first, last, row_term, dp);
+        else
+            row_pull<kType, kEdges, false, false, true>(p, row, nullptr, nullptr, nullptr, r,
+                                                        first, last, row_term, dp);
+        return;
+    }
+    if (!cells) {
+        if (gaussian)
+            row_pull<kType, kEdges, true, false, false>(p, row, nullptr, nullptr, nullptr, r,
+                                                        first, last, row_term, dp);
+        else
+            row_pull<kType, kEdges, false, false, false>(p, row, nullptr, nullptr, nullptr, r,
+                                                         first, last, row_term, dp);
+        return;
+    }
+    const int64_t at = r * p.width;
+    if (gaussian)
+        row_pull<kType, kEdges, true, true, false>(p, row, cells->x + at, cells->y + at,
+                                                   cells->z + at, r, first, last, row_term, dp);
+    else
+        row_pull<kType, kEdges, false, true, false>(p, row, cells->x + at, cells->y + at,
+                                                    cells->z + at, r, first, last, row_term, dp);
+    if (cells->built)
+        cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
+}
+
+// The update on the lattice kType with edges kEdges: the rows within reach of the winner,
+// ascending, and in each the run (or on a torus the runs) of columns within reach. On a
+// torus a run that would go round the whole side is the whole side once, each node then
+// taking its own short way; otherwise the run's nodes are all within reach the short way
+// round (a node with a shorter way round would be in the run twice, so the run would be
+// longer than the side).
+template <int32_t kType, int32_t kEdges>
+void update_rows(MapGrid *grid, const Pull &p, int64_t win_row, int64_t reach, bool gaussian,
+                 CellIndex *cells) {
+    const Lattice lattice{grid->width, grid->height, kType, kEdges};
+    const bool wrapped = kEdges == EdgesWrapped;
+    const bool hex = kType == LatticeHexagonal;
+    const int64_t win_col = p.win_col;
+    // Rows whose own term is within reach: 3 dr^2 (hexagonal) or dr^2 <= reach.
+    const int64_t dr_max = isqrt(hex ? reach / 3 : reach);
+    int64_t rows[2][2];
+    const int row_runs = side_runs(win_row, -dr_max, dr_max, grid->height, wrapped, rows);
+    for (int i = 0; i < row_runs; ++i) {
+        for (int64_t r = rows[i][0]; r <= rows[i][1]; ++r) {
+            const int64_t row_term = lattice_row_term(lattice, r - win_row);
+            if (row_term > reach) continue;
+            const int64_t s = isqrt(reach - row_term);
+            // Column offsets dc with the column term within s^2: |dc| <= s, or on the
+            // hexagonal lattice |2 dc + dp| <= s.
+            const int64_t dp = hex ? (r & 1) - (win_row & 1) : 0;
+            const int64_t lo = hex ? -floor_half(s + dp) : -s;
+            const int64_t hi = hex ? floor_half(s - dp) : s;
+            int64_t columns[2][2];
+            const int column_runs = side_runs(win_col, lo, hi, grid->width, wrapped, columns);
+            for (int j = 0; j < column_runs; ++j)
+                row_dispatch<kType, kEdges>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
+                                            columns[j][1], row_term, dp);
+        }
+    }
+}
+
+// The update half of a training step: pulls the nodes within the cut-off m of the winner
 // (index into the node block) toward p, rows and then columns ascending. With `cells`, the
 // copy and the cells follow; with `report`, every node pulled is noted first (a reported
 // step keeps no cells).
@@ -274,69 +444,55 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
     const int64_t height = grid->height;
     const int64_t win_row = winner / width;
     const int64_t win_col = winner % width;
-    const int64_t m2 = m * m;
-    const int64_t row_lo = win_row - m < 0 ? 0 : win_row - m;
-    const int64_t row_hi = win_row + m >= height ? height - 1 : win_row + m;
-    const int64_t col_lo = win_col - m < 0 ? 0 : win_col - m;
-    const int64_t col_hi = win_col + m >= width ? width - 1 : win_col + m;
     if (report) {
         report->winner_row = static_cast<int32_t>(win_row);
         report->winner_col = static_cast<int32_t>(win_col);
         report->cutoff = m;
         report->moved_count = 0;
     }
+    // Every node is nearer than width + height, so a larger cut-off reaches the same nodes;
+    // below it the keys stay far from overflowing.
+    const int64_t m_eff = m < width + height ? m : width + height;
+    const int32_t type = grid->lattice;
+    const bool wrapped = grid->edges == EdgesWrapped;
+    const int64_t reach = lattice_reach_key(type, m_eff);
 
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
+    const Pull p{px, py, pz, rate, &factors, denominator, lattice_unit(type), width, win_col,
+                 report};
     if (gaussian) {
-        const int64_t rows = win_row - row_lo > row_hi - win_row ? win_row - row_lo : row_hi - win_row;
-        const int64_t columns =
-            win_col - col_lo > col_hi - win_col ? win_col - col_lo : col_hi - win_col;
-        factors_prepare(factors, denominator, rows, columns, m2);
-    }
-    for (int64_t r = row_lo; r <= row_hi; ++r) {
-        const int64_t dr2 = (r - win_row) * (r - win_row);
-        // The disc's chord on this row: the columns with D <= m^2.
-        const int64_t chord = isqrt(m2 - dr2);
-        const int64_t first = win_col - chord > col_lo ? win_col - chord : col_lo;
-        const int64_t last = win_col + chord < col_hi ? win_col + chord : col_hi;
-        MapNode *row = grid->rows[r];
-        if (report) {
-            if (gaussian) {
-                row_pull<true, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
-                                            win_col, dr2, px, py, pz, rate, factors,
-                                            denominator, report);
-            } else {
-                row_pull<false, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
-                                             win_col, dr2, px, py, pz, rate, factors,
-                                             denominator, report);
-            }
-            continue;
-        }
-        if (!cells) {
-            if (gaussian) {
-                row_pull<true, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
-                                             win_col, dr2, px, py, pz, rate, factors,
-                                             denominator, nullptr);
-            } else {
-                row_pull<false, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
-                                              win_col, dr2, px, py, pz, rate, factors,
-                                              denominator, nullptr);
-            }
-            continue;
-        }
-        const int64_t at = r * width;
-        if (gaussian) {
-            row_pull<true, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
-                                        first, last, win_col, dr2, px, py, pz, rate, factors,
-                                        denominator, nullptr);
+        // The largest row and column offsets the step's reach meets.
+        int64_t rows, columns;
+        if (wrapped) {
+            rows = height / 2;
+            columns = type == LatticeHexagonal ? width : width / 2;
         } else {
-            row_pull<false, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
-                                         first, last, win_col, dr2, px, py, pz, rate, factors,
-                                         denominator, nullptr);
+            const int64_t up = win_row, down = height - 1 - win_row;
+            const int64_t left = win_col, right = width - 1 - win_col;
+            rows = up > down ? up : down;
+            columns = left > right ? left : right;
+            if (type == LatticeHexagonal) columns = 2 * columns + 1;
         }
-        if (cells->built)
-            cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
+        if (type == LatticeHexagonal) {
+            factors_prepare_hex(factors, denominator, rows, columns, reach);
+        } else {
+            if (rows > m_eff) rows = m_eff;
+            if (columns > m_eff) columns = m_eff;
+            factors_prepare(factors, denominator, rows, columns, reach);
+        }
+    }
+    if (type == LatticeHexagonal) {
+        if (wrapped)
+            update_rows<LatticeHexagonal, EdgesWrapped>(grid, p, win_row, reach, gaussian, cells);
+        else
+            update_rows<LatticeHexagonal, EdgesOpen>(grid, p, win_row, reach, gaussian, cells);
+    } else {
+        if (wrapped)
+            update_rows<LatticeRectangular, EdgesWrapped>(grid, p, win_row, reach, gaussian,
+                                                          cells);
+        else
+            update_rows<LatticeRectangular, EdgesOpen>(grid, p, win_row, reach, gaussian, cells);
     }
 }
 
@@ -436,8 +592,12 @@ void map_set_random(RandomSource random) { g_random = random ? random : random_u
 ErrorCode map_initialize() {
     MapGrid *grid = app.grid;
     if (!grid) {
-        grid = grid_create(app.params.width, app.params.height);
+        const TrainingParameters &params = app.params;
+        if (!lattice_valid(params.lattice, params.edges, params.width, params.height))
+            return ErrInit;
+        grid = grid_create(params.width, params.height);
         if (!grid) return ErrNoMemory;
+        grid_set_lattice(grid, params.lattice, params.edges);
         app.grid = grid;
     }
     const double range = app.params.weight_range;

@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MapGrid *copy = again ? map_file_read(again, &shape_again) : nullptr;
     if (again) std::fclose(again);
     if (!copy || shape_again != shape || copy->width != grid->width ||
-        copy->height != grid->height)
+        copy->height != grid->height || copy->lattice != grid->lattice ||
+        copy->edges != grid->edges)
         std::abort();
     grid_delete(copy);
     grid_delete(grid);
