@@ -170,30 +170,35 @@ struct Pull {
     double denominator;
     double unit;  // D = key * unit
     int64_t width;
-    int64_t win_col;
     StepReport *report;
 };
 
 // Pulls nodes first .. last of row r toward p; row_term and dp (the rows' parity
 // difference) are the row's share of every key (core/lattice.h), which on the lattice
-// kType with edges kEdges gives each node's D. With kCopy the batch's copy of the weights
-// (cx, cy, cz, indexed like the row) follows in the same pass; with kReport each node is
-// noted in *report before it moves. The batch's instances have no trace of the report.
-template <int32_t kType, int32_t kEdges, bool kGaussian, bool kCopy, bool kReport>
+// kType gives each node's D with the column difference c - win_col taken as it stands (on a
+// torus the caller passes the winner's column shifted by a whole width where the short way
+// goes round). With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the
+// row) follows in the same pass; with kReport each node is noted in *report before it
+// moves. The batch's instances have no trace of the report.
+template <int32_t kType, bool kGaussian, bool kCopy, bool kReport>
 void row_pull(const Pull &p, MapNode *row, double *cx, double *cy, double *cz, int64_t r,
-              int64_t first, int64_t last, int64_t row_term, int64_t dp) {
-    const Lattice lattice{p.width, 0, kType, kEdges};
+              int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
+    const Lattice lattice{p.width, 0, kType, EdgesOpen};
+    // In locals: a store to a weight could otherwise be taken to change them.
+    const double px = p.px, py = p.py, pz = p.pz, rate = p.rate;
+    const double denominator = p.denominator, unit = p.unit;
+    const FactorTable &factors = *p.factors;
     for (int64_t c = first; c <= last; ++c) {
-        double k = p.rate;
+        double k = rate;
         if (kGaussian) {
-            const int64_t key = lattice_column_term(lattice, c - p.win_col, dp) + row_term;
-            k = p.rate * factor_of(*p.factors, p.denominator, p.unit, key);
+            const int64_t key = lattice_column_term(lattice, c - win_col, dp) + row_term;
+            k = rate * factor_of(factors, denominator, unit, key);
         }
         MapNode &n = row[c];
         if (kReport) report_node(p.report, r, c, n, k);
-        const double x = n.x + k * (p.px - n.x);
-        const double y = n.y + k * (p.py - n.y);
-        const double z = n.z + k * (p.pz - n.z);
+        const double x = n.x + k * (px - n.x);
+        const double y = n.y + k * (py - n.y);
+        const double z = n.z + k * (pz - n.z);
         n.x = x;
         n.y = y;
         n.z = z;
@@ -365,36 +370,57 @@ int side_runs(int64_t centre, int64_t lo, int64_t hi, int64_t n, bool wrapped,
 inline int64_t floor_half(int64_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 
 // One row's nodes through row_pull in the mode the step asks for.
-template <int32_t kType, int32_t kEdges>
+template <int32_t kType>
 void row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
-                  int64_t first, int64_t last, int64_t row_term, int64_t dp) {
+                  int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
     if (p.report) {
         if (gaussian)
-            row_pull<kType, kEdges, true, false, true>(p, row, nullptr, nullptr, nullptr, r,
-                                                       first, last, row_term, dp);
+            row_pull<kType, true, false, true>(p, row, nullptr, nullptr, nullptr, r, first, last,
+                                               win_col, row_term, dp);
         else
-            row_pull<kType, kEdges, false, false, true>(p, row, nullptr, nullptr, nullptr, r,
-                                                        first, last, row_term, dp);
+            row_pull<kType, false, false, true>(p, row, nullptr, nullptr, nullptr, r, first,
+                                                last, win_col, row_term, dp);
         return;
     }
     if (!cells) {
         if (gaussian)
-            row_pull<kType, kEdges, true, false, false>(p, row, nullptr, nullptr, nullptr, r,
-                                                        first, last, row_term, dp);
+            row_pull<kType, true, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
+                                                last, win_col, row_term, dp);
         else
-            row_pull<kType, kEdges, false, false, false>(p, row, nullptr, nullptr, nullptr, r,
-                                                         first, last, row_term, dp);
+            row_pull<kType, false, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
+                                                 last, win_col, row_term, dp);
         return;
     }
     const int64_t at = r * p.width;
     if (gaussian)
-        row_pull<kType, kEdges, true, true, false>(p, row, cells->x + at, cells->y + at,
-                                                   cells->z + at, r, first, last, row_term, dp);
+        row_pull<kType, true, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at, r,
+                                           first, last, win_col, row_term, dp);
     else
-        row_pull<kType, kEdges, false, true, false>(p, row, cells->x + at, cells->y + at,
-                                                    cells->z + at, r, first, last, row_term, dp);
+        row_pull<kType, false, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at,
+                                            r, first, last, win_col, row_term, dp);
     if (cells->built)
         cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
+}
+
+// Columns first .. last of row r on a torus, cut where the short way round changes side:
+// in half-nodes the column difference is x = 2 (c - win_col) + dp (dp = 0 on the
+// rectangular lattice, whose x is then twice its difference), and x < -width goes round
+// to the right (the winner a width further left), x > width round to the left. Within
+// each piece the key is the open lattice's, from the shifted winner column.
+template <int32_t kType>
+void torus_columns(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
+                   int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
+    const int64_t w = p.width;
+    // The last column with x < -w, and the first with x > w.
+    const int64_t left_end = floor_half(2 * win_col - w - dp - 1);
+    const int64_t right_start = floor_half(2 * win_col + w - dp) + 1;
+    const int64_t piece[3][3] = {{first, left_end < last ? left_end : last, win_col - w},
+                                 {left_end + 1 > first ? left_end + 1 : first,
+                                  right_start - 1 < last ? right_start - 1 : last, win_col},
+                                 {right_start > first ? right_start : first, last, win_col + w}};
+    for (const auto &q : piece)
+        if (q[0] <= q[1])
+            row_dispatch<kType>(p, row, cells, gaussian, r, q[0], q[1], q[2], row_term, dp);
 }
 
 // The update on the lattice kType with edges kEdges: the rows within reach of the winner,
@@ -404,12 +430,11 @@ void row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, 
 // round (a node with a shorter way round would be in the run twice, so the run would be
 // longer than the side).
 template <int32_t kType, int32_t kEdges>
-void update_rows(MapGrid *grid, const Pull &p, int64_t win_row, int64_t reach, bool gaussian,
-                 CellIndex *cells) {
+void update_rows(MapGrid *grid, const Pull &p, int64_t win_row, int64_t win_col,
+                 int64_t reach, bool gaussian, CellIndex *cells) {
     const Lattice lattice{grid->width, grid->height, kType, kEdges};
     const bool wrapped = kEdges == EdgesWrapped;
     const bool hex = kType == LatticeHexagonal;
-    const int64_t win_col = p.win_col;
     // Rows whose own term is within reach: 3 dr^2 (hexagonal) or dr^2 <= reach.
     const int64_t dr_max = isqrt(hex ? reach / 3 : reach);
     int64_t rows[2][2];
@@ -426,9 +451,14 @@ void update_rows(MapGrid *grid, const Pull &p, int64_t win_row, int64_t reach, b
             const int64_t hi = hex ? floor_half(s - dp) : s;
             int64_t columns[2][2];
             const int column_runs = side_runs(win_col, lo, hi, grid->width, wrapped, columns);
-            for (int j = 0; j < column_runs; ++j)
-                row_dispatch<kType, kEdges>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
-                                            columns[j][1], row_term, dp);
+            for (int j = 0; j < column_runs; ++j) {
+                if (wrapped)
+                    torus_columns<kType>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
+                                         columns[j][1], win_col, row_term, dp);
+                else
+                    row_dispatch<kType>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
+                                        columns[j][1], win_col, row_term, dp);
+            }
         }
     }
 }
@@ -459,8 +489,7 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
 
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
-    const Pull p{px, py, pz, rate, &factors, denominator, lattice_unit(type), width, win_col,
-                 report};
+    const Pull p{px, py, pz, rate, &factors, denominator, lattice_unit(type), width, report};
     if (gaussian) {
         // The largest row and column offsets the step's reach meets.
         int64_t rows, columns;
@@ -482,18 +511,18 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
             factors_prepare(factors, denominator, rows, columns, reach);
         }
     }
-    if (type == LatticeHexagonal) {
-        if (wrapped)
-            update_rows<LatticeHexagonal, EdgesWrapped>(grid, p, win_row, reach, gaussian, cells);
-        else
-            update_rows<LatticeHexagonal, EdgesOpen>(grid, p, win_row, reach, gaussian, cells);
-    } else {
-        if (wrapped)
-            update_rows<LatticeRectangular, EdgesWrapped>(grid, p, win_row, reach, gaussian,
-                                                          cells);
-        else
-            update_rows<LatticeRectangular, EdgesOpen>(grid, p, win_row, reach, gaussian, cells);
-    }
+    if (type == LatticeHexagonal && wrapped)
+        update_rows<LatticeHexagonal, EdgesWrapped>(grid, p, win_row, win_col, reach, gaussian,
+                                                    cells);
+    else if (type == LatticeHexagonal)
+        update_rows<LatticeHexagonal, EdgesOpen>(grid, p, win_row, win_col, reach, gaussian,
+                                                 cells);
+    else if (wrapped)
+        update_rows<LatticeRectangular, EdgesWrapped>(grid, p, win_row, win_col, reach, gaussian,
+                                                      cells);
+    else
+        update_rows<LatticeRectangular, EdgesOpen>(grid, p, win_row, win_col, reach, gaussian,
+                                                   cells);
 }
 
 // A batch shorter than this, or a grid smaller, scans the nodes themselves: bringing the

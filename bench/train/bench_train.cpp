@@ -7,6 +7,10 @@
 // the square). Every 10,000 steps the map is made again from the same seed, so both sides
 // measure the same stretch of the schedules however many steps they manage.
 //
+// The same three 100 x 100 cases run on the hexagonal lattice, on the rectangular torus and
+// on the hexagonal torus; their line ends with their cost against the rectangular open
+// grid's case of the same radius.
+//
 // Before timing anything the program checks that engine and reference leave the same
 // weights bit for bit in every case, and exits non-zero if not. At the end it prints, per
 // case, the engine's steps per second, its nanoseconds per node and step, its speed-up over
@@ -37,6 +41,9 @@ struct Case {
     bool unfolded;
     int32_t check_steps;  // steps of the bit-for-bit check (the reference is slow on big maps)
     bool time_reference;
+    int32_t lattice = LatticeRectangular;
+    int32_t edges = EdgesOpen;
+    const char *base = nullptr;  // the rectangular open case this one is measured against
 };
 
 const Case kCases[] = {
@@ -47,7 +54,27 @@ const Case kCases[] = {
     {"Map300Unfolded", 300, 2.5, true, kWindow, false},
     {"Map1000", 1000, 2.5, false, 3000, true},
     {"Map1000Unfolded", 1000, 2.5, true, 3000, false},
+    {"HexStartup", 100, 2.5, false, 3000, false, LatticeHexagonal, EdgesOpen, "Startup"},
+    {"HexRadius10", 100, 10.0, false, 3000, false, LatticeHexagonal, EdgesOpen, "Radius10"},
+    {"HexRadius50", 100, 50.0, false, 3000, false, LatticeHexagonal, EdgesOpen, "Radius50"},
+    {"TorusStartup", 100, 2.5, false, 3000, false, LatticeRectangular, EdgesWrapped, "Startup"},
+    {"TorusRadius10", 100, 10.0, false, 3000, false, LatticeRectangular, EdgesWrapped,
+     "Radius10"},
+    {"TorusRadius50", 100, 50.0, false, 3000, false, LatticeRectangular, EdgesWrapped,
+     "Radius50"},
+    {"HexTorusStartup", 100, 2.5, false, 3000, false, LatticeHexagonal, EdgesWrapped,
+     "Startup"},
+    {"HexTorusRadius10", 100, 10.0, false, 3000, false, LatticeHexagonal, EdgesWrapped,
+     "Radius10"},
+    {"HexTorusRadius50", 100, 50.0, false, 3000, false, LatticeHexagonal, EdgesWrapped,
+     "Radius50"},
 };
+
+const Case *find_case(const char *name) {
+    for (const Case &c : kCases)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    std::abort();
+}
 
 void start_map(const Case &c) {
     app_reset();
@@ -55,6 +82,8 @@ void start_map(const Case &c) {
     app.params.height = c.side;
     app.params.patterns_per_redraw = kBatch;
     app.params.radius = c.radius;
+    app.params.lattice = c.lattice;
+    app.params.edges = c.edges;
     random_seed(kSeed);
     if (map_initialize() != ErrOk) {
         std::fprintf(stderr, "bench_train: cannot allocate the grid\n");
@@ -93,6 +122,21 @@ void run_case(benchmark::State &state, const Case &c, bool engine) {
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["nodes"] = static_cast<double>(c.side) * c.side;
     app_reset();
+}
+
+// The nodes a step of the case moves, on average over its first window of steps: a torus's
+// disc is never cut by an edge and the hexagonal lattice holds 2/sqrt(3) times the nodes in
+// a disc, so they do more work at the same radius.
+double moved_per_step(const Case &c) {
+    start_map(c);
+    int64_t moved = 0;
+    for (int32_t i = 0; i < kWindow; ++i) {
+        StepReport report{};
+        training_single_step(&report);
+        moved += report.moved_count;
+    }
+    app_reset();
+    return static_cast<double>(moved) / kWindow;
 }
 
 // True when engine and reference leave the same weights in every node after the case's
@@ -167,6 +211,12 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("engine and reference agree bit for bit in every case\n");
+    std::map<std::string, double> moved;
+    for (const Case &c : kCases)
+        if (c.base) {
+            moved[c.name] = moved_per_step(c);
+            moved[c.base] = moved_per_step(*find_case(c.base));
+        }
 
     for (const Case &c : kCases) {
         benchmark::RegisterBenchmark((std::string("BM_Engine_") + c.name).c_str(),
@@ -198,6 +248,12 @@ int main(int argc, char **argv) {
         if (startup != reporter.figures.end() && e.steps_per_s > 0 && c.side == 100)
             std::printf(", a step costs %.2f start-up steps",
                         startup->second.steps_per_s / e.steps_per_s);
+        const auto base = c.base ? reporter.figures.find(std::string("BM_Engine_") + c.base)
+                                 : reporter.figures.end();
+        if (base != reporter.figures.end() && e.steps_per_s > 0)
+            std::printf(", %.2f times the cost of %s for %.2f times its moved nodes",
+                        base->second.steps_per_s / e.steps_per_s, c.base,
+                        moved[c.name] / moved[c.base]);
         std::printf("\n");
     }
     return 0;
