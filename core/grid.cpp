@@ -616,6 +616,45 @@ double neighborhood_radius(int32_t t) {
     return schedule(app.params.radius, app.params.radius_decay, t);
 }
 
+bool schedule_decay_for(double initial, double final_value, int32_t steps, bool per_step_factor,
+                        double *decay) {
+    if (!(initial > 0) || !std::isfinite(initial) || !(final_value > 0) ||
+        !std::isfinite(final_value) || final_value > initial || steps < 1)
+        return false;
+    const double ratio = final_value / initial;
+    if (!per_step_factor) {
+        if (steps == 1) {
+            if (final_value != initial) return false;
+            *decay = 0;
+            return true;
+        }
+        *decay = std::log(ratio) / std::log(static_cast<double>(steps));
+        return true;
+    }
+    // pow(ratio, 1/steps) can be some ulps off, and the power of `steps` multiplies that:
+    // of the doubles around it, the one whose schedule lands nearest the final value.
+    double d = std::pow(ratio, 1.0 / steps);
+    if (!(d > 0)) return false;
+    const double t = static_cast<double>(steps);
+    double best = d, best_error = std::fabs(initial * std::pow(d, t) - final_value);
+    double below = d, above = d;
+    for (int i = 0; i < 8; ++i) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 2.0);
+        const double candidates[2] = {below, above};
+        for (double c : candidates) {
+            if (!(c > 0) || c > 1) continue;
+            const double error = std::fabs(initial * std::pow(c, t) - final_value);
+            if (error < best_error) {
+                best = c;
+                best_error = error;
+            }
+        }
+    }
+    *decay = best;
+    return true;
+}
+
 void map_set_random(RandomSource random) { g_random = random ? random : random_uniform; }
 
 ErrorCode map_initialize() {

@@ -81,6 +81,15 @@ void grid_train(MapGrid *grid, double px, double py, double pz, double rate, boo
 double learning_rate(int32_t t);
 double neighborhood_radius(int32_t t);
 
+// The decay with which the schedule of `initial` (learning_rate, neighborhood_radius) has
+// the value `final_value` at step `steps` (>= 1): with per_step_factor the factor d in (0, 1] with initial * d^steps =
+// final_value, otherwise the power-law exponent d <= 0 with initial * steps^d =
+// final_value. Returns false, leaving *decay alone, when no decay of that kind gets there:
+// a final value that is not finite, 0 or negative, or above the initial one; a power law
+// over one step to any other value than the initial one; a factor too small for a double.
+bool schedule_decay_for(double initial, double final_value, int32_t steps, bool per_step_factor,
+                        double *decay);
+
 // The Initialize command's core: creates a params.width x params.height grid of the
 // params' lattice when there is none (an existing one keeps its own size and lattice),
 // randomises it for the current shape and sets app.steps to 0. Returns ErrNoMemory, leaving
