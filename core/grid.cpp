@@ -259,11 +259,6 @@ void scratch_init(MapGrid *grid) {
     s->cells = cells_at(at, grid->width * grid->height);
 }
 
-double schedule(double initial, double decay, int32_t t) {
-    if (decay > 0.0) return initial * std::pow(decay, static_cast<double>(t));
-    return initial * std::pow(static_cast<double>(t), decay);
-}
-
 }  // namespace
 
 MapGrid *grid_create(int32_t width, int32_t height) {
@@ -608,12 +603,17 @@ void grid_train(MapGrid *grid, double px, double py, double pz, double rate, boo
                  nullptr, nullptr);
 }
 
+double schedule_value(double initial, double decay, int32_t t) {
+    if (decay > 0.0) return initial * std::pow(decay, static_cast<double>(t));
+    return initial * std::pow(static_cast<double>(t), decay);
+}
+
 double learning_rate(int32_t t) {
-    return schedule(app.params.learning_rate, app.params.learning_rate_decay, t);
+    return schedule_value(app.params.learning_rate, app.params.learning_rate_decay, t);
 }
 
 double neighborhood_radius(int32_t t) {
-    return schedule(app.params.radius, app.params.radius_decay, t);
+    return schedule_value(app.params.radius, app.params.radius_decay, t);
 }
 
 bool schedule_decay_for(double initial, double final_value, int32_t steps, bool per_step_factor,

@@ -81,6 +81,10 @@ void grid_train(MapGrid *grid, double px, double py, double pz, double rate, boo
 double learning_rate(int32_t t);
 double neighborhood_radius(int32_t t);
 
+// A schedule's value at step t from its initial value and decay, as those two compute it:
+// initial * decay^t for a decay above 0, initial * t^decay otherwise.
+double schedule_value(double initial, double decay, int32_t t);
+
 // The decay with which the schedule of `initial` (learning_rate, neighborhood_radius) has
 // the value `final_value` at step `steps` (>= 1): with per_step_factor the factor d in (0, 1] with initial * d^steps =
 // final_value, otherwise the power-law exponent d <= 0 with initial * steps^d =

@@ -87,6 +87,23 @@
 #define IDS_STATS_NO_MAP 39
 
 /* The program's icon (Windows; drawn by the build into vank.ico) */
+/* Lattices and schedules: Grid/Shape's lattice and edges lists, and the Schedule dialog
+   that the Parameters dialog opens. */
+#define IDC_LATTICE 1027
+#define IDC_EDGES 1028
+#define IDC_SCHEDULE 1048
+#define IDD_SCHEDULE 772
+#define IDC_FINAL_RATE 1060
+#define IDC_FINAL_RADIUS 1061
+#define IDC_SCHEDULE_STEPS 1062
+#define IDC_DECAY_KIND 1063
+#define IDS_LATTICE_FIRST 70 /* 70..71: the lattice names in LatticeType order */
+#define IDS_EDGES_FIRST 72   /* 72..73: the edges in LatticeEdges order */
+#define IDS_HEX_TORUS_ODD 74
+#define IDS_DECAY_FACTOR 75
+#define IDS_DECAY_POWER 76
+#define IDS_SCHEDULE_UNREACHABLE 77
+
 #define IDI_VANK 1
 
 #endif

@@ -138,6 +138,11 @@ TEST(VankResources, Strings) {
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
         {39, "none"},
+        {70, "rectangular"}, {71, "hexagonal"}, {72, "open"}, {73, "wrapped"},
+        {74, "a hexagonal map with wrapped edges needs an even height"},
+        {75, "per-step factor"}, {76, "power law"},
+        {77, "these final values cannot be reached: each must be above 0 and at most the "
+             "initial one, and a power law needs at least 2 steps to change a value"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
@@ -265,7 +270,7 @@ void expect_dialog(unsigned id, const char *caption, int cx, int cy,
 }
 
 TEST(VankResources, GridShapeDialog) {
-    expect_dialog(IDD_GRID_SHAPE, "Grid/Shape...", 155, 67,
+    expect_dialog(IDD_GRID_SHAPE, "Grid/Shape...", 155, 93,
                   {
                       {Label, IDC_STATIC, "&Shape of pattern region:", 5, 7, 90, 12},
                       {DropList, 1024, nullptr, 95, 5, 55, 150},
@@ -273,8 +278,28 @@ TEST(VankResources, GridShapeDialog) {
                       {NumberEdit, 1025, nullptr, 95, 18, 55, 12},
                       {Label, IDC_STATIC, "Map &height:", 5, 33, 90, 12},
                       {NumberEdit, 1026, nullptr, 95, 31, 55, 12},
-                      {DefaultButton, IDOK, "&OK", 5, 49, 70, 13},
-                      {Button, IDCANCEL, "&Cancel", 80, 49, 70, 13},
+                      {Label, IDC_STATIC, "&Lattice:", 5, 46, 90, 12},
+                      {DropList, IDC_LATTICE, nullptr, 95, 44, 55, 150},
+                      {Label, IDC_STATIC, "&Edges:", 5, 59, 90, 12},
+                      {DropList, IDC_EDGES, nullptr, 95, 57, 55, 150},
+                      {DefaultButton, IDOK, "&OK", 5, 75, 70, 13},
+                      {Button, IDCANCEL, "&Cancel", 80, 75, 70, 13},
+                  });
+}
+
+TEST(VankResources, ScheduleDialog) {
+    expect_dialog(IDD_SCHEDULE, "Schedule...", 175, 75,
+                  {
+                      {Label, IDC_STATIC, "Final &learning rate:", 5, 7, 105, 12},
+                      {Edit, IDC_FINAL_RATE, nullptr, 115, 5, 55, 12},
+                      {Label, IDC_STATIC, "Final &radius:", 5, 20, 105, 12},
+                      {Edit, IDC_FINAL_RADIUS, nullptr, 115, 18, 55, 12},
+                      {Label, IDC_STATIC, "At &step:", 5, 33, 105, 12},
+                      {NumberEdit, IDC_SCHEDULE_STEPS, nullptr, 115, 31, 55, 12},
+                      {Label, IDC_STATIC, "&Kind of decay:", 5, 46, 105, 12},
+                      {DropList, IDC_DECAY_KIND, nullptr, 115, 44, 55, 150},
+                      {DefaultButton, IDOK, "&OK", 5, 57, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 57, 80, 13},
                   });
 }
 
@@ -312,9 +337,10 @@ TEST(VankResources, ParametersDialog) {
         controls.push_back({r.kind, r.id, nullptr, 115, 5 + 13 * row, 55, r.kind == DropList ? 150 : 12});
         ++row;
     }
-    controls.push_back({DefaultButton, IDOK, "&OK", 5, 114, 80, 13});
-    controls.push_back({Button, IDCANCEL, "&Cancel", 90, 114, 80, 13});
-    expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 132, controls);
+    controls.push_back({Button, IDC_SCHEDULE, "&Schedule...", 115, 109, 55, 13});
+    controls.push_back({DefaultButton, IDOK, "&OK", 5, 127, 80, 13});
+    controls.push_back({Button, IDCANCEL, "&Cancel", 90, 127, 80, 13});
+    expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 145, controls);
 }
 
 // The About box gives the version of CMakeLists.txt's project(), the one place it is set.
