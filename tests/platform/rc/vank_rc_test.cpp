@@ -408,7 +408,7 @@ TEST(VankResources, IconAndVersionInformationForWindows) {
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(772), nullptr);
+    EXPECT_EQ(rc_find_dialog(773), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
