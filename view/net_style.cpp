@@ -133,6 +133,12 @@ double median_length2(const MapGrid *grid) {
             if (c > 0 && std::isfinite(lists.length2[n])) ++n;
             if (r > 0) lists.length2[n] = squared_length(grid->rows[r - 1][c], node);
             if (r > 0 && std::isfinite(lists.length2[n])) ++n;
+            // The zigzag's link to the row below (draw.h).
+            const int32_t below = r > 0 && grid_draws_zigzags(grid)
+                                      ? grid_zigzag_column(width, c + (r & 1), r - 1)
+                                      : -1;
+            if (below >= 0) lists.length2[n] = squared_length(grid->rows[r - 1][below], node);
+            if (below >= 0 && std::isfinite(lists.length2[n])) ++n;
         }
     if (n == 0) return NAN;
     double *first = &lists.length2[0];
@@ -163,7 +169,10 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
     if (width < 1 || height < 1) return true;
     const size_t w = size_t(width), h = size_t(height);
     const size_t nodes = w * h;
-    const size_t links = (w - 1) * h + w * (h - 1);
+    // With the hexagonal lattice's zigzags, up to one more link per node of a row above the
+    // first.
+    const size_t links =
+        (w - 1) * h + w * (h - 1) + (grid_draws_zigzags(grid) ? w * (h - 1) : 0);
     const bool depth = style.depth_shading && camera;
     const bool stretch = style.colour_by_stretch;
     Lists &l = lists;
@@ -223,6 +232,14 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
         for (size_t c = 1; c < w; ++c) add(r * w + c - 1, r * w + c);
     for (size_t c = w; c-- > 0;)
         for (size_t r = 1; r < h; ++r) add((r - 1) * w + c, r * w + c);
+    if (grid_draws_zigzags(grid))
+        for (int32_t z = width; z >= 0; --z)
+            for (int32_t r = 1; r < height; ++r) {
+                const int32_t a = grid_zigzag_column(width, z, r - 1);
+                const int32_t b = grid_zigzag_column(width, z, r);
+                if (a >= 0 && b >= 0)
+                    add(size_t(r - 1) * w + size_t(a), size_t(r) * w + size_t(b));
+            }
 
     // Counting sort, stable: equal keys keep the plain net's order.
     const int keys = depth ? kMaxKeys : kHues;
