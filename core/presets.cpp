@@ -33,6 +33,14 @@ constexpr TrainingParameters kCosine = {
     ShapeCosine, 30, 30, 0.5, 0.6, -0.2, NeighborhoodGaussian, 15.0, -0.25, 100, 0.01};
 constexpr TrainingParameters kLarge = {
     ShapeSquare, 100, 100, 0.5, 0.6, 0.99994, NeighborhoodGaussian, 30.0, 0.99993, 250, 0.01};
+// The lattices: the hexagonal net has no preferred diagonal; the torus has no edges, and on
+// the sphere it wraps round without a seam (its TE counts the neighbours round the edges).
+constexpr TrainingParameters kHexagonal = {
+    ShapeSquare, 20, 20, 0.5, 0.6, -0.3, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01,
+    LatticeHexagonal, EdgesOpen};
+constexpr TrainingParameters kTorus = {
+    ShapeSphere, 30, 30, 0.5, 0.6, -0.3, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01,
+    LatticeRectangular, EdgesWrapped};
 
 }  // namespace
 
@@ -42,6 +50,8 @@ const TrainingPreset kPresets[] = {
     {"cube", "Cube 20 x 20", kCube, 20000},
     {"cosine", "Cosine 30 x 30", kCosine, 30000},
     {"large", "Large: 100 x 100 square", kLarge, 50000},
+    {"hexagonal", "Hexagonal 20 x 20 square", kHexagonal, 20000},
+    {"torus", "Torus 30 x 30 on the sphere", kTorus, 30000},
 };
 
 const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);
@@ -56,6 +66,7 @@ const TrainingPreset *preset_find(const char *key) {
 void preset_apply(const TrainingPreset *preset) {
     app.params = preset->params;
     const MapGrid *grid = app.grid;
-    if (grid != nullptr && (grid->width != app.params.width || grid->height != app.params.height))
+    if (grid != nullptr && (grid->width != app.params.width || grid->height != app.params.height ||
+                            grid->lattice != app.params.lattice || grid->edges != app.params.edges))
         app_set_grid(nullptr);
 }

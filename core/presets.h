@@ -23,6 +23,6 @@ extern const int32_t kPresetCount;
 const TrainingPreset *preset_find(const char *key);
 
 // Sets every one of app.params to the preset's values and, as the Grid/Shape dialog does,
-// discards the current map when its size differs from the preset's. A map of the same size
+// discards the current map when its size or lattice differs from the preset's. A map of the same size
 // stays, with its step count: Initialize starts it afresh.
 void preset_apply(const TrainingPreset *preset);

@@ -156,7 +156,7 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
         {{"--preset", "Sphere 20 x 20"},
          "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
-         "large; --preset list prints them)"},
+         "large, hexagonal, torus; --preset list prints them)"},
         {{"--preset"}, "vank-train: --preset needs a value"},
         {{"--lattice-type", "tri"}, "vank-train: --lattice-type 'tri' is not rect or hex"},
         {{"--edges", "round"}, "vank-train: --edges 'round' is not open or wrapped"},

@@ -39,6 +39,8 @@ const char kStoppedMenu[] =
     "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps)\n"
     "581 &Sphere 20 x 20 (30,000 steps)\n582 C&ube 20 x 20 (20,000 steps)\n"
     "583 &Cosine 30 x 30 (30,000 steps)\n584 &Large: 100 x 100 square (50,000 steps)\n"
+    "585 &Hexagonal 20 x 20 square (20,000 steps)\n"
+    "586 &Torus 30 x 30 on the sphere (30,000 steps)\n"
         "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
@@ -53,6 +55,8 @@ const char kTrainingMenu[] =
     "581 &Sphere 20 x 20 (30,000 steps) grey\n582 C&ube 20 x 20 (20,000 steps) grey\n"
     "583 &Cosine 30 x 30 (30,000 steps) grey\n"
     "584 &Large: 100 x 100 square (50,000 steps) grey\n"
+    "585 &Hexagonal 20 x 20 square (20,000 steps) grey\n"
+    "586 &Torus 30 x 30 on the sphere (30,000 steps) grey\n"
         "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
