@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures with vank-train: docs/screenshot.png, a 20 x 20 map that has
 # learned the cosine surface, and docs/unfolding.gif with docs/unfolding-strip.png, a 20 x 20
-# map unfolding over the sphere, from frames written by vank-train --frames.
+# map unfolding over the sphere, from frames written by vank-train --frames, and
+# docs/hexagonal.png, the hexagonal preset's map.
 #
 # Usage: scripts/pictures.sh [--out DIR] [path/to/vank-train]
 #   --out DIR    write the pictures there instead of docs/ (the tests do, into the build)
@@ -58,4 +59,8 @@ convert -delay 12 "${frames[@]:0:${#frames[@]}-1}" -delay 200 "$last" -loop 0 -s
 convert "$work/early/frame-000001.png" "$work/early/frame-000005.png" \
   "$work/early/frame-000050.png" "$work/late/frame-000008.png" "$work/late/frame-000040.png" \
   +append -strip "$out/unfolding-strip.png"
-echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png"
+# The hexagonal lattice: its preset, whose net of triangles shows each node's six
+# neighbours.
+"$train" --preset hexagonal --seed 1 --view 320x320 --quiet --png "$out/hexagonal.png"
+echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png," \
+  "$out/hexagonal.png"

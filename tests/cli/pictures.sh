@@ -12,4 +12,5 @@ bash "$script" --out "$out" "$train" || fail "pictures.sh ended with exit code $
 frames=$(identify "$out/unfolding.gif" | wc -l)
 [ "$frames" -eq 25 ] || fail "unfolding.gif has $frames frames, expected 25"
 [ "$(identify -format '%wx%h' "$out/unfolding-strip.png")" = 1200x240 ] || fail "strip size"
+[ "$(identify -format '%wx%h' "$out/hexagonal.png")" = 320x320 ] || fail "hexagonal.png size"
 echo "pictures: ok ($out)"
