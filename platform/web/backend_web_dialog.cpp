@@ -300,7 +300,6 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
     g_chooser = nullptr;
     web_page_chooser_close(wait.serial);
     if (blocked && window_is_live(blocked)) --blocked->modal_dialogs;
-    fprintf(stderr, "DBG chooser answered=%d chosen=%d text=%s\n", wait.answered, wait.chosen, wait.text.c_str());
     if (!wait.answered || !wait.chosen) return std::nullopt;
     const std::string name = file_part(web_cp1252_of(wait.text));
     if (name.empty()) return std::nullopt;
