@@ -16,10 +16,9 @@ fps=$(echo "$web" | sed -n 's/.*"frames_per_s": *\([0-9.]*\).*/\1/p')
 echo "page: training $steps steps/s; redraw of a fresh 100 x 100 map in 640 x 640: $fps frames/s"
 native=build-bench/bin/bench_train
 if [ -x "$native" ]; then
-  linux=$("$native" --benchmark_filter='Engine_Startup$' --benchmark_format=csv 2>/dev/null |
-          sed -n 's/.*"BM_Engine_Startup".*,\([0-9.e+]*\),[0-9.e+]*$/\1/p' | head -n 1)
-  [ -n "$linux" ] || linux=$("$native" --benchmark_filter='Engine_Startup$' 2>/dev/null |
-          sed -n 's/.*steps\/s=\([0-9.]*\)k.*/\1e3/p' | head -n 1)
+  # Its closing summary: "Startup  engine  N steps/s, ...".
+  linux=$("$native" --benchmark_filter='BM_Engine_Startup' 2>/dev/null |
+          awk '$1 == "Startup" && $2 == "engine" { print $3; exit }')
   awk -v w="$steps" -v l="$linux" 'BEGIN { if (l > 0) printf "linux: training %.0f steps/s; the page runs %.2f of it\n", l, w / l }'
 fi
 awk -v f="$fps" 'BEGIN { exit !(f >= 60) }' || echo "web.sh: the redraw is under 60 frames/s" >&2
