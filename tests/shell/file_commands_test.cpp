@@ -323,6 +323,20 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadKeepsMapShapeAndCount) {
     }
 }
 
+// The file is good; the memory for its map is what is missing, and the message says so.
+TEST_F(FileCommandsTest, ALoadWithoutMemoryForTheMapSaysSoAndKeepsTheMap) {
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    write_text(dir / "good.som", "3 1 1 0 0 1");
+    answer_with("good.som");
+    grid_set_allocator([](size_t) -> void * { return nullptr; });
+    command(IDM_LOAD_MAP);
+    grid_set_allocator(nullptr);
+    EXPECT_EQ(take_messages(), "vank|not enough memory\n");
+    EXPECT_EQ(app.grid, grid);
+    EXPECT_EQ(app.params.shape, ShapeSquare);
+}
+
 TEST_F(FileCommandsTest, ASpatialMapLoadedOverAFlatShapeSwitchesTheShapeAndShowsCountZero) {
     app.params.patterns_per_redraw = 5;
     command(IDM_START_TRAINING);
