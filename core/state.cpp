@@ -39,8 +39,8 @@ const char *const kMessages[] = {
     "unknown error",
     "write error on file\n%s\n(its previous contents were put back)",
     "write error on file\n%s\n(its previous contents could not be put back)",
-    "cannot save over file\n%s\n(no new file can be made in its folder, and writing over it "
-    "could not be undone)",
+    ("cannot save over file\n%s\n(no new file can be made in its folder, and writing over it "
+     "could not be undone)"),
 };
 
 // The generator's state. Unsigned, so the multiplication wraps instead of overflowing.

@@ -288,7 +288,7 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
         {{"--steps", "10", "--stats", at("folder"), "--every", "5"}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},
         {{"--steps", "10", "--frames", dir.string(), "--every", "5"}, 1,
-         "vank-train: cannot open file " + (dir / "frame-000000.png").string() + "\n"},
+         "vank-train: cannot open file " + dir.string() + "/frame-000000.png\n"},
         // A folder is no map.
         {{"--load", at("folder"), "--out", at("o.som")}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},

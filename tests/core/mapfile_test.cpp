@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "core/mapfile.h"
 #include "support.h"
@@ -272,6 +274,7 @@ TEST_F(MapFileTest, BadDimensionsFailBeforeAnythingIsAllocated) {
     }
 }
 
+#ifndef _WIN32
 // A stream whose length is unknown (a pipe) cannot be held against the header: the memory
 // then grows only with the numbers that really come.
 TEST_F(MapFileTest, AHeaderOnAPipeCostsOnlyWhatItsNumbersTake) {
@@ -290,6 +293,7 @@ TEST_F(MapFileTest, AHeaderOnAPipeCostsOnlyWhatItsNumbersTake) {
     EXPECT_EQ(FailingAllocator::calls, 0);
     std::fclose(f);
 }
+#endif
 
 // Running out of memory is told apart from a bad file, so the user hears the real cause.
 TEST_F(MapFileTest, FailuresSayWhetherTheFileOrTheMemoryFailed) {

@@ -69,11 +69,6 @@ bool write_denied(const std::string &path) {
     return g_as_user && stat(path.c_str(), &status) == 0 && !(status.st_mode & S_IWUSR);
 }
 
-bool read_denied(const std::string &path) {
-    struct stat status;
-    return g_as_user && stat(path.c_str(), &status) == 0 && !(status.st_mode & S_IRUSR);
-}
-
 std::string folder_of(const std::string &path) {
     std::string folder = fs::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
@@ -203,6 +198,11 @@ FILE *over_stream(int fd) {
     return fopencookie(nullptr, "r+", calls);
 }
 
+bool read_denied(const std::string &path) {
+    struct stat status;
+    return g_as_user && stat(path.c_str(), &status) == 0 && !(status.st_mode & S_IRUSR);
+}
+
 FILE *user_open_update(const char *path, FileInfo *info) {
     if (write_denied(path) || read_denied(path)) {
         errno = EACCES;
@@ -288,6 +288,16 @@ TEST_F(FileSaveTest, ANewFileOrAReplacedOneTakesTheContentsAndNoTemporaryFileSta
     EXPECT_EQ(read_text(dir / "new.som"), kNewMap);
     EXPECT_EQ(read_text(dir / "old.som"), kNewMap);
     EXPECT_EQ(entries(), (std::set<std::string>{"new.som", "old.som"}));
+}
+
+// Where no new name can be had the file itself takes the contents, through the system's own
+// calls for keeping the old ones (on Windows too).
+TEST_F(FileSaveTest, WhereNoNameIsFreeTheFileItselfIsWrittenOver) {
+    write_text(dir / "map.som", std::string(300, 'x'));
+    g_names_taken = -1;
+    ASSERT_EQ(file_save(path("map.som").c_str(), write_string, kNewMap), ErrOk);
+    EXPECT_EQ(read_text(dir / "map.som"), kNewMap);
+    EXPECT_EQ(entries(), std::set<std::string>{"map.som"});
 }
 
 TEST_F(FileSaveTest, AFolderIsNoFileToWrite) {
