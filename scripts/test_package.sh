@@ -87,7 +87,7 @@ log "files: the program, desktop entry, icons at 48, 128 and 256 px, man page, R
 # --- The desktop entry and the man pages --------------------------------------------------
 desktop=$usr/share/applications/vank.desktop
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
-if grep -Eq 'error|warning' <<<"$validation"; then fail "desktop-file-validate: $validation"; fi
+[ -z "$validation" ] || fail "desktop-file-validate: $validation"
 grep -qx 'Exec=vank' "$desktop" || fail "the desktop entry does not start vank"
 grep -qx 'Icon=vank' "$desktop" || fail "the desktop entry does not name the icon"
 log "desktop entry valid"

@@ -1,6 +1,8 @@
 // The training timer: each tick runs one batch, redraws and sets the timer again.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/win32.h"
 
 // The id of the main window's one timer.
@@ -11,6 +13,17 @@ constexpr UINT_PTR kTrainingTimer = 1;
 // nothing and leaves the timer unset, which is how a stopped training ends. The next batch
 // follows params.delay seconds (1 ms to 10 s) after this one and its redraw have finished.
 void CALLBACK training_timer_proc(HWND window, UINT message, UINT_PTR id, DWORD time);
+
+// A step count at which training stops by itself, as vank-train stops at its --steps: a
+// preset sets its own, so the map is left as the preset promises. The last batch before it
+// is cut short to land on it exactly; then the timer is not set again and the menu offers
+// Start Training, which goes on without a limit. 0 (the start-up value) sets no limit; a
+// limit the count has already reached or passed when training starts is dropped then.
+void training_stop_at(int32_t steps);
+int32_t training_stop_step();
+
+// Called by Start Training before its first batch: drops a limit the count has reached.
+void training_started();
 
 // The timer interval for a delay in seconds: delay * 1000 truncated, kept within 1..10000
 // ms also for a value that slipped past the parameter limits (below, above, not a number).
