@@ -21,14 +21,15 @@ UINT training_interval_ms(double delay) {
 
 namespace {
 
-int32_t g_stop_at = 0;
+int32_t g_stop_at = 0;   // the settings' limit
+int32_t g_run_stop = 0;  // this run's: g_stop_at, or 0 when the run began at or past it
 
 // One batch, cut short where the limit falls inside it. The dialogs cannot run while the
 // batch does, so the settings they show never see the shortened size.
 bool batch_to_limit() {
     const int32_t full = app.params.patterns_per_redraw;
-    if (g_stop_at > app.steps && g_stop_at - app.steps < full)
-        app.params.patterns_per_redraw = g_stop_at - app.steps;
+    if (g_run_stop > app.steps && g_run_stop - app.steps < full)
+        app.params.patterns_per_redraw = g_run_stop - app.steps;
     const bool ran = training_batch();
     app.params.patterns_per_redraw = full;
     return ran;
@@ -36,13 +37,12 @@ bool batch_to_limit() {
 
 }  // namespace
 
-void training_stop_at(int32_t steps) { g_stop_at = steps > 0 ? steps : 0; }
-
-int32_t training_stop_step() { return g_stop_at; }
-
-void training_started() {
-    if (app.steps >= g_stop_at) g_stop_at = 0;
+void training_stop_at(int32_t steps) {
+    g_stop_at = steps > 0 ? steps : 0;
+    g_run_stop = 0;
 }
+
+void training_started() { g_run_stop = app.steps < g_stop_at ? g_stop_at : 0; }
 
 void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     if (!batch_to_limit()) return;
@@ -50,8 +50,10 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     step_overlay_clear();
     scene_render(nullptr);
     stats_window_after_batch();
-    if (g_stop_at != 0 && app.steps == g_stop_at) {
-        g_stop_at = 0;
+    if (g_run_stop != 0 && app.steps == g_run_stop) {
+        // As Stop Training: a Win32 timer repeats until killed.
+        KillTimer(view.window, kTrainingTimer);
+        g_run_stop = 0;
         app.training = 0;
         menu_set_training_state(1);
         return;

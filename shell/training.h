@@ -14,15 +14,14 @@ constexpr UINT_PTR kTrainingTimer = 1;
 // follows params.delay seconds (1 ms to 10 s) after this one and its redraw have finished.
 void CALLBACK training_timer_proc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
-// A step count at which training stops by itself, as vank-train stops at its --steps: a
-// preset sets its own, so the map is left as the preset promises. The last batch before it
-// is cut short to land on it exactly; then the timer is not set again and the menu offers
-// Start Training, which goes on without a limit. 0 (the start-up value) sets no limit; a
-// limit the count has already reached or passed when training starts is dropped then.
+// The step count at which a run of training stops by itself, as vank-train stops at its
+// --steps: choosing a preset sets the preset's, so the map is left as the preset promises,
+// also after Initialize. The last batch before it is cut short to land on it exactly; then
+// the timer is not set again and the menu offers Start Training. A run started with the
+// count at or past it goes on without a limit. 0 (the start-up value) sets no limit.
 void training_stop_at(int32_t steps);
-int32_t training_stop_step();
 
-// Called by Start Training before its first batch: drops a limit the count has reached.
+// Called by Start Training before its first batch: the run's limit, from the count.
 void training_started();
 
 // The timer interval for a delay in seconds: delay * 1000 truncated, kept within 1..10000
