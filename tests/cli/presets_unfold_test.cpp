@@ -77,10 +77,11 @@ void expect_unfolds(const char *what, const TrainingPreset &setting,
             EXPECT_EQ(o.minority, 0) << figures;
         }
     }
-    std::printf("%-6s %-9s %2u seeds, %6d steps: at most %d of %d quads turned, "
-                "TE %.3f to %.3f, QE %.4f to %.4f\n",
-                what, setting.key, kSeedCount, steps, most_turned, quads, te_low, te_high,
-                qe_low, qe_high);
+    char turned[64] = "quads not measured in the solid";
+    if (!cube)
+        std::snprintf(turned, sizeof turned, "at most %d of %d quads turned", most_turned, quads);
+    std::printf("%-6s %-9s %2u seeds, %6d steps: %s, TE %.3f to %.3f, QE %.4f to %.4f\n", what,
+                setting.key, kSeedCount, steps, turned, te_low, te_high, qe_low, qe_high);
 }
 
 class PresetUnfolds : public ::testing::TestWithParam<int32_t> {
