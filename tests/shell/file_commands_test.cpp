@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/mapfile.h"
+#include "tests/fold_count.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -461,7 +462,8 @@ TEST_F(FileCommandsTest, OnlyARegularFileIsLoadedAndNothingWaits) {
 }
 
 // The example maps the packages ship, trained by the build: each loads through the menu as
-// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5).
+// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5)
+// without folds.
 TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
     const char *const regions[kShapeCount] = {"square", "triangle", "circle", "sphere",
                                               "parabola", "cubic", "cosine", "cube"};
@@ -488,6 +490,14 @@ TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
         if (!shape_is_spatial(shape)) {
             EXPECT_EQ(low[2], 0.0);
             EXPECT_EQ(high[2], 0.0);
+        }
+        // Unfolded, by the measure the presets' settings are held to (the cube's net
+        // cannot lie flat in the solid).
+        const QuadOrientation o = quad_orientation(app.grid, shape == ShapeSphere);
+        if (shape == ShapeSphere) {
+            EXPECT_LE(100 * o.minority, o.quads);
+        } else if (shape != ShapeCube) {
+            EXPECT_EQ(o.minority, 0);
         }
     }
 }
