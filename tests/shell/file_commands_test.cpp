@@ -279,6 +279,33 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile
     }
 }
 
+// A folder that takes no new file: the chosen file is written over only where that can be
+// undone, and where the disk has not the room for it the file is left alone, with words.
+TEST_F(FileCommandsTest, SavingOverAFileInAFolderThatTakesNoNewFileIsSafeOrRefused) {
+    command(IDM_INITIALIZE);
+    write_text(dir / "shared.som", "previous map");
+    answer_with("shared.som");
+    FileCalls calls = test_calls();
+    calls.create = [](const char *, unsigned) -> FILE * {
+        errno = EACCES;
+        return nullptr;
+    };
+    calls.free_space = [](const char *) -> long long { return 1000; };
+    file_calls_set(&calls);
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "vank|cannot save over file\n" + (dir / "shared.som").string() +
+                                   "\n(no new file can be made in its folder, and writing over "
+                                   "it could not be undone)\n");
+    EXPECT_EQ(read_text(dir / "shared.som"), "previous map");
+
+    calls.free_space = nullptr;  // the disk's own answer: room enough
+    file_calls_set(&calls);
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(read_text(dir / "shared.som").substr(0, 7), "0 10 10");
+    EXPECT_EQ(files(), std::set<std::string>{"shared.som"});
+}
+
 TEST_F(FileCommandsTest, SavingWithNoMapSaysSoWithoutAsking) {
     command(IDM_SAVE_MAP);
     EXPECT_EQ(take_messages(), "vank|no self-organizing map created yet\n");
