@@ -241,6 +241,54 @@ test("a drag turns the sphere's net exactly as vank-train turns it", async () =>
          "--png", png]);
   const linux = readPng(png);
   assert.strictEqual(differing(turned, linux), 0, "the page's picture differs from vank-train's");
+
+  // Export Picture hands the same picture over as a download.
+  await menu("File", "Export Picture");
+  await page.waitForSelector(".chooser .name");
+  await page.$eval(".chooser .name", (e) => { e.value = "turned"; });
+  await page.click(".chooser .ok");
+  assert.strictEqual(differing(readPng(await downloaded("turned.png")), linux), 0);
+
+  // One finger drags as the left button: the same drag by touch gives the same picture.
+  await page.keyboard.press("Home");
+  await waitFor("the reset view", async () => differing(before, await canvas()) === 0);
+  await page.touchscreen.touchStart(box.x + 100, box.y + 150);
+  await page.touchscreen.touchMove(box.x + 130, box.y + 150);
+  await page.touchscreen.touchMove(box.x + 160, box.y + 150);
+  await page.touchscreen.touchEnd();
+  await waitFor("the touch drag", async () => differing(turned, await canvas()) === 0);
+});
+
+test("two fingers drag as the right button; the wheel moves the view", async () => {
+  // A right drag moves the eye along its line of sight; a wheel notch does too.
+  await page.keyboard.press("Home");
+  await sleep(100);
+  const reset = await canvas();
+  const box = await (await page.$(".win .surface")).boundingBox();
+  const cdp = await page.createCDPSession();
+  const fingers = (dy) => [{ x: box.x + 120, y: box.y + 120 + dy, id: 1 },
+                           { x: box.x + 180, y: box.y + 120 + dy, id: 2 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(0).slice(0, 1) });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(0) });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers(30) });
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await waitFor("the two-finger drag", async () => differing(reset, await canvas()) > 200);
+  await sleep(100);
+  const fingered = await canvas();
+
+  await page.keyboard.press("Home");
+  await waitFor("the reset view", async () => differing(reset, await canvas()) === 0);
+  await page.mouse.move(box.x + 150, box.y + 120);
+  await page.mouse.down({ button: "right" });
+  await page.mouse.move(box.x + 150, box.y + 150);
+  await page.mouse.up({ button: "right" });
+  await waitFor("the right drag", async () => differing(fingered, await canvas()) === 0);
+
+  await page.keyboard.press("Home");
+  await waitFor("the reset view", async () => differing(reset, await canvas()) === 0);
+  await page.mouse.move(box.x + 150, box.y + 150);
+  await page.mouse.wheel({ deltaY: 100 });
+  await waitFor("the wheel", async () => differing(reset, await canvas()) > 200);
 });
 
 test("Save Map downloads the map vank-train makes; Load Map brings it back", async () => {
@@ -288,6 +336,23 @@ test("a preset trains and its net unfolds over the square", async () => {
   // Fresh weights lie within the middle half of the square (about 150 pixels wide);
   // unfolded, the net spans nearly all of its 303 pixels.
   assert.ok(net.width > 220, `the net spans only ${net.width} pixels`);
+});
+
+test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
+  await page.keyboard.press("F1");
+  await waitFor("the Quick Guide", async () => (await page.$$(".win .vscroll")).length === 1);
+  const guide = (await page.$$(".win .surface")).length - 1;
+  const first = await canvas(guide);
+  const bar = await (await page.$(".win .vscroll")).boundingBox();
+  await page.mouse.click(bar.x + 8, bar.y + bar.height * 0.75);
+  await waitFor("a page down", async () => differing(first, await canvas(guide)) > 500);
+  const paged = await canvas(guide);
+  const text = await (await page.$$(".win .surface"))[guide].boundingBox();
+  await page.mouse.move(text.x + 100, text.y + 100);
+  await page.mouse.wheel({ deltaY: -100 });
+  await waitFor("the wheel to scroll back", async () => differing(paged, await canvas(guide)) > 500);
+  await page.keyboard.press("F1");
+  await waitFor("the guide to close", async () => (await page.$$(".win .vscroll")).length === 0);
 });
 
 test("View > Statistics opens its window beside the main one", async () => {
