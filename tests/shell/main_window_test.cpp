@@ -40,7 +40,7 @@ const char kStoppedMenu[] =
     "581 &Sphere 20 x 20 (30,000 steps)\n582 C&ube 20 x 20 (20,000 steps)\n"
     "583 &Cosine 30 x 30 (30,000 steps)\n584 &Large: 100 x 100 square (50,000 steps)\n"
     "585 &Hexagonal 20 x 20 square (20,000 steps)\n"
-    "586 &Torus 30 x 30 on the sphere (30,000 steps)\n"
+    "586 &Torus 30 x 30 in the cube (30,000 steps)\n"
         "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
@@ -56,7 +56,7 @@ const char kTrainingMenu[] =
     "583 &Cosine 30 x 30 (30,000 steps) grey\n"
     "584 &Large: 100 x 100 square (50,000 steps) grey\n"
     "585 &Hexagonal 20 x 20 square (20,000 steps) grey\n"
-    "586 &Torus 30 x 30 on the sphere (30,000 steps) grey\n"
+    "586 &Torus 30 x 30 in the cube (30,000 steps) grey\n"
         "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
@@ -242,8 +242,9 @@ TEST(ShowError, FormatsTheMessageOfEachCode) {
         {ErrInit, nullptr, "initialization failed"},
         {ErrNoMap, nullptr, "no self-organizing map created yet"},
         {ErrUnknown, nullptr, "unknown error"},
+        {ErrFileKept, "d.som", "write error on file\nd.som\n(its previous contents were put back)"},
         {1, nullptr, "unknown error"},
-        {-8, nullptr, "unknown error"},
+        {kErrLowest - 1, nullptr, "unknown error"},
         {-1000, nullptr, "unknown error"},
     };
     headless_reset();

@@ -92,7 +92,7 @@ TEST(VankResources, MainMenu) {
         "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
         "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
         "&Large: 100 x 100 square (50,000 steps)", "&Hexagonal 20 x 20 square (20,000 steps)",
-        "&Torus 30 x 30 on the sphere (30,000 steps)"};
+        "&Torus 30 x 30 in the cube (30,000 steps)"};
     ASSERT_EQ(presets.child_count, 7);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(presets.children[i].kind, RcMenuCommand);
