@@ -4,8 +4,8 @@
 // the training scratch: the Gaussian factors of a step and the batch's cell index
 // (cells.h); a second holds every node, row r starting at node r * width, so rows[0] is the
 // block and node (r, c) is also rows[0][r * width + c]. grid_delete frees exactly these
-// two. The index is checked against the nodes when a batch starts, so weights may be
-// changed freely between batches.
+// two. Training keeps the index in step with the nodes; whoever else writes weights says so
+// (grid_weights_changed), and only then does a batch compare the two.
 //
 // Training keeps three things true: it never allocates; the winner is the node nearest to
 // the pattern, the highest row and then the highest column among equal distances; and every
@@ -246,7 +246,10 @@ void grid_set_allocator(void *(*allocate)(size_t)) {
     g_allocate = allocate ? allocate : std::malloc;
 }
 
+void grid_weights_changed(MapGrid *grid) { grid_scratch(grid)->cells.stale = true; }
+
 void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz) {
+    grid_weights_changed(grid);
     for (int32_t r = grid->height - 1; r >= 0; --r) {
         MapNode *row = grid->rows[r];
         for (int32_t c = grid->width - 1; c >= 0; --c) {
@@ -286,6 +289,8 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
         report->moved_count = 0;
     }
 
+    // A step without the batch's index leaves its copy behind.
+    if (!cells) grid_scratch(grid)->cells.stale = true;
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
     if (gaussian) {

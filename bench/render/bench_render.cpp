@@ -109,6 +109,7 @@ void make_unfolded_map(PatternShape shape) {
                 n.z = 0;
             }
         }
+    grid_weights_changed(app.grid);
 }
 
 // batches < 0: the unfolded map; otherwise that many batches of 1000 steps. `style` colours
