@@ -423,6 +423,12 @@ Box occupied_box(const CellIndex &c, bool spatial) {
     return box;
 }
 
+bool z_all_zero(const CellIndex &c) {
+    for (int32_t i = 0; i < c.count; ++i)
+        if (std::signbit(c.z[i]) || c.z[i] != 0) return false;
+    return true;
+}
+
 // Without NDEBUG: stops the program when the copy differs from the nodes while it is not
 // marked stale, so that a writer of weights that forgot to say so fails its tests instead
 // of training on weights the batch does not see.
@@ -470,14 +476,17 @@ CellIndex cells_at(void *storage, int32_t count) {
 void cells_build(CellIndex *index, const MapNode *nodes, bool spatial) {
     CellIndex &c = *index;
     Box box = patterns_box(spatial);
-    for (int32_t i = 0; i < c.count; ++i) {
-        const MapNode &n = nodes[i];
-        c.x[i] = n.x;
-        c.y[i] = n.y;
-        c.z[i] = n.z;
-        if (weights_finite(n.x, n.y, n.z)) box_add(box, n.x, n.y, n.z);
+    if (!c.copied) {
+        for (int32_t i = 0; i < c.count; ++i) {
+            c.x[i] = nodes[i].x;
+            c.y[i] = nodes[i].y;
+            c.z[i] = nodes[i].z;
+        }
+        c.copied = true;
+        c.flat = z_all_zero(c);
     }
-    c.copied = true;
+    for (int32_t i = 0; i < c.count; ++i)
+        if (weights_finite(c.x[i], c.y[i], c.z[i])) box_add(box, c.x[i], c.y[i], c.z[i]);
     lattice_choose(c, box.lo, box.hi);
 
     const int64_t cells = static_cast<int64_t>(c.dims[0][0]) * c.dims[0][1] * c.dims[0][2];
@@ -524,6 +533,7 @@ void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial) {
         c.copied = true;
         c.built = false;
         c.stale = false;
+        c.flat = z_all_zero(c);
         return;
     }
     if (!c.stale) {
@@ -551,6 +561,7 @@ void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial) {
     }
     // The batch builds the cells again when it needs them.
     if (c.built && !lattice_suits(c, wanted)) c.built = false;
+    c.flat = z_all_zero(c);
 }
 
 void cells_moved(CellIndex *index, int32_t first, int32_t last) {

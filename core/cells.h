@@ -36,6 +36,8 @@ struct CellIndex {
     bool copied;    // x, y, z hold every node's weights
     bool built;     // the cells are valid too (never without copied)
     bool stale;     // weights may have been written behind the copy's back since the last sync
+    bool nodes_behind;  // within a batch: the copy holds newer weights than the nodes
+    bool flat;          // every z of the copy is +0 (the bits), as on a flat shape's map
     // Storage laid out by cells_at; the grid owns it.
     double *x, *y, *z;  // the copy, in node order
     CellLink *link;     // one per node
@@ -75,7 +77,8 @@ CellIndex cells_at(void *storage, int32_t count);
 // `crowded`.
 void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial);
 
-// Sorts the nodes into a lattice made for their weights (the copy must be in step);
+// Sorts the nodes into a lattice made for their weights (copying them first when the index
+// has no copy; a copy it has must be in step);
 // `spatial` says whether the patterns fill [-1, 1]^3 (else the square of [-1, 1]^2 at z = 0).
 void cells_build(CellIndex *index, const MapNode *nodes, bool spatial);
 

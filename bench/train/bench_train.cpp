@@ -41,7 +41,8 @@ struct Case {
     double radius;
     bool unfolded;
     int32_t batch;        // steps per training_batch
-    int32_t check_steps;  // steps of the bit-for-bit check (the reference is slow on big maps)
+    int32_t check_steps;  // steps of the bit-for-bit check (the reference is slow on big maps),
+                          // a multiple of the batch or less than one
     bool time_reference;
     bool time_floor;
 };
@@ -55,7 +56,7 @@ const Case kCases[] = {
     {"Map1000", 1000, 2.5, false, kBatch, 3000, true, false},
     {"Map1000Unfolded", 1000, 2.5, true, kBatch, 3000, false, false},
     {"Map1000Batch100", 1000, 2.5, false, 100, 3000, false, false},
-    {"Map1000Batch10000", 1000, 2.5, false, kWindow, kWindow, false, false},
+    {"Map1000Batch10000", 1000, 2.5, false, kWindow, 3000, false, false},
 };
 
 // The goals, each a ratio of two cases' steps per second: speed-ups (a / b at least
@@ -75,8 +76,17 @@ const Goal kGoals[] = {
     {"cost, fresh map: 1000^2 / 300^2", "BM_Engine_Map1000", "BM_Engine_Map300", false, 3},
 };
 
+// Initialize as the program runs it, on the map of the case before (its storage kept when
+// the size is the same).
 void start_map(const Case &c) {
+    MapGrid *kept = app.grid;
+    app.grid = nullptr;
     app_reset();
+    if (kept && kept->width == c.side && kept->height == c.side) {
+        app.grid = kept;
+    } else {
+        grid_delete(kept);
+    }
     app.params.width = c.side;
     app.params.height = c.side;
     app.params.patterns_per_redraw = c.batch;
@@ -141,7 +151,11 @@ bool same_nodes(const MapGrid *engine, const MapGrid *reference, int32_t count) 
 // node after the case's check steps from the same seed.
 bool same_weights(const Case &c) {
     start_map(c);
-    for (int32_t done = 0; done < c.check_steps; done += c.batch) training_batch();
+    // A batch longer than the check is cut to its length (the reference is slow here).
+    if (app.params.patterns_per_redraw > c.check_steps)
+        app.params.patterns_per_redraw = c.check_steps;
+    for (int32_t done = 0; done < c.check_steps; done += app.params.patterns_per_redraw)
+        training_batch();
     MapGrid *engine = app.grid;
     app.grid = nullptr;
 

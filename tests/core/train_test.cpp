@@ -231,6 +231,13 @@ TEST_F(TrainTest, FastWinnerSearchAgreesWithThePlainScan) {
             if (finite3(px, py, pz)) {
                 EXPECT_EQ(cells_search(&index.cells, px, py, pz), expected) << count;
             }
+            // A flat map's copy (every z and pz +0) is searched without its z.
+            for (MapNode &n : nodes) n.z = 0;
+            const int32_t flat = winner_search_portable(nodes.data(), count, px, py, 0.0);
+            IndexFor plane(nodes, false);
+            EXPECT_EQ(winner_search_copy(plane.cells.x, plane.cells.y, nullptr, count, px, py, 0.0),
+                      flat)
+                << count;
         }
     }
 }
