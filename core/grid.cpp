@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/exp_batch.h"
 #include "core/pattern.h"
 #include "core/winner.h"
 
@@ -108,7 +109,19 @@ void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t c
             f.stamp[d] = f.current;
         }
     }
-    for (int64_t j = 0; j < n; ++j) f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+    if (denominator == 0.0) {
+        for (int64_t j = 0; j < n; ++j)
+            f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+        return;
+    }
+    // gaussian_compute's expression for many D at once (every D is below the table's size).
+    constexpr int32_t kChunk = 64;
+    double factor[kChunk];
+    for (int64_t j = 0; j < n; j += kChunk) {
+        const int32_t k = n - j < kChunk ? static_cast<int32_t>(n - j) : kChunk;
+        exp_batch_quotients(f.list + j, denominator, factor, k);
+        for (int32_t i = 0; i < k; ++i) f.value[f.list[j + i]] = factor[i];
+    }
 }
 
 inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
