@@ -108,25 +108,29 @@ __attribute__((target("avx2,fma"))) __m256d exp4(__m256d x, const ExpData &e) {
     return _mm256_fmadd_pd(scale, tmp, scale);
 }
 
-// The arguments the main path takes: 2^-54 <= |x| < 512.
-inline bool main_range(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const uint32_t top = static_cast<uint32_t>(bits >> 52) & 0x7ffu;
-    return top - 0x3c9u < 0x408u - 0x3c9u;
-}
-
-// x and out may be the same array.
+// x and out may be the same array. Arguments outside the main path's range, 2^-54 <= |x|
+// < 512 (biased exponents 0x3c9 to 0x407), go to std::exp.
 __attribute__((target("avx2,fma"))) void exp_vector(const ExpData &e, const double *x,
                                                     double *out, int32_t n) {
-    // out may be x: each group is read before it is written.
+    const __m256i exponent_mask = _mm256_set1_epi64x(0x7ff);
+    const __m256i below = _mm256_set1_epi64x(0x3c8), above = _mm256_set1_epi64x(0x408);
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
-        double in[4];
-        std::memcpy(in, x + i, sizeof in);
-        _mm256_storeu_pd(out + i, exp4(_mm256_loadu_pd(in), e));
-        for (int j = 0; j < 4; ++j)
-            if (!main_range(in[j])) out[i + j] = std::exp(in[j]);
+        const __m256d v = _mm256_loadu_pd(x + i);
+        const __m256i top =
+            _mm256_and_si256(_mm256_srli_epi64(_mm256_castpd_si256(v), 52), exponent_mask);
+        const __m256i inside =
+            _mm256_and_si256(_mm256_cmpgt_epi64(top, below), _mm256_cmpgt_epi64(above, top));
+        const int mask = _mm256_movemask_pd(_mm256_castsi256_pd(inside));
+        const __m256d y = exp4(v, e);
+        if (mask == 0xf) {
+            _mm256_storeu_pd(out + i, y);
+            continue;
+        }
+        double in[4], fast[4];
+        _mm256_storeu_pd(in, v);
+        _mm256_storeu_pd(fast, y);
+        for (int j = 0; j < 4; ++j) out[i + j] = mask >> j & 1 ? fast[j] : std::exp(in[j]);
     }
     for (; i < n; ++i) out[i] = std::exp(x[i]);
 }
