@@ -16,6 +16,9 @@ constexpr int32_t kTrainMaxSide = 1000;
 
 // The window's client size at start-up, the default size of a picture.
 constexpr int kTrainDefaultView = 319;
+// The lattice window's client size when it opens, the default size of a lattice picture.
+constexpr int kTrainDefaultLatticeWidth = 400;
+constexpr int kTrainDefaultLatticeHeight = 460;
 
 // A turn, tilt or roll of the camera, in degrees, as one mouse drag would make it.
 enum CameraMoveKind { CameraMoveTurn, CameraMoveTilt, CameraMoveRoll };
@@ -39,6 +42,12 @@ struct TrainOptions {
     std::string frames;         // folder for a picture every `every` steps, or empty
     std::string stats;          // CSV file of the map's quality every `every` steps, or empty
     int32_t every;
+    bool samples;               // --samples: the region's samples under the net
+    bool thick;                 // --thick: lines and dots twice as wide
+    bool fit;                   // --fit: a spatial map scaled by the picture's smaller side
+    std::string lattice;        // the lattice picture to write, or empty
+    int32_t lattice_view;       // a LatticeView
+    int lattice_width, lattice_height;  // the lattice window's client size for it
     bool quiet;                 // no progress bar, no notes: errors only
 };
 

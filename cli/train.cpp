@@ -27,6 +27,7 @@
 #include "core/state.h"
 #include "io/file_save.h"
 #include "view/camera.h"
+#include "view/lattice.h"
 #include "view/picture.h"
 
 namespace {
@@ -129,13 +130,17 @@ bool map_start(const TrainOptions &o) {
 struct Pictures {
     ViewCamera *camera;
     ScenePicture picture;
+    int32_t winners[kQualitySamples];
 };
 
 // Draws the current map as the window shows it and saves it at `path`.
 bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     const bool spatial = shape_is_spatial(app.params.shape);
-    ErrorCode made = scene_picture(Scene{app.params.shape, app.grid, spatial ? p->camera : nullptr},
-                                   o.view_width, o.view_height, nullptr, &p->picture);
+    Scene scene{app.params.shape, app.grid, spatial ? p->camera : nullptr};
+    scene.samples = o.samples;
+    scene.thick = o.thick;
+    scene.fit = o.fit;
+    ErrorCode made = scene_picture(scene, o.view_width, o.view_height, nullptr, &p->picture);
     if (made != ErrOk) {
         report(made);
         return false;
@@ -148,9 +153,34 @@ bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     return true;
 }
 
-std::string frame_path(const std::string &folder, int64_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
+// The lattice of the current map as the window's View > Lattice shows it, its Hits from
+// the same measurement the window's Statistics makes, saved at `path`.
+bool lattice_save(Pictures *p, const TrainOptions &o, const std::string &path) {
+    MapQuality q;
+    if (map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q, p->winners) !=
+        ErrOk) {
+        report(ErrNoMemory);
+        return false;
+    }
+    const LatticeScene scene{app.grid, app.params.shape, o.lattice_view, p->winners,
+                             kQualitySamples, -1, nullptr};
+    ErrorCode made =
+        lattice_picture(scene, o.lattice_width, o.lattice_height, nullptr, &p->picture);
+    if (made != ErrOk) {
+        report(made);
+        return false;
+    }
+    ErrorCode saved = file_save(path.c_str(), picture_write_png, &p->picture);
+    if (saved != ErrOk) {
+        report(saved, path);
+        return false;
+    }
+    return true;
+}
+
+std::string frame_path(const std::string &folder, int64_t number, const char *kind = "frame") {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s-%06lld.png", kind, static_cast<long long>(number));
     const char last = folder.empty() ? '/' : folder.back();
     return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
@@ -205,6 +235,9 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
         if (o.every > 0 && done % o.every == 0) {
             if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, ++frames)))
                 return false;
+            if (!o.frames.empty() && !o.lattice.empty() &&
+                !lattice_save(pictures, o, frame_path(o.frames, frames, "lattice")))
+                return false;
             if (!o.stats.empty() && !stats_line(csv)) return false;
         }
         progress_update(progress, done);
@@ -217,7 +250,7 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     app.params = o.params;
     const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
     random_seed(seed);
-    for (const std::string *path : {&o.out, &o.png, &o.stats})
+    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.lattice})
         if (!path->empty() && !folder_exists_for(*path)) {
             report(ErrFileOpen, *path);
             return false;
@@ -258,6 +291,7 @@ bool run(const TrainOptions &o, Pictures *pictures) {
             return false;
         }
     }
+    if (!o.lattice.empty() && !lattice_save(pictures, o, o.lattice)) return false;
     return o.png.empty() || picture_save(pictures, o, o.png);
 }
 
@@ -265,7 +299,8 @@ bool run(const TrainOptions &o, Pictures *pictures) {
 
 int train_run(const TrainOptions &options) {
     app_reset();
-    Pictures pictures{nullptr, {}};
+    static Pictures pictures;
+    pictures.camera = nullptr;
     const bool ok = run(options, &pictures);
     camera_delete(pictures.camera);
     app_reset();

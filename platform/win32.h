@@ -253,6 +253,7 @@ typedef struct tagOFNA {
 #define VK_F5 0x74
 #define VK_F8 0x77
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F24 0x87
 
 // Accelerator table entries (ACCEL's fVirt)

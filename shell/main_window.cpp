@@ -18,6 +18,7 @@
 #include "shell/file_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
+#include "shell/lattice_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
@@ -25,6 +26,7 @@
 #include "view/net_style.h"
 #include "view/palette.h"
 #include "view/render.h"
+#include "view/samples.h"
 #include "view/step_overlay.h"
 
 HINSTANCE shell_instance = nullptr;
@@ -164,6 +166,19 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_STATISTICS:
         stats_window_toggle();
         return 0;
+    case IDM_LATTICE:
+        lattice_window_toggle();
+        return 0;
+    case IDM_SHOW_SAMPLES:
+        view_item_toggle(window, IDM_SHOW_SAMPLES, &view_layers.samples);
+        return 0;
+    case IDM_THICK_LINES:
+        view_item_toggle(window, IDM_THICK_LINES, &view_layers.thick);
+        return 0;
+    case IDM_FIT_WHOLE:
+        view_item_toggle(window, IDM_FIT_WHOLE, &view_layers.fit);
+        return 0;
+
     case IDM_QUICK_GUIDE:
         guide_window_toggle(window);
         return 0;
@@ -257,8 +272,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
                                    ? on_key_command(window, LOWORD(wparam), lparam)
                                    : on_command(window, wparam, lparam);
         // Any command may have changed the map, the count or the settings the Statistics
-        // window shows; opening or closing it needs no second look.
+        // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
+        if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -352,6 +368,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
     view.drag = DragState{DragNone, 0, 0};
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     step_overlay_clear();
 
     RECT frame = {0, 0, 319, 319};
@@ -393,8 +410,9 @@ int main_window_run() {
 }
 
 void main_window_finish() {
-    // The Statistics window first: it is owned by the main window and uses its menu.
+    // The side windows first: they are owned by the main window and use its menu.
     stats_window_close();
+    lattice_window_close();
     guide_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
@@ -404,7 +422,9 @@ void main_window_finish() {
     // After the DCs, so that none of the palette's pens is still selected.
     palette_release();
     step_overlay_release();
+    samples_release();
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     render = RenderState{};
     camera_delete(view.camera);
     view.camera = nullptr;

@@ -6,6 +6,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
+#include "shell/lattice_window.h"
 #include "shell/stats_window.h"
 #include "view/render.h"
 #include "view/step_overlay.h"
@@ -24,6 +25,7 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     step_overlay_clear();
     scene_render(nullptr);
     stats_window_after_batch();
+    lattice_window_after_batch();
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),

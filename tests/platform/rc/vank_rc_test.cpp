@@ -44,9 +44,14 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&View", "&Statistics", 560},
+        {nullptr, "&Lattice", 564},
         {nullptr, nullptr, 0},
         {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
+        {nullptr, "Show Sa&mples", 563},
+        {nullptr, nullptr, 0},
+        {nullptr, "T&hick Lines", 565},
+        {nullptr, "Fit &Whole Map", 567},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
     };
