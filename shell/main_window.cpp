@@ -74,6 +74,30 @@ void view_item_toggle(HWND window, UINT id, bool *flag) {
     redraw_later(window);
 }
 
+// Full Screen: the window loses its frame and covers the screen, menu kept; leaving puts
+// back the frame and the place it had. The picture is fitted meanwhile (scene_of_window),
+// so a spatial map shows whole on a wide screen.
+RECT g_windowed = {0, 0, 0, 0};
+
+void full_screen_set(HWND window, bool on) {
+    if (on == view_layers.full_screen) return;
+    if (on) {
+        if (!GetWindowRect(window, &g_windowed)) return;
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
+        SetWindowPos(window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                     GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED);
+    } else {
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        SetWindowPos(window, nullptr, g_windowed.left, g_windowed.top,
+                     g_windowed.right - g_windowed.left, g_windowed.bottom - g_windowed.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    view_layers.full_screen = on;
+    CheckMenuItem(GetMenu(window), IDM_FULL_SCREEN,
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    redraw_later(window);
+}
+
 INT_PTR run_dialog(int id, DLGPROC proc) {
     return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
 }
@@ -177,6 +201,9 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_FIT_WHOLE:
         view_item_toggle(window, IDM_FIT_WHOLE, &view_layers.fit);
+        return 0;
+    case IDM_FULL_SCREEN:
+        full_screen_set(window, !view_layers.full_screen);
         return 0;
 
     case IDM_QUICK_GUIDE:
@@ -295,6 +322,13 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
         return 0;
+    case WM_KEYDOWN:
+        // Esc leaves Full Screen, as F11 does; otherwise it means nothing to this window.
+        if (wparam == VK_ESCAPE && view_layers.full_screen) {
+            full_screen_set(window, false);
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL:
         if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;

@@ -32,12 +32,12 @@ constexpr COLORREF kBarFrame = RGB(160, 160, 160);
 constexpr COLORREF kWinnerColour = RGB(255, 0, 0);
 
 const char *const kCaptions[kLatticeViewCount] = {
-    "U-matrix: mean distance to the grid neighbours (light: close, dark: far)",
+    "U-matrix: distance to the grid neighbours",
     "Hits: samples each node wins (white: none)",
-    "x weight (blue: below 0, red: above)",
-    "y weight (blue: below 0, red: above)",
-    "z weight (blue: below 0, red: above)",
-    "Colour: x, y, z over the region's box as red, green, blue",
+    "x weight (blue below 0, red above)",
+    "y weight (blue below 0, red above)",
+    "z weight (blue below 0, red above)",
+    "Colour: x, y, z of the region as red, green, blue",
 };
 
 template <typename T>
