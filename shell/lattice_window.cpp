@@ -5,6 +5,8 @@
 
 #include "shell/lattice_window.h"
 
+#include <algorithm>
+
 #include "core/grid.h"
 #include "core/state.h"
 #include "resources/resource.h"
@@ -120,20 +122,23 @@ void open_window() {
     // Registered on first use; later registrations fail because it exists, which is fine.
     RegisterClassA(&window_class);
 
-    // Beside the main window as it opens (its client area is 319 x 319 at (30, 30)), and
-    // right of where the Statistics window opens, so the two do not cover each other.
-    RECT main_frame = {0, 0, 319, 319};
-    AdjustWindowRect(&main_frame, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT stats_frame = {0, 0, kStatsClientWidth, kStatsClientHeight};
-    AdjustWindowRect(&stats_frame, WS_OVERLAPPEDWINDOW, FALSE);
+    // Beside the main window, right of the Statistics window when that is open, so that
+    // the three do not cover each other.
+    RECT beside = {30, 30, 30, 30};
+    GetWindowRect(view.window, &beside);
+    RECT stats_rect;
+    if (stats.window && GetWindowRect(stats.window, &stats_rect) && stats_rect.right > beside.right)
+        beside.right = stats_rect.right;
     RECT frame = {0, 0, kLatticeClientWidth, kLatticeClientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
     if (LoadStringA(shell_instance, IDS_LATTICE_TITLE, shell_text, int(sizeof shell_text)) <= 0)
         shell_text[0] = '\0';
     lattice.schedule = StatsSchedule{};
-    const int x = 30 + (main_frame.right - main_frame.left) + kGap +
-                  (stats_frame.right - stats_frame.left) + kGap;
-    HWND window = CreateWindowExA(0, kLatticeWindowClass, shell_text, WS_OVERLAPPEDWINDOW, x, 30,
+    // On the screen still when the main window fills it (Full Screen).
+    const int width = frame.right - frame.left, screen = GetSystemMetrics(SM_CXSCREEN);
+    int x = beside.right + kGap;
+    if (screen > 0 && x + width > screen) x = std::max(0, screen - width);
+    HWND window = CreateWindowExA(0, kLatticeWindowClass, shell_text, WS_OVERLAPPEDWINDOW, x, beside.top,
                                   frame.right - frame.left, frame.bottom - frame.top,
                                   view.window, nullptr, shell_instance, nullptr);
     if (!window) {

@@ -231,7 +231,7 @@ COLORREF lattice_hits_colour(int level) {
     if (level == 0) return RGB(255, 255, 255);
     // From a pale orange for one hit to a dark red for the most.
     const double t = (level - 1) / double(kLatticeHitLevels - 1);
-    return RGB(lerp(253, 150, t), lerp(208, 20, t), lerp(162, 10, t));
+    return RGB(lerp(250, 150, t), lerp(190, 20, t), lerp(130, 10, t));
 }
 
 COLORREF lattice_diverging(int level) {
