@@ -245,12 +245,17 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
     frame = PlotFrame{target, scale, spatial ? scale : f.ys, f.cx, f.cy};
     line_width = scene_line_width(scene, w);
     // The samples lie under everything else: the outline and the net are drawn over them.
-    if (scene.samples && (!spatial || scene.camera)) {
+    // The circle's outline is an Ellipse, which fills its inside with the DC's brush: over
+    // samples it draws the ring alone.
+    const bool samples = scene.samples && (!spatial || scene.camera);
+    if (samples) {
         samples_draw(target, scene.shape, spatial ? scene.camera : nullptr,
                      scene.style.depth_shading, 2 * line_width);
+        SelectObject(target, GetStockObject(NULL_BRUSH));
     }
     SelectObject(target, pens.grey);
     outline_draw(target, f, scene.shape);
+    if (samples) SelectObject(target, pens.white);
     if (scene.grid && (!spatial || scene.camera)) {
         SelectObject(target, pens.black);
         const ViewCamera *camera = spatial ? scene.camera : nullptr;

@@ -218,7 +218,7 @@ TEST_F(LayerTest, SamplesLieUnderTheNetAndCoverNoneOfItsPixels) {
     ASSERT_NE(camera, nullptr);
     std::unique_ptr<ViewCamera, void (*)(ViewCamera *)> owned(camera, camera_delete);
     camera_reset_view(camera);
-    for (int32_t shape : {int32_t(ShapeSquare), int32_t(ShapeCube)}) {
+    for (int32_t shape : {int32_t(ShapeSquare), int32_t(ShapeCircle), int32_t(ShapeCube)}) {
         for (bool depth : {false, true}) {
             SCOPED_TRACE(shape);
             Scene scene{shape, &grid.grid, camera, NetStyle{depth, false}};
