@@ -261,6 +261,8 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
         const ViewCamera *camera = spatial ? scene.camera : nullptr;
         const bool styled = net_style_active(scene.style, camera) &&
                             net_draw_styled(target, scene.grid, camera, scene.style);
+        // The slow path, taken only when memory is short, draws 1-pixel lines whatever the
+        // width asked for.
         if (!styled && !grid_render(scene.grid, camera)) grid_draw(scene.grid, camera, plot_point);
         if (scene.explain_step) step_overlay_draw(target, scene.grid, camera, w - 1, h - 1);
         mark_draw(target, scene.grid, scene.marked);
