@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/presets.h"
+#include "io/point_load.h"
 #include "core/seed.h"
 #include "view/picture.h"
 #include "vank_version.h"
@@ -30,6 +31,7 @@ struct Parser {
     TrainCommandLine *line;
     Typed typed;
     bool every_given = false;
+    bool points_given = false;  // --points itself, not a data set's preset
 };
 
 bool fail(Parser *p, const std::string &text) {
@@ -74,6 +76,8 @@ bool real_option(Parser *p, const std::string &name, const std::string &value, d
 }
 
 bool opt_shape(Parser *p, const std::string &name, const std::string &value) {
+    // A region named after a data set's preset replaces its points.
+    if (!p->points_given) p->line->options.points.clear();
     TrainOptions &o = p->line->options;
     for (int32_t s = 0; s < kShapeCount; ++s)
         if (value == kShapeNames[s]) {
@@ -209,6 +213,10 @@ bool path_option(Parser *p, const std::string &name, const std::string &value,
 bool opt_load(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.load);
 }
+bool opt_points(Parser *p, const std::string &n, const std::string &v) {
+    p->points_given = true;
+    return path_option(p, n, v, &p->line->options.points);
+}
 bool opt_out(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.out);
 }
@@ -241,6 +249,15 @@ bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
     }
     o.params = preset->params;
     o.steps = preset->steps;
+    o.points.clear();
+    p->points_given = false;
+    if (preset->data != nullptr) {
+        char path[4096];
+        if (!data_set_path(preset->data, path, sizeof path))
+            return fail(p, name + " " + value + ": its data set " + preset->data +
+                               " is not installed");
+        o.points = path;
+    }
     // What the user typed before no longer stands; the preset's values are within limits.
     p->typed = Typed{};
     return true;
@@ -270,6 +287,7 @@ const OptionRow kOptions[] = {
     {"--steps", true, opt_steps},
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
+    {"--points", true, opt_points},
     {"--out", true, opt_out},
     {"--png", true, opt_png},
     {"--view", true, opt_view},
@@ -371,6 +389,11 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
                      "its own size";
         return bad(line);
     }
+    if (p.points_given && o.shape_given) {
+        line.error = "vank-train: --shape and --points do not go together: the points are "
+                     "the region";
+        return bad(line);
+    }
     // --every paces the frames and the statistics alike.
     if (p.every_given && o.frames.empty() && o.stats.empty()) {
         line.error = "vank-train: --every needs --frames DIR";
@@ -386,6 +409,8 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     const int32_t width = o.params.width, height = o.params.height;
     const TrainingParameters before = o.params;
     params_limit(&o.params);
+    // The points are read when the run starts; params_limit cannot know them yet.
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     o.params.width = width;
     o.params.height = height;
     note_limits(&p, before, o.params);
@@ -416,6 +441,9 @@ const char *train_usage() {
            "                       instead of the time\n"
            "  --load FILE          start from this map file instead of a new map; its shape\n"
            "                       is used unless --shape is given, the count starts at 0\n"
+           "  --points FILE        train on the points of this text file (2 or 3 numbers a\n"
+           "                       line, x y or x y z, and an optional label) instead of a\n"
+           "                       region; not with --shape\n"
            "\n"
            "Output:\n"
            "  --out FILE           write the map file, as the window's Save Map writes it\n"

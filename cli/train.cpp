@@ -22,10 +22,12 @@
 #include "cli/progress.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/points.h"
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
 #include "io/file_save.h"
+#include "io/point_load.h"
 #include "view/camera.h"
 #include "view/picture.h"
 
@@ -70,7 +72,7 @@ bool folder_exists_for(const std::string &path) {
 }
 
 int write_map(FILE *stream, const void *) {
-    return map_file_write(stream, app.params.shape, app.grid);
+    return point_map_file_write(stream, app.params.shape, app.grid, app.points);
 }
 
 int write_text(FILE *stream, const void *context) {
@@ -101,6 +103,20 @@ bool stats_line(std::string *csv) {
 
 // The map made (fresh, as Initialize makes it) or read (as Load Map reads it).
 bool map_start(const TrainOptions &o) {
+    // The points first: whether the region is spatial decides the map's initial z range.
+    if (!o.points.empty()) {
+        char message[1200];
+        PointSet *points = point_file_load(o.points.c_str(), message, sizeof message, nullptr,
+                                           nullptr);
+        if (points == nullptr) {
+            for (char *p = message; *p != '\0'; ++p)
+                if (*p == '\n') *p = ' ';
+            std::fprintf(stderr, "vank-train: %s\n", message);
+            return false;
+        }
+        app_set_points(points);
+        app.params.shape = ShapePoints;
+    }
     if (o.load.empty()) {
         if (map_initialize() != ErrOk) {
             report(ErrNoMemory);
@@ -121,7 +137,7 @@ bool map_start(const TrainOptions &o) {
         return false;
     }
     app_set_grid(grid);
-    if (!o.shape_given) app.params.shape = shape;
+    if (!o.shape_given && o.points.empty()) app.params.shape = shape;
     app.steps = 0;
     return true;
 }

@@ -37,11 +37,11 @@ constexpr TrainingParameters kLarge = {
 }  // namespace
 
 const TrainingPreset kPresets[] = {
-    {"quick", "Quick demo: 10 x 10 square", kQuickDemo, 5000},
-    {"sphere", "Sphere 20 x 20", kSphere, 30000},
-    {"cube", "Cube 20 x 20", kCube, 20000},
-    {"cosine", "Cosine 30 x 30", kCosine, 30000},
-    {"large", "Large: 100 x 100 square", kLarge, 50000},
+    {"quick", "Quick demo: 10 x 10 square", kQuickDemo, 5000, nullptr},
+    {"sphere", "Sphere 20 x 20", kSphere, 30000, nullptr},
+    {"cube", "Cube 20 x 20", kCube, 20000, nullptr},
+    {"cosine", "Cosine 30 x 30", kCosine, 30000, nullptr},
+    {"large", "Large: 100 x 100 square", kLarge, 50000, nullptr},
 };
 
 const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);

@@ -12,6 +12,9 @@ struct TrainingPreset {
     const char *title;          // the menu's words, without mnemonic and step count
     TrainingParameters params;  // every setting, already within the accepted ranges
     int32_t steps;              // training steps after Initialize for the map to unfold
+    // A data set's preset: the file of examples/data it trains on (params.shape is then
+    // ShapePoints), found by the front end; none for the regions' presets.
+    const char *data;
 };
 
 // The presets in menu order; the menu's item for preset i has the command id

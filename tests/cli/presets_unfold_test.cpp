@@ -1,6 +1,7 @@
 // Every preset unfolds its map: `vank-train --preset NAME --seed S` trained for the preset's
 // step count, from each of five seeds, leaves a map whose topographic error is below 0.1.
-// Prints the figures of every run.
+// Prints the figures of every run. A data set's preset trains on its file of examples/data,
+// measured on the file's points as the Statistics window measures it.
 //
 // The command line is vank-train's own parser; the run is the engine's, as vank-train runs
 // it (Initialize, then the window's batches). Built with optimisation even in the sanitizer
@@ -19,6 +20,7 @@
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
+#include "io/point_load.h"
 
 namespace {
 
@@ -34,6 +36,12 @@ void train_preset(const TrainingPreset &preset, uint32_t seed) {
     ASSERT_EQ(line.action, TrainRun) << line.error;
     ASSERT_EQ(line.options.steps, preset.steps);
     app_reset();
+    if (!line.options.points.empty()) {
+        char message[512];
+        app_set_points(point_file_load(line.options.points.c_str(), message, sizeof message,
+                                       nullptr, nullptr));
+        ASSERT_NE(app.points, nullptr) << message;
+    }
     app.params = line.options.params;
     random_seed(line.options.seed);
     ASSERT_EQ(map_initialize(), ErrOk);
