@@ -244,6 +244,7 @@ bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
         std::string keys;
         for (int32_t i = 0; i < kPresetCount; ++i)
             keys += std::string(i == 0 ? "" : ", ") + kPresets[i].key;
+        for (int32_t i = 0; i < kDataPresetCount; ++i) keys += std::string(", ") + kDataPresets[i].key;
         return fail(p, name + " '" + value + "' is not a preset (" + keys +
                            "; --preset list prints them)");
     }

@@ -299,6 +299,7 @@ int train_main(int argc, const char *const *argv) {
         return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
     case TrainPresetList:
         for (int32_t i = 0; i < kPresetCount; ++i) std::printf("%s\n", kPresets[i].key);
+        for (int32_t i = 0; i < kDataPresetCount; ++i) std::printf("%s\n", kDataPresets[i].key);
         return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
     case TrainBad:
         std::fprintf(stderr, "%s\n", line.error.c_str());

@@ -23,6 +23,12 @@ namespace {
 constexpr int32_t kMaxFields = 5;  // 3 numbers and a label, and one more to tell "too many"
 constexpr int32_t kFirstCapacity = 4096;
 
+// The program's generator gives 32768 different values; one of them picks among n points
+// with each index taken by 32768 / n of the values, rounded down or up, so the largest
+// share exceeds the smallest by one value in 32768 / n. Up to 1024 points that is at most
+// one in 32; a second draw makes it about n in 2^30 for larger sets.
+constexpr int32_t kPointsOneDraw = 1024;
+
 struct Field {
     const char *text;
     int32_t length;
@@ -475,7 +481,7 @@ void point_set_draw(const PointSet *set, RandomSource random, double *x, double 
                     double *z) {
     const int32_t n = set->count;
     double u = random();
-    if (n > 32768) {
+    if (n > kPointsOneDraw) {
         // 15 bits from each draw of the program's generator: 2^30 steps.
         const double low = random();
         u = (std::floor(u * 32768) + low) / 32768;

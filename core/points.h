@@ -97,9 +97,9 @@ PointSet *point_file_read(FILE *stream, PointError *error, size_t piece,
                           void (*progress)(void *context, int64_t bytes), void *context);
 
 // One point of the set for a training step: one draw of `random` picks the index
-// (uniform over the indices, as closely as the source's values allow) when the set has at
-// most 32768 points; larger sets take a second draw for the low bits, since the program's
-// generator gives only 32768 different values. Writes the scaled point.
+// when the set has at most 1024 points; larger sets take a second draw for the low bits,
+// since the program's generator gives only 32768 different values, too few to share out
+// evenly among many points. Writes the scaled point.
 void point_set_draw(const PointSet *set, RandomSource random, double *x, double *y,
                     double *z);
 

@@ -22,10 +22,17 @@ struct TrainingPreset {
 extern const TrainingPreset kPresets[];
 extern const int32_t kPresetCount;
 
-// The preset whose key is `key` (exact, case-sensitive), or none.
+// The data sets' presets, in menu order after the regions' ones; the menu's item for data
+// preset i has the command id IDM_DATA_PRESET_FIRST + i. Each trains on its `data` file,
+// which the front end finds and loads before preset_apply.
+extern const TrainingPreset kDataPresets[];
+extern const int32_t kDataPresetCount;
+
+// The preset whose key is `key` (exact, case-sensitive), among both tables, or none.
 const TrainingPreset *preset_find(const char *key);
 
 // Sets every one of app.params to the preset's values and, as the Grid/Shape dialog does,
 // discards the current map when its size differs from the preset's. A map of the same size
-// stays, with its step count: Initialize starts it afresh.
+// stays, with its step count: Initialize starts it afresh. A data set's preset needs its
+// points loaded (app.points); without them its region falls back to the square.
 void preset_apply(const TrainingPreset *preset);

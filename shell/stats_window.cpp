@@ -13,9 +13,11 @@
 #include <cstring>
 
 #include "core/grid.h"
+#include "core/points.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
+#include "shell/points_commands.h"
 #include "shell/main_window.h"
 #include "view/render.h"
 
@@ -110,6 +112,13 @@ void fill_panel() {
                               ? app.params.shape
                               : ShapeSquare;
     load_string(IDS_SHAPE_FIRST + shape, p.value[5], sizeof p.value[5]);
+    if (app.params.shape == ShapePoints && app.points != nullptr) {
+        char name[300], format[81];
+        points_region_name(name, sizeof name);
+        load_string(IDS_POINTS_FIGURES, format, sizeof format);
+        std::snprintf(p.value[5], sizeof p.value[5], format, name,
+                      static_cast<long>(app.points->count), app.points->scale);
+    }
     if (stats.measured) {
         std::snprintf(p.value[6], sizeof p.value[6], "%.4f", stats.quality.quantization_error);
         std::snprintf(p.value[7], sizeof p.value[7], "%.3f", stats.quality.topographic_error);

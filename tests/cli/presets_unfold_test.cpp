@@ -58,8 +58,13 @@ protected:
     void TearDown() override { app_reset(); }
 };
 
+// The regions' presets first, then the data sets'.
+const TrainingPreset &preset_at(int32_t i) {
+    return i < kPresetCount ? kPresets[i] : kDataPresets[i - kPresetCount];
+}
+
 TEST_P(PresetUnfolds, BelowTheTopographicErrorLimitOnEverySeed) {
-    const TrainingPreset &preset = kPresets[GetParam()];
+    const TrainingPreset &preset = preset_at(GetParam());
     for (uint32_t seed : kSeeds) {
         train_preset(preset, seed);
         if (HasFatalFailure()) return;
@@ -74,9 +79,10 @@ TEST_P(PresetUnfolds, BelowTheTopographicErrorLimitOnEverySeed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPreset, PresetUnfolds, ::testing::Range(int32_t(0), kPresetCount),
+INSTANTIATE_TEST_SUITE_P(EveryPreset, PresetUnfolds,
+                         ::testing::Range(int32_t(0), kPresetCount + kDataPresetCount),
                          [](const ::testing::TestParamInfo<int32_t> &info) {
-                             return std::string(kPresets[info.param].key);
+                             return std::string(preset_at(info.param).key);
                          });
 
 }  // namespace

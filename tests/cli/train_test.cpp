@@ -264,6 +264,8 @@ TEST_F(TrainTest, PresetsAreListedAndTrainTheirSettingsForTheirSteps) {
     EXPECT_EQ(list.code, 0);
     std::string names;
     for (int32_t i = 0; i < kPresetCount; ++i) names += std::string(kPresets[i].key) + "\n";
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        names += std::string(kDataPresets[i].key) + "\n";
     EXPECT_EQ(list.out, names);
     EXPECT_EQ(list.err, "");
 

@@ -188,14 +188,14 @@ TEST_F(PointsTest, ADrawPicksAnIndexWithOneNumberOrTwoForLargeSets) {
     }
     point_set_delete(set);
 
-    // 40000 points: index floor((floor(u * 32768) + v) / 32768 * 40000).
-    set = numbered(40000);
+    // 2000 points: index floor((floor(u * 32768) + v) / 32768 * 2000).
+    set = numbered(2000);
     Script::set({0.5, 0.75});
     double x, y, z;
     point_set_draw(set, Script::next, &x, &y, &z);
     EXPECT_EQ(Script::calls, 2u);
-    const int32_t index = int32_t((16384 + 0.75) / 32768 * 40000);
-    EXPECT_DOUBLE_EQ(x, (index - 19999.5) / 19999.5);
+    const int32_t index = int32_t((16384 + 0.75) / 32768 * 2000);
+    EXPECT_DOUBLE_EQ(x, (index - 999.5) / 999.5);
     point_set_delete(set);
 }
 
