@@ -408,9 +408,10 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
 
     // The dialogs' rules, then vank-train's own bound on the size.
     const int32_t width = o.params.width, height = o.params.height;
+    // The points are read when the run starts; params_limit cannot know them yet.
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     const TrainingParameters before = o.params;
     params_limit(&o.params);
-    // The points are read when the run starts; params_limit cannot know them yet.
     if (!o.points.empty()) o.params.shape = ShapePoints;
     o.params.width = width;
     o.params.height = height;

@@ -233,6 +233,30 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
     }
 }
 
+// --points trains on a file's points with the other options, writes the map as the window
+// saves it (the stored shape and the line naming the file), and a bad file ends the run
+// with the window's message on one line and no output file.
+TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
+    write_bytes(dir / "p.csv", "x y z label\n0 0 0 a\n4 0 2 b\n0 4 2 a\n");
+    const TrainRunResult run = train({"--points", at("p.csv"), "--size", "3x2", "--steps", "200",
+                                      "--seed", "2", "--out", at("p.som"), "--png", at("p.png"),
+                                      "--stats", at("q.csv"), "--every", "100"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string written = read_bytes(dir / "p.som");
+    EXPECT_EQ(written.substr(0, 6), "7 3 2\n");
+    EXPECT_NE(written.find("\npoints 2 2 2 1 " + at("p.csv") + "\n"), std::string::npos);
+    // Measured on the file's three points, with every weight among them after training.
+    const std::string stats = read_bytes(dir / "q.csv");
+    EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 3);
+
+    write_bytes(dir / "bad.csv", "1 2\n3 4 5\n");
+    const TrainRunResult bad = train({"--points", at("bad.csv"), "--out", at("o.som")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "vank-train: " + at("bad.csv") + ", line 2: 3 values, but line 1 has 2\n");
+    EXPECT_FALSE(fs::exists(dir / "o.som"));
+}
+
 // A close that fails, as on a disk that filled up while the file was written.
 int close_failing(FILE *stream) {
     std::fclose(stream);
