@@ -243,7 +243,9 @@ TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
                                       "--stats", at("q.csv"), "--every", "100"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string written = read_bytes(dir / "p.som");
+    // (Text files: Windows ends the line with 13 10.)
+    std::string written = read_bytes(dir / "p.som");
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
     EXPECT_EQ(written.substr(0, 6), "7 3 2\n");
     EXPECT_NE(written.find("\npoints 2 2 2 1 " + at("p.csv") + "\n"), std::string::npos);
     // Measured on the file's three points, with every weight among them after training.
