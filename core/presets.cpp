@@ -34,27 +34,24 @@ constexpr TrainingParameters kCosine = {
 constexpr TrainingParameters kLarge = {
     ShapeSquare, 100, 100, 0.5, 0.6, 0.99994, NeighborhoodGaussian, 30.0, 0.99993, 250, 0.01};
 
-// The data sets' maps. The spiral is a line, so its map is a chain, whose wide starting
-// radius orders it from end to end before it follows the turns.
-constexpr TrainingParameters kRing = {
-    ShapePoints, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
-constexpr TrainingParameters kClusters = {
+// The data sets' maps. The flat ring and clusters and the flowers in three dimensions unfold
+// alike. The spiral is a line, so its map is a chain; a starting radius of half its length
+// orders it from end to end, though it still cuts across the turns where they come close.
+constexpr TrainingParameters kDataTen = {
     ShapePoints, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
 constexpr TrainingParameters kSpiral = {
     ShapePoints, 1, 100, 0.5, 0.6, -0.3, NeighborhoodGaussian, 50.0, -0.3, 100, 0.01};
 constexpr TrainingParameters kSwissRoll = {
     ShapePoints, 30, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 15.0, -0.3, 100, 0.01};
-constexpr TrainingParameters kFlowers = {
-    ShapePoints, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
 
 }  // namespace
 
 const TrainingPreset kDataPresets[] = {
-    {"ring", "Ring: 10 x 10", kRing, 20000, "ring.csv"},
-    {"clusters", "Two clusters: 10 x 10", kClusters, 20000, "clusters.csv"},
+    {"ring", "Ring: 10 x 10", kDataTen, 20000, "ring.csv"},
+    {"clusters", "Two clusters: 10 x 10", kDataTen, 20000, "clusters.csv"},
     {"spiral", "Spiral: 1 x 100", kSpiral, 50000, "spiral.csv"},
     {"swissroll", "Swiss roll: 30 x 10", kSwissRoll, 60000, "swissroll.csv"},
-    {"flowers", "Flowers: 10 x 10", kFlowers, 20000, "flowers.csv"},
+    {"flowers", "Flowers: 10 x 10", kDataTen, 20000, "flowers.csv"},
 };
 
 const int32_t kDataPresetCount = int32_t(sizeof kDataPresets / sizeof kDataPresets[0]);

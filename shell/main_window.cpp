@@ -420,5 +420,6 @@ void main_window_finish() {
     window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
+    app_set_points(nullptr);
     app.training = 0;
 }

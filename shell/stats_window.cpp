@@ -17,7 +17,6 @@
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
-#include "shell/points_commands.h"
 #include "shell/main_window.h"
 #include "view/render.h"
 
@@ -113,10 +112,10 @@ void fill_panel() {
                               : ShapeSquare;
     load_string(IDS_SHAPE_FIRST + shape, p.value[5], sizeof p.value[5]);
     if (app.params.shape == ShapePoints && app.points != nullptr) {
-        char name[300], format[81];
-        points_region_name(name, sizeof name);
+        // The file's name alone, so that count and scale fit the column.
+        char format[81];
         load_string(IDS_POINTS_FIGURES, format, sizeof format);
-        std::snprintf(p.value[5], sizeof p.value[5], format, name,
+        std::snprintf(p.value[5], sizeof p.value[5], format, point_set_name(app.points),
                       static_cast<long>(app.points->count), app.points->scale);
     }
     if (stats.measured) {

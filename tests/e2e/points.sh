@@ -45,6 +45,17 @@ shot "$WORK/ring.png"
 cp "$WORK/ring.png" "$OUT/points-ring.png"
 log "trained on $WORK/ring.csv: $(steps) steps"
 
+# View > Statistics names the file, its count and the scale.
+focus_main
+keys alt+v s
+STATS=$(find_window '^vank statistics$') || fail "no window \"vank statistics\""
+[ -n "$STATS" ] || fail "no window \"vank statistics\""
+sleep 0.5
+import -window "$STATS" "$OUT/points-statistics.png"
+focus_main
+keys alt+v s
+wait_for 10 "the statistics window to close" window_gone '^vank statistics$'
+
 # A bad file: one message that names its line; the ring stays the region.
 load_points "$WORK/bad.csv"
 BOX=$(find_window '^vank$' | grep -v "^$WID\$" | head -n1) || true

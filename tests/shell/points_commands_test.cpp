@@ -15,6 +15,7 @@
 
 #include "core/points.h"
 #include "core/presets.h"
+#include "shell/stats_window.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -87,6 +88,12 @@ TEST_F(PointsCommandsTest, LoadPointsMakesTheFileTheRegionAndKeepsTheMap) {
     EXPECT_EQ(app.params.shape, ShapePoints);
     EXPECT_FALSE(shape_is_spatial(app.params.shape));
     EXPECT_EQ(app.grid, grid);
+
+    // Statistics names the file, its count and the scale, and measures on its points.
+    command(IDM_STATISTICS);
+    EXPECT_STREQ(stats.panel.value[5], "ring.csv: 4 pts, scale 1");
+    EXPECT_EQ(stats.quality.samples, 4);
+    command(IDM_STATISTICS);
 
     const std::vector<std::string> regions = region_list();
     ASSERT_EQ(regions.size(), 9u);

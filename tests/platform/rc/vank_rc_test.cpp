@@ -148,7 +148,7 @@ TEST(VankResources, Strings) {
         {60, "Load Points..."}, {61, "Points: %s"}, {62, "vank - loading %s: %d%%"},
         {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
              "map is loaded with its stored region."},
-        {65, "%s, %ld points, scale %g"}, {66, "the data set %s is not installed"},
+        {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
