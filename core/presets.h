@@ -28,7 +28,14 @@ extern const int32_t kPresetCount;
 extern const TrainingPreset kDataPresets[];
 extern const int32_t kDataPresetCount;
 
-// The preset whose key is `key` (exact, case-sensitive), among both tables, or none.
+// Settings for each region, in PatternShape order (kRegionSettings[shape].params.shape is
+// shape), known to unfold as the presets are: the region's preset where the menu has one
+// (the square's is the quick demo), else settings of the same kind. The example maps that
+// ship with the program are trained with them. Keys are the regions' names.
+extern const TrainingPreset kRegionSettings[kShapeCount];
+
+// The preset whose key is `key` (exact, case-sensitive), among the menu's presets and the
+// data sets', or none.
 const TrainingPreset *preset_find(const char *key);
 
 // Sets every one of app.params to the preset's values and, as the Grid/Shape dialog does,

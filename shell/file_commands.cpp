@@ -113,14 +113,16 @@ int command_load_map() {
         return -1;
     }
     PatternShape shape = app.params.shape;
-    MapGrid *grid = map_file_read(stream, &shape);
+    ErrorCode failure = ErrOk;
+    MapGrid *grid = map_file_read(stream, &shape, &failure);
     // A map trained on points names their file after its weights.
     char named[sizeof g_map_chooser.name];
     double scale;
-    const bool has_points = grid != nullptr && point_trailer_read(stream, named, sizeof named, &scale);
+    const bool has_points =
+        grid != nullptr && point_trailer_read(stream, named, sizeof named, &scale);
     file_calls().close(stream);
     if (grid == nullptr) {
-        show_error(ErrFileRead, path);
+        show_error(failure, path);
         return -1;
     }
     app_set_grid(grid);

@@ -84,7 +84,9 @@ bool preset_command(HWND window, WPARAM command) {
     if (command < IDM_PRESET_FIRST || command >= WPARAM(IDM_PRESET_FIRST + kPresetCount))
         return false;
     if (app.training != 0) return true;
-    preset_apply(&kPresets[command - IDM_PRESET_FIRST]);
+    const TrainingPreset *preset = &kPresets[command - IDM_PRESET_FIRST];
+    preset_apply(preset);
+    training_stop_at(preset->steps);
     redraw_later(window);
     return true;
 }
@@ -95,12 +97,18 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
+            // Another map: the preset's count is no longer its promise.
+            training_stop_at(0);
             step_overlay_clear();
             scene_render(nullptr);
         }
         return 0;
     case IDM_LOAD_POINTS:
-        if (command_load_points() == 0) redraw_later(window);
+        if (command_load_points() == 0) {
+            // Another region: a preset's count no longer applies.
+            training_stop_at(0);
+            redraw_later(window);
+        }
         return 0;
     case IDM_SAVE_MAP:
         command_save_map();
@@ -119,6 +127,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         menu_set_training_state(0);
         if (app.grid == nullptr) initialize_map();
         if (app.grid != nullptr) {
+            training_started();
             app.training = 1;
             training_timer_proc(window, WM_TIMER, kTrainingTimer, 0);
         }
@@ -140,7 +149,12 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_GRID_SHAPE: {
         const MapGrid *before = app.grid;
+        const TrainingParameters was = app.params;
         if (run_dialog(IDD_GRID_SHAPE, grid_shape_dialog_proc) == 0) redraw_later(window);
+        // Another region or size than a preset's: its step count no longer applies.
+        if (app.params.shape != was.shape || app.params.width != was.width ||
+            app.params.height != was.height)
+            training_stop_at(0);
         // A new size discards the map, and the explanation of its last step with it.
         if (app.grid != before) step_overlay_clear();
         return 0;

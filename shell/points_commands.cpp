@@ -18,6 +18,7 @@
 #include "shell/errors.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
+#include "shell/training.h"
 #include "view/render.h"
 #include "view/step_overlay.h"
 
@@ -114,6 +115,7 @@ bool data_preset_command(HWND window, WPARAM command) {
     if (set == nullptr) return true;
     use_points(set);
     preset_apply(&preset);
+    training_stop_at(preset.steps);
     InvalidateRect(window, nullptr, FALSE);
     return true;
 }

@@ -14,7 +14,8 @@
 int command_load_points();
 
 // Settings > Presets, a data set's item: reads its file (examples/data) and applies the
-// preset. Refused while training, as the other presets are. Returns false for a command
+// preset; training then stops at its step count, as for the other presets. Refused while
+// training, as they are. Returns false for a command
 // outside the data sets' ids.
 bool data_preset_command(HWND window, WPARAM command);
 
