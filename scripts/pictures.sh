@@ -64,7 +64,7 @@ convert "$work/early/frame-000001.png" "$work/early/frame-000005.png" \
 # (its hole left open), the two clusters and the flowers, tilted to show the third axis.
 "$train" --preset ring --seed 1 --view 240x240 --quiet --png "$work/ring.png"
 "$train" --preset clusters --seed 1 --view 240x240 --quiet --png "$work/clusters.png"
-"$train" --preset flowers --seed 1 --view 240x240 --tilt 30 --quiet \
+"$train" --preset flowers --seed 1 --view 240x240 --tilt -60 --quiet \
   --png "$work/flowers.png"
 convert "$work/ring.png" "$work/clusters.png" "$work/flowers.png" +append -strip \
   "$out/points.png"
