@@ -363,6 +363,11 @@ void quality_best_two(const MapGrid *grid, double px, double py, double pz, int3
 
 ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
                       MapQuality *quality) {
+    return map_quality_winners(grid, shape, count, quality, nullptr);
+}
+
+ErrorCode map_quality_winners(const MapGrid *grid, PatternShape shape, int32_t count,
+                              MapQuality *quality, int32_t *winners) {
     // A file of fewer points than asked is measured on all of them, each once.
     if (shape == ShapePoints && app.points != nullptr && app.points->count < count)
         count = app.points->count;
@@ -405,6 +410,7 @@ ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
         // No node counts (every weight NaN or huge): node 0 is the winner, as in training.
         const int32_t best = b.i1 < 0 ? 0 : b.i1;
         const double d = b.i1 < 0 ? node_distance(nodes[0], p[0], p[1], p[2]) : b.d1;
+        if (winners) winners[i] = best;
         distance_sum += std::sqrt(d);
         if (b.i2 >= 0 && !grid_neighbours(grid, best, b.i2)) ++errors;
     }

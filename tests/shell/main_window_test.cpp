@@ -42,7 +42,8 @@ const char kStoppedMenu[] =
     "-\n587 &Ring: 10 x 10 (20,000 steps)\n588 &Two clusters: 10 x 10 (20,000 steps)\n"
     "589 S&piral: 1 x 100 (50,000 steps)\n590 S&wiss roll: 30 x 10 (60,000 steps)\n"
     "591 &Flowers: 10 x 10 (20,000 steps)\n"
-        "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+        "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
@@ -59,7 +60,8 @@ const char kTrainingMenu[] =
     "-\n587 &Ring: 10 x 10 (20,000 steps) grey\n588 &Two clusters: 10 x 10 (20,000 steps) grey\n"
     "589 S&piral: 1 x 100 (50,000 steps) grey\n590 S&wiss roll: 30 x 10 (60,000 steps) grey\n"
     "591 &Flowers: 10 x 10 (20,000 steps) grey\n"
-        "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+        "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 std::vector<double> weights() {
