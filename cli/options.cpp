@@ -14,8 +14,10 @@
 
 #include "core/grid.h"
 #include "core/presets.h"
+#include "io/point_load.h"
 #include "core/seed.h"
 #include "core/text.h"
+#include "view/lattice.h"
 #include "view/picture.h"
 #include "vank_version.h"
 
@@ -39,6 +41,7 @@ struct Parser {
     bool rate_end_given = false, radius_end_given = false;
     double rate_end = 0, radius_end = 0;
     bool every_log_given = false;
+    bool points_given = false;  // --points itself, not a data set's preset
 };
 
 // A printf-formatted text of any length.
@@ -102,6 +105,8 @@ bool real_option(Parser *p, const std::string &name, const std::string &value, d
 }
 
 bool opt_shape(Parser *p, const std::string &name, const std::string &value) {
+    // A region named after a data set's preset replaces its points.
+    if (!p->points_given) p->line->options.points.clear();
     TrainOptions &o = p->line->options;
     for (int32_t s = 0; s < kShapeCount; ++s)
         if (value == kShapeNames[s]) {
@@ -249,15 +254,31 @@ bool opt_seed(Parser *p, const std::string &name, const std::string &value) {
     return true;
 }
 
-bool opt_view(Parser *p, const std::string &name, const std::string &value) {
+bool picture_size(Parser *p, const std::string &name, const std::string &value, int *w,
+                  int *h) {
     uint64_t width = 0, height = 0;
     const uint64_t most = uint64_t(kPictureMaxSide);
     if (!parse_size(value, &width, &height) || width < 1 || height < 1 || width > most ||
         height > most)
         return fail(p, name + " '" + value + "' is not a size WxH from 1x1 to " +
                            std::to_string(most) + "x" + std::to_string(most));
-    p->line->options.view_width = int(width);
-    p->line->options.view_height = int(height);
+    *w = int(width);
+    *h = int(height);
+    return true;
+}
+bool opt_view(Parser *p, const std::string &n, const std::string &v) {
+    return picture_size(p, n, v, &p->line->options.view_width, &p->line->options.view_height);
+}
+bool opt_lattice_size(Parser *p, const std::string &n, const std::string &v) {
+    return picture_size(p, n, v, &p->line->options.lattice_width,
+                        &p->line->options.lattice_height);
+}
+
+bool opt_lattice_view(Parser *p, const std::string &name, const std::string &value) {
+    const int32_t view = lattice_view_find(value.c_str());
+    if (view < 0)
+        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z or colour");
+    p->line->options.lattice_view = view;
     return true;
 }
 
@@ -288,6 +309,10 @@ bool path_option(Parser *p, const std::string &name, const std::string &value,
 bool opt_load(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.load);
 }
+bool opt_points(Parser *p, const std::string &n, const std::string &v) {
+    p->points_given = true;
+    return path_option(p, n, v, &p->line->options.points);
+}
 bool opt_out(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.out);
 }
@@ -299,6 +324,9 @@ bool opt_frames(Parser *p, const std::string &n, const std::string &v) {
 }
 bool opt_stats(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.stats);
+}
+bool opt_lattice(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.lattice);
 }
 
 // Every setting of the dialogs and the step count, from the table the window's Settings >
@@ -315,11 +343,21 @@ bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
         std::string keys;
         for (int32_t i = 0; i < kPresetCount; ++i)
             keys += std::string(i == 0 ? "" : ", ") + kPresets[i].key;
+        for (int32_t i = 0; i < kDataPresetCount; ++i) keys += std::string(", ") + kDataPresets[i].key;
         return fail(p, name + " '" + value + "' is not a preset (" + keys +
                            "; --preset list prints them)");
     }
     o.params = preset->params;
     o.steps = preset->steps;
+    o.points.clear();
+    p->points_given = false;
+    if (preset->data != nullptr) {
+        char path[4096];
+        if (!data_set_path(preset->data, path, sizeof path))
+            return fail(p, name + " " + value + ": its data set " + preset->data +
+                               " is not installed");
+        o.points = path;
+    }
     // What the user typed before no longer stands; the preset's values are within limits.
     p->typed = Typed{};
     p->rate_decay_given = p->radius_decay_given = false;
@@ -336,6 +374,18 @@ bool opt_depth_shading(Parser *p, const std::string &, const std::string &) {
 }
 bool opt_stretch(Parser *p, const std::string &, const std::string &) {
     p->line->options.stretch = true;
+    return true;
+}
+bool opt_samples(Parser *p, const std::string &, const std::string &) {
+    p->line->options.samples = true;
+    return true;
+}
+bool opt_thick(Parser *p, const std::string &, const std::string &) {
+    p->line->options.thick = true;
+    return true;
+}
+bool opt_fit(Parser *p, const std::string &, const std::string &) {
+    p->line->options.fit = true;
     return true;
 }
 
@@ -362,6 +412,7 @@ const OptionRow kOptions[] = {
     {"--steps", true, opt_steps},
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
+    {"--points", true, opt_points},
     {"--out", true, opt_out},
     {"--png", true, opt_png},
     {"--view", true, opt_view},
@@ -374,6 +425,12 @@ const OptionRow kOptions[] = {
     {"--every-log", true, opt_every_log},
     {"--depth-shading", false, opt_depth_shading},
     {"--stretch", false, opt_stretch},
+    {"--samples", false, opt_samples},
+    {"--thick", false, opt_thick},
+    {"--fit", false, opt_fit},
+    {"--lattice", true, opt_lattice},
+    {"--lattice-view", true, opt_lattice_view},
+    {"--lattice-size", true, opt_lattice_size},
     {"--quiet", false, opt_quiet},
 };
 
@@ -417,6 +474,10 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.every = 0;
     o.every_log = 0;
     o.depth_shading = o.stretch = false;
+    o.samples = o.thick = o.fit = false;
+    o.lattice_view = LatticeUMatrix;
+    o.lattice_width = kTrainDefaultLatticeWidth;
+    o.lattice_height = kTrainDefaultLatticeHeight;
     Parser p{&line, {}};
 
     for (int i = 0; i < argc; ++i) {
@@ -464,6 +525,11 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
                      "its own size";
         return bad(line);
     }
+    if (p.points_given && o.shape_given) {
+        line.error = "vank-train: --shape and --points do not go together: the points are "
+                     "the region";
+        return bad(line);
+    }
     // --every and --every-log pace the frames and the statistics alike; with both, a step
     // either names is recorded.
     if (p.every_given && o.frames.empty() && o.stats.empty()) {
@@ -495,8 +561,11 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
 
     // The dialogs' rules, then vank-train's own bound on the size.
     const int32_t width = o.params.width, height = o.params.height;
+    // The points are read when the run starts; params_limit cannot know them yet.
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     const TrainingParameters before = o.params;
     params_limit(&o.params);
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     o.params.width = width;
     o.params.height = height;
     note_limits(&p, before, o.params);
@@ -573,6 +642,9 @@ const char *train_usage() {
            "                       instead of the time\n"
            "  --load FILE          start from this map file instead of a new map; its shape\n"
            "                       is used unless --shape is given, the count starts at 0\n"
+           "  --points FILE        train on the points of this text file (2 or 3 numbers a\n"
+           "                       line, x y or x y z, and an optional label) instead of a\n"
+           "                       region; not with --shape\n"
            "\n"
            "Output:\n"
            "  --out FILE           write the map file, as the window's Save Map writes it\n"
@@ -585,9 +657,19 @@ const char *train_usage() {
            "  --depth-shading, --stretch\n"
            "                       draw the pictures as the View menu's Depth Shading and\n"
            "                       Colour by Stretch do\n"
+           "  --samples            show the region's sample points under the net\n"
+           "  --thick              lines and dots twice as wide (three times when the\n"
+           "                       picture is wider than 1600 pixels)\n"
+           "  --fit                scale a spatial map by the picture's smaller side, so\n"
+           "                       the whole map shows\n"
+           "  --lattice FILE       draw the map on its lattice into a PNG picture, as the\n"
+           "                       window's View > Lattice shows it\n"
+           "  --lattice-view V     umatrix, hits, x, y, z or colour (default umatrix)\n"
+           "  --lattice-size WxH   the lattice window's client size (default 400x460)\n"
            "  --frames DIR --every N\n"
            "                       a picture of the map before training and after every N\n"
            "                       steps: DIR/frame-000000.png, frame-000001.png, ...\n"
+           "                       (with --lattice also DIR/lattice-000000.png, ...)\n"
            "  --stats FILE --every N\n"
            "                       the map's quality before training and every N steps, as\n"
            "                       CSV lines step,rate,radius,qe,te after a header line: the\n"

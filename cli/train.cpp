@@ -26,12 +26,15 @@
 #include "cli/progress.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/points.h"
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "io/file_save.h"
+#include "io/point_load.h"
 #include "view/camera.h"
+#include "view/lattice.h"
 #include "view/picture.h"
 
 namespace {
@@ -67,7 +70,7 @@ bool make_folder(const std::string &path) {
 }
 
 int write_map(FILE *stream, const void *) {
-    return map_file_write(stream, app.params.shape, app.grid);
+    return point_map_file_write(stream, app.params.shape, app.grid, app.points);
 }
 
 int write_text(FILE *stream, const void *context) {
@@ -100,6 +103,20 @@ bool stats_line(std::string *csv) {
 
 // The map made (fresh, as Initialize makes it) or read (as Load Map reads it).
 bool map_start(const TrainOptions &o) {
+    // The points first: whether the region is spatial decides the map's initial z range.
+    if (!o.points.empty()) {
+        char message[1200];
+        PointSet *points = point_file_load(o.points.c_str(), message, sizeof message, nullptr,
+                                           nullptr);
+        if (points == nullptr) {
+            for (char *p = message; *p != '\0'; ++p)
+                if (*p == '\n') *p = ' ';
+            std::fprintf(stderr, "vank-train: %s\n", message);
+            return false;
+        }
+        app_set_points(points);
+        app.params.shape = ShapePoints;
+    }
     if (o.load.empty()) {
         if (map_initialize() != ErrOk) {
             report(ErrNoMemory);
@@ -122,7 +139,7 @@ bool map_start(const TrainOptions &o) {
         return false;
     }
     app_set_grid(grid);
-    if (!o.shape_given) app.params.shape = shape;
+    if (!o.shape_given && o.points.empty()) app.params.shape = shape;
     app.params.lattice = grid->lattice;
     app.params.edges = grid->edges;
     app.steps = 0;
@@ -132,12 +149,16 @@ bool map_start(const TrainOptions &o) {
 struct Pictures {
     ViewCamera *camera;
     ScenePicture picture;
+    int32_t winners[kQualitySamples];
 };
 
 // Draws the current map as the window shows it and saves it at `path`.
 bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     const bool spatial = shape_is_spatial(app.params.shape);
     Scene scene{app.params.shape, app.grid, spatial ? p->camera : nullptr};
+    scene.samples = o.samples;
+    scene.thick = o.thick;
+    scene.fit = o.fit;
     scene.style = NetStyle{o.depth_shading, o.stretch};
     ErrorCode made = scene_picture(scene, o.view_width, o.view_height, nullptr, &p->picture);
     if (made != ErrOk) {
@@ -152,9 +173,34 @@ bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     return true;
 }
 
-std::string frame_path(const std::string &folder, int64_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
+// The lattice of the current map as the window's View > Lattice shows it, its Hits from
+// the same measurement the window's Statistics makes, saved at `path`.
+bool lattice_save(Pictures *p, const TrainOptions &o, const std::string &path) {
+    MapQuality q;
+    if (map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q, p->winners) !=
+        ErrOk) {
+        report(ErrNoMemory);
+        return false;
+    }
+    const LatticeScene scene{app.grid, app.params.shape, o.lattice_view, p->winners,
+                             kQualitySamples, -1, nullptr};
+    ErrorCode made =
+        lattice_picture(scene, o.lattice_width, o.lattice_height, nullptr, &p->picture);
+    if (made != ErrOk) {
+        report(made);
+        return false;
+    }
+    ErrorCode saved = file_save(path.c_str(), picture_write_png, &p->picture);
+    if (saved != ErrOk) {
+        report(saved, path);
+        return false;
+    }
+    return true;
+}
+
+std::string frame_path(const std::string &folder, int64_t number, const char *kind = "frame") {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s-%06lld.png", kind, static_cast<long long>(number));
     const char last = folder.empty() ? '/' : folder.back();
     return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
@@ -228,7 +274,12 @@ struct Marks {
 
 // A frame and a statistics line for the map after app.steps steps.
 bool record(const TrainOptions &o, Pictures *pictures, int64_t *frames, std::string *csv) {
-    if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, (*frames)++)))
+    const int64_t number = (*frames)++;
+    if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, number)))
+        return false;
+    // The lattice frame beside the net's, under the same number.
+    if (!o.frames.empty() && !o.lattice.empty() &&
+        !lattice_save(pictures, o, frame_path(o.frames, number, "lattice")))
         return false;
     return o.stats.empty() || stats_line(csv);
 }
@@ -275,7 +326,7 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     random_seed(seed);
     // Every output is checked as its save will find it, so that a long run does not end
     // in a file it cannot write.
-    for (const std::string *path : {&o.out, &o.png, &o.stats}) {
+    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.lattice}) {
         const ErrorCode check = path->empty() ? ErrOk : file_save_check(path->c_str());
         if (check != ErrOk) {
             report(check, *path);
@@ -327,6 +378,7 @@ bool run(const TrainOptions &o, Pictures *pictures) {
             return false;
         }
     }
+    if (!o.lattice.empty() && !lattice_save(pictures, o, o.lattice)) return false;
     return o.png.empty() || picture_save(pictures, o, o.png);
 }
 
@@ -334,7 +386,8 @@ bool run(const TrainOptions &o, Pictures *pictures) {
 
 int train_run(const TrainOptions &options) {
     app_reset();
-    Pictures pictures{nullptr, {}};
+    static Pictures pictures;
+    pictures.camera = nullptr;
     const bool ok = run(options, &pictures);
     camera_delete(pictures.camera);
     app_reset();
@@ -365,6 +418,7 @@ int train_main(int argc, const char *const *argv) {
         return output_end();
     case TrainPresetList:
         for (int32_t i = 0; i < kPresetCount; ++i) std::printf("%s\n", kPresets[i].key);
+        for (int32_t i = 0; i < kDataPresetCount; ++i) std::printf("%s\n", kDataPresets[i].key);
         return output_end();
     case TrainBad:
         std::fprintf(stderr, "%s\n", line.error.c_str());

@@ -4,8 +4,12 @@
 // the training scratch: the Gaussian factors of a step and the batch's cell index
 // (cells.h); a second holds every node, row r starting at node r * width, so rows[0] is the
 // block and node (r, c) is also rows[0][r * width + c]. grid_delete frees exactly these
-// two. The index is checked against the nodes when a batch starts, so weights may be
-// changed freely between batches.
+// two. Training keeps the index in step with the nodes; whoever else writes weights says so
+// (grid_weights_changed), and only then does a batch compare the two.
+//
+// The default lattice (rectangular, open edges) takes the step's fast paths below; the other
+// lattices take update_lattice, which asks core/lattice.h for every key and is checked
+// against the plain reference step like them.
 //
 // Training keeps three things true: it never allocates; the winner is the node nearest to
 // the pattern, the highest row and then the highest column among equal distances; and every
@@ -20,8 +24,14 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/exp_batch.h"
 #include "core/pattern.h"
 #include "core/winner.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define VANK_PULL_AVX 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -45,10 +55,9 @@ int64_t step_cutoff(bool gaussian, double radius) {
     return cutoff_from_reach(gaussian ? 3 * radius : radius);
 }
 
-// The Gaussian factors of one step, one per distinct key of the squared grid distance D
-// (D itself on the rectangular lattice, 4 D on the hexagonal one: core/lattice.h), each
-// from the same expression. A step first computes those of every D its disc holds, so that its update
-// only looks them up; a key beyond the table (radii above 85) is computed where it is met.
+// The Gaussian factors of one step, one per distinct squared grid distance D, each from the
+// same expression. A step first computes those of every D its disc holds, so that its update
+// only looks them up; a D beyond the table (radii above 85) is computed where it is met.
 // Entries stamped with an older step are stale, so no step clears the table.
 constexpr int64_t kFactorTable = 65536;
 
@@ -65,12 +74,11 @@ struct GridScratch {
     CellIndex cells;
 };
 
-// The factor of key k (D = k * unit, exactly: see core/lattice.h).
-double gaussian_compute(double denominator, double unit, int64_t k) {
+double gaussian_compute(double denominator, int64_t d) {
     // A radius of 0, or one so small that its square underflows, would give exp(-0/0) for
     // the winner: the profile has shrunk to the winner alone.
-    if (denominator == 0.0) return k == 0 ? 1.0 : 0.0;
-    return std::exp(-(static_cast<double>(k) * unit) / denominator);
+    if (denominator == 0.0) return d == 0 ? 1.0 : 0.0;
+    return std::exp(-static_cast<double>(d) / denominator);
 }
 
 // The largest b with b * b <= v, for 0 <= v < 2^63.
@@ -81,33 +89,14 @@ int64_t isqrt(int64_t v) {
     return b;
 }
 
-// Starts a step's factors: entries stamped before are stale from here on.
-void factors_begin(FactorTable &f) {
+// Computes the factor of every D = a^2 + b^2 <= m2 with row offset a <= rows and column
+// offset b <= columns: exactly the distances the step's clipped disc holds.
+void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t columns,
+                     int64_t m2) {
     if (++f.current == 0) {
         std::memset(f.stamp, 0, static_cast<size_t>(f.size) * sizeof(uint32_t));
         f.current = 1;
     }
-}
-
-// Notes key k for computing, once per step. Without a branch: whether a key is new this
-// step is a coin toss at large radii.
-inline void factors_note(FactorTable &f, int64_t &n, int64_t k) {
-    f.list[n] = k;
-    n += f.stamp[k] != f.current;
-    f.stamp[k] = f.current;
-}
-
-void factors_compute(FactorTable &f, double denominator, double unit, int64_t n) {
-    for (int64_t j = 0; j < n; ++j)
-        f.value[f.list[j]] = gaussian_compute(denominator, unit, f.list[j]);
-}
-
-// Rectangular lattice: computes the factor of every D = a^2 + b^2 <= m2 with row offset
-// a <= rows and column offset b <= columns: exactly the distances the step's clipped disc
-// holds (on a torus the offsets are the short ways round, at most half the sides).
-void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t columns,
-                     int64_t m2) {
-    factors_begin(f);
     int64_t n = 0;
     for (int64_t a = 0; a <= rows; ++a) {
         const int64_t a2 = a * a;
@@ -118,18 +107,44 @@ void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t c
         for (int64_t b = a <= columns ? a : 0; b <= last; ++b) {
             const int64_t d = a2 + b * b;
             if (d >= f.size) break;
-            factors_note(f, n, d);
+            // Without a branch: whether D is new this step is a coin toss at large radii.
+            f.list[n] = d;
+            n += f.stamp[d] != f.current;
+            f.stamp[d] = f.current;
         }
     }
-    factors_compute(f, denominator, 1.0, n);
+    if (denominator == 0.0) {
+        for (int64_t j = 0; j < n; ++j)
+            f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+        return;
+    }
+    // gaussian_compute's expression for many D at once (every D is below the table's size).
+    constexpr int32_t kChunk = 64;
+    double factor[kChunk];
+    for (int64_t j = 0; j < n; j += kChunk) {
+        const int32_t k = n - j < kChunk ? static_cast<int32_t>(n - j) : kChunk;
+        exp_batch_quotients(f.list + j, denominator, factor, k);
+        for (int32_t i = 0; i < k; ++i) f.value[f.list[j + i]] = factor[i];
+    }
+}
+
+// The factor of a lattice key k, D = k * unit exactly (core/lattice.h): on the rectangular
+// lattice (unit 1) the very value of gaussian_compute.
+double gaussian_compute_key(double denominator, double unit, int64_t k) {
+    if (denominator == 0.0) return k == 0 ? 1.0 : 0.0;
+    return std::exp(-(static_cast<double>(k) * unit) / denominator);
 }
 
 // Hexagonal lattice: the factor of every key x^2 + 3 y^2 <= reach with row offset y <= rows
 // and half-node column offset x <= columns, x of y's parity (an odd row offset shifts the
-// columns by half a node): a few more than the disc holds, never fewer.
+// columns by half a node): a few more than the disc holds, never fewer. exp_batch gives
+// std::exp's bits, so each is gaussian_compute_key's value.
 void factors_prepare_hex(FactorTable &f, double denominator, int64_t rows, int64_t columns,
                          int64_t reach) {
-    factors_begin(f);
+    if (++f.current == 0) {
+        std::memset(f.stamp, 0, static_cast<size_t>(f.size) * sizeof(uint32_t));
+        f.current = 1;
+    }
     int64_t n = 0;
     for (int64_t y = 0; y <= rows && 3 * y * y <= reach; ++y) {
         const int64_t y3 = 3 * y * y;
@@ -138,14 +153,34 @@ void factors_prepare_hex(FactorTable &f, double denominator, int64_t rows, int64
         for (int64_t x = y & 1; x <= last; x += 2) {
             const int64_t k = x * x + y3;
             if (k >= f.size) break;
-            factors_note(f, n, k);
+            // Without a branch, as factors_prepare.
+            f.list[n] = k;
+            n += f.stamp[k] != f.current;
+            f.stamp[k] = f.current;
         }
     }
-    factors_compute(f, denominator, 0.25, n);
+    if (denominator == 0.0) {
+        for (int64_t j = 0; j < n; ++j)
+            f.value[f.list[j]] = gaussian_compute_key(denominator, 0.25, f.list[j]);
+        return;
+    }
+    constexpr int32_t kChunk = 64;
+    double argument[kChunk], factor[kChunk];
+    for (int64_t j = 0; j < n; j += kChunk) {
+        const int32_t k = n - j < kChunk ? static_cast<int32_t>(n - j) : kChunk;
+        for (int32_t i = 0; i < k; ++i)
+            argument[i] = -(static_cast<double>(f.list[j + i]) * 0.25) / denominator;
+        exp_batch(argument, factor, k);
+        for (int32_t i = 0; i < k; ++i) f.value[f.list[j + i]] = factor[i];
+    }
 }
 
-inline double factor_of(const FactorTable &f, double denominator, double unit, int64_t k) {
-    return k < f.size ? f.value[k] : gaussian_compute(denominator, unit, k);
+inline double factor_of_key(const FactorTable &f, double denominator, double unit, int64_t k) {
+    return k < f.size ? f.value[k] : gaussian_compute_key(denominator, unit, k);
+}
+
+inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
+    return d < f.size ? f.value[d] : gaussian_compute(denominator, d);
 }
 
 // Notes a node the update is about to pull, before it moves.
@@ -162,53 +197,92 @@ void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, 
     ++report->moved_count;
 }
 
-// What every node of one step's update shares.
-struct Pull {
-    double px, py, pz;
-    double rate;
-    const FactorTable *factors;
-    double denominator;
-    double unit;  // D = key * unit
-    int64_t width;
-    StepReport *report;
-};
-
-// Pulls nodes first .. last of row r toward p; row_term and dp (the rows' parity
-// difference) are the row's share of every key (core/lattice.h), which on the lattice
-// kType gives each node's D with the column difference c - win_col taken as it stands (on a
-// torus the caller passes the winner's column shifted by a whole width where the short way
-// goes round). With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the
-// row) follows in the same pass; with kReport each node is noted in *report before it
-// moves. The batch's instances have no trace of the report.
-template <int32_t kType, bool kGaussian, bool kCopy, bool kReport>
-void row_pull(const Pull &p, MapNode *row, double *cx, double *cy, double *cz, int64_t r,
-              int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
-    const Lattice lattice{p.width, 0, kType, EdgesOpen};
-    // In locals: a store to a weight could otherwise be taken to change them.
-    const double px = p.px, py = p.py, pz = p.pz, rate = p.rate;
-    const double denominator = p.denominator, unit = p.unit;
-    const FactorTable &factors = *p.factors;
+// Pulls nodes first .. last of row r, dr2 its squared distance from the winner's row,
+// toward p. With kCopy the weights are the batch's copy (cx, cy, cz, indexed like the row)
+// and the nodes (`row`) receive the new ones too unless `row` is none; without, the nodes
+// themselves. With kReport each node is noted in *report before it moves. The batch's
+// instances have no trace of the report.
+template <bool kGaussian, bool kCopy, bool kReport>
+void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64_t first,
+              int64_t last, int64_t win_col, int64_t dr2, double px, double py, double pz,
+              double rate, const FactorTable &factors, double denominator, StepReport *report) {
     for (int64_t c = first; c <= last; ++c) {
         double k = rate;
         if (kGaussian) {
-            const int64_t key = lattice_column_term(lattice, c - win_col, dp) + row_term;
-            k = rate * factor_of(factors, denominator, unit, key);
+            const int64_t d = (c - win_col) * (c - win_col) + dr2;
+            k = rate * factor_of(factors, denominator, d);
         }
-        MapNode &n = row[c];
-        if (kReport) report_node(p.report, r, c, n, k);
-        const double x = n.x + k * (px - n.x);
-        const double y = n.y + k * (py - n.y);
-        const double z = n.z + k * (pz - n.z);
-        n.x = x;
-        n.y = y;
-        n.z = z;
+        if (kReport) report_node(report, r, c, row[c], k);
+        const double ox = kCopy ? cx[c] : row[c].x;
+        const double oy = kCopy ? cy[c] : row[c].y;
+        const double oz = kCopy ? cz[c] : row[c].z;
+        const double x = ox + k * (px - ox);
+        const double y = oy + k * (py - oy);
+        const double z = oz + k * (pz - oz);
         if (kCopy) {
             cx[c] = x;
             cy[c] = y;
             cz[c] = z;
         }
+        if (!kCopy || row) {
+            row[c].x = x;
+            row[c].y = y;
+            row[c].z = z;
+        }
     }
 }
+
+#if VANK_PULL_AVX
+// row_pull<kGaussian, true, false> four nodes at a time, with the same subtraction, product
+// and sum for every weight (the build forbids contracting them, and the target has no
+// fused multiply-add).
+template <bool kGaussian>
+__attribute__((target("avx2"))) void row_pull_avx2(MapNode *row, double *cx, double *cy,
+                                                   double *cz, int64_t r, int64_t first,
+                                                   int64_t last, int64_t win_col, int64_t dr2,
+                                                   double px, double py, double pz, double rate,
+                                                   const FactorTable &factors,
+                                                   double denominator) {
+    int64_t c = first;
+    const int64_t left = win_col - first, right = last - win_col;
+    const int64_t far = left > right ? left : right;
+    // Only rows whose every D is in the table, and offsets that fit the 32-bit products.
+    if (!kGaussian || (far * far + dr2 < factors.size)) {
+        const __m256d vpx = _mm256_set1_pd(px), vpy = _mm256_set1_pd(py),
+                      vpz = _mm256_set1_pd(pz), vrate = _mm256_set1_pd(rate);
+        const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3), vdr2 = _mm256_set1_epi64x(dr2);
+        for (; c + 3 <= last; c += 4) {
+            __m256d k = vrate;
+            if (kGaussian) {
+                const __m256i col = _mm256_add_epi64(_mm256_set1_epi64x(c - win_col), lanes);
+                const __m256i d = _mm256_add_epi64(_mm256_mul_epi32(col, col), vdr2);
+                k = _mm256_mul_pd(vrate, _mm256_i64gather_pd(factors.value, d, 8));
+            }
+            const __m256d x = _mm256_loadu_pd(cx + c), y = _mm256_loadu_pd(cy + c),
+                          z = _mm256_loadu_pd(cz + c);
+            const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
+            const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
+            const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
+            _mm256_storeu_pd(cx + c, nx);
+            _mm256_storeu_pd(cy + c, ny);
+            _mm256_storeu_pd(cz + c, nz);
+            if (!row) continue;
+            const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
+            const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
+            _mm_storeu_pd(&row[c].x, _mm256_castpd256_pd128(xy02));
+            _mm_storeu_pd(&row[c + 1].x, _mm256_castpd256_pd128(xy13));
+            _mm_storeu_pd(&row[c + 2].x, _mm256_extractf128_pd(xy02, 1));
+            _mm_storeu_pd(&row[c + 3].x, _mm256_extractf128_pd(xy13, 1));
+            _mm_storel_pd(&row[c].z, z01);
+            _mm_storeh_pd(&row[c + 1].z, z01);
+            _mm_storel_pd(&row[c + 2].z, z23);
+            _mm_storeh_pd(&row[c + 3].z, z23);
+        }
+    }
+    row_pull<kGaussian, true, false>(row, cx, cy, cz, r, c, last, win_col, dr2, px, py, pz,
+                                     rate, factors, denominator, nullptr);
+}
+#endif
 
 // Room for the largest key of either lattice: the hexagonal one's, (2 w + 1)^2 + 3 h^2 with
 // w and h the largest column and row offsets, is the larger.
@@ -309,7 +383,10 @@ void grid_set_allocator(void *(*allocate)(size_t)) {
     g_allocate = allocate ? allocate : std::malloc;
 }
 
+void grid_weights_changed(MapGrid *grid) { grid_scratch(grid)->cells.stale = true; }
+
 void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz) {
+    grid_weights_changed(grid);
     for (int32_t r = grid->height - 1; r >= 0; --r) {
         MapNode *row = grid->rows[r];
         for (int32_t c = grid->width - 1; c >= 0; --c) {
@@ -325,6 +402,60 @@ void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, do
 }
 
 namespace {
+
+// What every node of one step's update shares.
+struct Pull {
+    double px, py, pz;
+    double rate;
+    const FactorTable *factors;
+    double denominator;
+    double unit;  // D = key * unit
+    int64_t width;
+    bool copy_only;  // the nodes are left for the batch to bring in step
+    StepReport *report;
+};
+
+// Pulls nodes first .. last of row r toward p; row_term and dp (the rows' parity
+// difference) are the row's share of every key (core/lattice.h), which on the lattice
+// kType gives each node's D with the column difference c - win_col taken as it stands (on a
+// torus the caller passes the winner's column shifted by a whole width where the short way
+// goes round). With kCopy the weights are the batch's copy (cx, cy, cz, indexed like the
+// row) and the nodes (`row`) receive the new ones too unless `row` is none; without, the
+// nodes themselves. With kReport each node is noted in *report before it moves. The
+// batch's instances have no trace of the report.
+template <int32_t kType, bool kGaussian, bool kCopy, bool kReport>
+void lattice_row_pull(const Pull &p, MapNode *row, double *cx, double *cy, double *cz, int64_t r,
+              int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
+    const Lattice lattice{p.width, 0, kType, EdgesOpen};
+    // In locals: a store to a weight could otherwise be taken to change them.
+    const double px = p.px, py = p.py, pz = p.pz, rate = p.rate;
+    const double denominator = p.denominator, unit = p.unit;
+    const FactorTable &factors = *p.factors;
+    for (int64_t c = first; c <= last; ++c) {
+        double k = rate;
+        if (kGaussian) {
+            const int64_t key = lattice_column_term(lattice, c - win_col, dp) + row_term;
+            k = rate * factor_of_key(factors, denominator, unit, key);
+        }
+        if (kReport) report_node(p.report, r, c, row[c], k);
+        const double ox = kCopy ? cx[c] : row[c].x;
+        const double oy = kCopy ? cy[c] : row[c].y;
+        const double oz = kCopy ? cz[c] : row[c].z;
+        const double x = ox + k * (px - ox);
+        const double y = oy + k * (py - oy);
+        const double z = oz + k * (pz - oz);
+        if (kCopy) {
+            cx[c] = x;
+            cy[c] = y;
+            cz[c] = z;
+        }
+        if (!kCopy || row) {
+            row[c].x = x;
+            row[c].y = y;
+            row[c].z = z;
+        }
+    }
+}
 
 // The runs of indices centre + lo .. centre + hi on a side of n nodes, ascending: clipped to
 // the side when its edges are open; round the cycle when they are wrapped, every index at
@@ -366,32 +497,33 @@ inline int64_t floor_half(int64_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 
 // One row's nodes through row_pull in the mode the step asks for.
 template <int32_t kType>
-void row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
+void lattice_row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
                   int64_t first, int64_t last, int64_t win_col, int64_t row_term, int64_t dp) {
     if (p.report) {
         if (gaussian)
-            row_pull<kType, true, false, true>(p, row, nullptr, nullptr, nullptr, r, first, last,
+            lattice_row_pull<kType, true, false, true>(p, row, nullptr, nullptr, nullptr, r, first, last,
                                                win_col, row_term, dp);
         else
-            row_pull<kType, false, false, true>(p, row, nullptr, nullptr, nullptr, r, first,
+            lattice_row_pull<kType, false, false, true>(p, row, nullptr, nullptr, nullptr, r, first,
                                                 last, win_col, row_term, dp);
         return;
     }
     if (!cells) {
         if (gaussian)
-            row_pull<kType, true, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
+            lattice_row_pull<kType, true, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
                                                 last, win_col, row_term, dp);
         else
-            row_pull<kType, false, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
+            lattice_row_pull<kType, false, false, false>(p, row, nullptr, nullptr, nullptr, r, first,
                                                  last, win_col, row_term, dp);
         return;
     }
     const int64_t at = r * p.width;
+    if (p.copy_only) row = nullptr;
     if (gaussian)
-        row_pull<kType, true, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at, r,
+        lattice_row_pull<kType, true, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at, r,
                                            first, last, win_col, row_term, dp);
     else
-        row_pull<kType, false, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at,
+        lattice_row_pull<kType, false, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at,
                                             r, first, last, win_col, row_term, dp);
     if (cells->built)
         cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
@@ -415,7 +547,7 @@ void torus_columns(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian,
                                  {right_start > first ? right_start : first, last, win_col + w}};
     for (const auto &q : piece)
         if (q[0] <= q[1])
-            row_dispatch<kType>(p, row, cells, gaussian, r, q[0], q[1], q[2], row_term, dp);
+            lattice_row_dispatch<kType>(p, row, cells, gaussian, r, q[0], q[1], q[2], row_term, dp);
 }
 
 // The update on the lattice kType with edges kEdges: the rows within reach of the winner,
@@ -451,30 +583,20 @@ void update_rows(MapGrid *grid, const Pull &p, int64_t win_row, int64_t win_col,
                     torus_columns<kType>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
                                          columns[j][1], win_col, row_term, dp);
                 else
-                    row_dispatch<kType>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
+                    lattice_row_dispatch<kType>(p, grid->rows[r], cells, gaussian, r, columns[j][0],
                                         columns[j][1], win_col, row_term, dp);
             }
         }
     }
 }
 
-// The update half of a training step: pulls the nodes within the cut-off m of the winner
-// (index into the node block) toward p, rows and then columns ascending. With `cells`, the
-// copy and the cells follow; with `report`, every node pulled is noted first (a reported
-// step keeps no cells).
-void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
-                  double rate, bool gaussian, double radius, int64_t m, CellIndex *cells,
-                  StepReport *report) {
+// train_update on any lattice but the rectangular one with open edges (its caller has
+// filled the report's winner and cut-off).
+void update_lattice(MapGrid *grid, int64_t win_row, int64_t win_col, double px, double py,
+                    double pz, double rate, bool gaussian, double radius, int64_t m,
+                    CellIndex *cells, bool copy_only, StepReport *report) {
     const int64_t width = grid->width;
     const int64_t height = grid->height;
-    const int64_t win_row = winner / width;
-    const int64_t win_col = winner % width;
-    if (report) {
-        report->winner_row = static_cast<int32_t>(win_row);
-        report->winner_col = static_cast<int32_t>(win_col);
-        report->cutoff = m;
-        report->moved_count = 0;
-    }
     // Every node is nearer than width + height, so a larger cut-off reaches the same nodes;
     // below it the keys stay far from overflowing.
     const int64_t m_eff = m < width + height ? m : width + height;
@@ -484,7 +606,8 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
 
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
-    const Pull p{px, py, pz, rate, &factors, denominator, lattice_unit(type), width, report};
+    const Pull p{px,    py,       pz,        rate,     &factors, denominator,
+                 lattice_unit(type), width, copy_only, report};
     if (gaussian) {
         // The largest row and column offsets the step's reach meets.
         int64_t rows, columns;
@@ -512,12 +635,109 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
     else if (type == LatticeHexagonal)
         update_rows<LatticeHexagonal, EdgesOpen>(grid, p, win_row, win_col, reach, gaussian,
                                                  cells);
-    else if (wrapped)
+    else
         update_rows<LatticeRectangular, EdgesWrapped>(grid, p, win_row, win_col, reach, gaussian,
                                                       cells);
-    else
-        update_rows<LatticeRectangular, EdgesOpen>(grid, p, win_row, win_col, reach, gaussian,
-                                                   cells);
+}
+
+// The update half of a training step: pulls the nodes within m grid steps of the winner
+// (index into the node block) toward p, rows and then columns ascending. With `cells`, the
+// weights are the copy's and the cells follow, and the nodes receive the new weights too
+// unless `copy_only` (the batch then brings them in step at its end); with `report`, every
+// node pulled is noted first (a reported step keeps no cells).
+void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
+                  double rate, bool gaussian, double radius, int64_t m, CellIndex *cells,
+                  bool copy_only, StepReport *report) {
+    const int64_t width = grid->width;
+    const int64_t height = grid->height;
+    const int64_t win_row = winner / width;
+    const int64_t win_col = winner % width;
+    const int64_t m2 = m * m;
+    const int64_t row_lo = win_row - m < 0 ? 0 : win_row - m;
+    const int64_t row_hi = win_row + m >= height ? height - 1 : win_row + m;
+    const int64_t col_lo = win_col - m < 0 ? 0 : win_col - m;
+    const int64_t col_hi = win_col + m >= width ? width - 1 : win_col + m;
+    if (report) {
+        report->winner_row = static_cast<int32_t>(win_row);
+        report->winner_col = static_cast<int32_t>(win_col);
+        report->cutoff = m;
+        report->moved_count = 0;
+    }
+
+    // A step without the batch's index leaves its copy behind.
+    if (!cells) grid_scratch(grid)->cells.stale = true;
+    if (grid->lattice != LatticeRectangular || grid->edges != EdgesOpen) {
+        update_lattice(grid, win_row, win_col, px, py, pz, rate, gaussian, radius, m, cells,
+                       copy_only, report);
+        return;
+    }
+    FactorTable &factors = grid_scratch(grid)->factors;
+    const double denominator = 2 * (radius * radius);
+    if (gaussian) {
+        const int64_t rows = win_row - row_lo > row_hi - win_row ? win_row - row_lo : row_hi - win_row;
+        const int64_t columns =
+            win_col - col_lo > col_hi - win_col ? win_col - col_lo : col_hi - win_col;
+        factors_prepare(factors, denominator, rows, columns, m2);
+    }
+#if VANK_PULL_AVX
+    const bool vector = cells && winner_search_vectorized();
+#endif
+    for (int64_t r = row_lo; r <= row_hi; ++r) {
+        const int64_t dr2 = (r - win_row) * (r - win_row);
+        // The disc's chord on this row: the columns with D <= m^2.
+        const int64_t chord = isqrt(m2 - dr2);
+        const int64_t first = win_col - chord > col_lo ? win_col - chord : col_lo;
+        const int64_t last = win_col + chord < col_hi ? win_col + chord : col_hi;
+        MapNode *row = grid->rows[r];
+        if (report) {
+            if (gaussian) {
+                row_pull<true, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                            win_col, dr2, px, py, pz, rate, factors,
+                                            denominator, report);
+            } else {
+                row_pull<false, false, true>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, report);
+            }
+            continue;
+        }
+        if (!cells) {
+            if (gaussian) {
+                row_pull<true, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                             win_col, dr2, px, py, pz, rate, factors,
+                                             denominator, nullptr);
+            } else {
+                row_pull<false, false, false>(row, nullptr, nullptr, nullptr, r, first, last,
+                                              win_col, dr2, px, py, pz, rate, factors,
+                                              denominator, nullptr);
+            }
+            continue;
+        }
+        const int64_t at = r * width;
+        if (copy_only) row = nullptr;
+#if VANK_PULL_AVX
+        if (vector) {
+            if (gaussian) {
+                row_pull_avx2<true>(row, cells->x + at, cells->y + at, cells->z + at, r, first,
+                                    last, win_col, dr2, px, py, pz, rate, factors, denominator);
+            } else {
+                row_pull_avx2<false>(row, cells->x + at, cells->y + at, cells->z + at, r, first,
+                                     last, win_col, dr2, px, py, pz, rate, factors, denominator);
+            }
+        } else
+#endif
+        if (gaussian) {
+            row_pull<true, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                        first, last, win_col, dr2, px, py, pz, rate, factors,
+                                        denominator, nullptr);
+        } else {
+            row_pull<false, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
+                                         first, last, win_col, dr2, px, py, pz, rate, factors,
+                                         denominator, nullptr);
+        }
+        if (cells->built)
+            cells_moved(cells, static_cast<int32_t>(at + first), static_cast<int32_t>(at + last));
+    }
 }
 
 // A batch shorter than this, or a grid smaller, scans the nodes themselves: bringing the
@@ -539,6 +759,8 @@ bool cells_crowded(const CellIndex &cells) {
     return cells.searches >= kJudgedAfter &&
            cells.visited > cells.searches * (cells.count / 8 + 64);
 }
+
+bool is_plus_zero(double v) { return v == 0 && !std::signbit(v); }
 
 // Whether this step searches the cells (keeping them) or scans the copy.
 bool step_uses_cells(CellIndex &cells, const MapGrid *grid, int64_t m) {
@@ -583,15 +805,26 @@ void step_run(MapGrid *grid, CellIndex *cells, StepReport *report) {
 
     const int32_t count = grid->width * grid->height;
     int32_t winner;
+    // A step that scans the copy moves many nodes: it writes only the copy, and the batch
+    // writes the nodes once at its end. One that keeps the cells writes the few it moves.
+    bool scan = false;
     if (!cells) {
         winner = winner_search(grid->rows[0], count, px, py, pz);
     } else if (step_uses_cells(*cells, grid, m) && std::isfinite(px) && std::isfinite(py) &&
                std::isfinite(pz)) {
         winner = cells_search(cells, px, py, pz);
     } else {
-        winner = winner_search_copy(cells->x, cells->y, cells->z, count, px, py, pz);
+        const bool flat = cells->flat && is_plus_zero(pz);
+        winner = winner_search_copy(cells->x, cells->y, flat ? nullptr : cells->z, count, px,
+                                    py, pz);
+        scan = !cells->built;
     }
-    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, report);
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, scan, report);
+    if (!cells) return;
+    if (scan) cells->nodes_behind = true;
+    // z + k * (pz - z) is +0 again for z = pz = +0 and every finite k; the factors are
+    // finite for every radius but NaN.
+    if (!(is_plus_zero(pz) && std::isfinite(rate) && !std::isnan(radius))) cells->flat = false;
 }
 
 }  // namespace
@@ -600,7 +833,7 @@ void grid_train(MapGrid *grid, double px, double py, double pz, double rate, boo
                 double radius) {
     const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
     train_update(grid, winner, px, py, pz, rate, gaussian, radius, step_cutoff(gaussian, radius),
-                 nullptr, nullptr);
+                 nullptr, false, nullptr);
 }
 
 double schedule_value(double initial, double decay, int32_t t) {
@@ -685,6 +918,15 @@ bool training_batch() {
         cells_sync(cells, grid->rows[0], shape_is_spatial(app.params.shape));
     }
     for (int32_t i = 0; i < n; ++i) step_run(grid, cells, nullptr);
+    if (cells && cells->nodes_behind) {
+        MapNode *nodes = grid->rows[0];
+        for (int32_t i = 0; i < cells->count; ++i) {
+            nodes[i].x = cells->x[i];
+            nodes[i].y = cells->y[i];
+            nodes[i].z = cells->z[i];
+        }
+        cells->nodes_behind = false;
+    }
     return true;
 }
 

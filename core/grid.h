@@ -17,8 +17,7 @@ struct MapNode {
 // Node (r, c) is rows[r][c]. All nodes live in one block (rows[0] is its start, row r
 // begins at node r * width); the header with the row table is a second allocation, which
 // also holds the training's scratch (a step's Gaussian factors, and training_batch's copy
-// of the weights sorted into cells, checked against the nodes by every batch, so weights
-// may be changed freely between batches).
+// of the weights sorted into cells, which training keeps in step with the nodes).
 //
 // The lattice: where the nodes stand on the plane, which fixes the squared distance D
 // between a node (r, c) and the winner (r0, c0) that the neighbourhood and its cut-off use.
@@ -56,7 +55,8 @@ inline Lattice grid_lattice(const MapGrid *grid) {
 bool grid_set_lattice(MapGrid *grid, int32_t lattice, int32_t edges);
 
 // Allocates a width x height grid (both >= 1, width * height <= INT32_MAX), rectangular
-// with open edges. Weights are left unset. Returns none when either allocation fails or the size is out of range; then
+// with open edges. Weights are left unset. Returns none when either allocation fails or the
+// size is out of range; then
 // nothing stays allocated. The caller owns the grid and frees it with grid_delete.
 MapGrid *grid_create(int32_t width, int32_t height);
 
@@ -67,13 +67,21 @@ void grid_delete(MapGrid *grid);
 // allocation. The matching free is always free().
 void grid_set_allocator(void *(*allocate)(size_t));
 
-// Random weights: rows from last to first, columns from last to first, three draws per node
+// Whoever writes a node's x, y or z other than through training (grid_randomize and so
+// Initialize, a test, a replay) calls this before the next training_batch, which then
+// brings its compact copy of the weights in step. A batch does not look at the nodes
+// otherwise; builds without NDEBUG check at every batch that the copy matches and stop the
+// program when it does not. A grid fresh from grid_create needs no call.
+void grid_weights_changed(MapGrid *grid);
+
+// Random weights (says so through grid_weights_changed): rows from last to first, columns from last to first, three draws per node
 // in the order x, y, z, each random()*(2r) - r.
 void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz);
 
 // One training step for the pattern p: find the nearest node (the first visited wins among
 // equal distances; rows and columns are visited from last to first) and pull the nodes in
-// the disc of the cut-off radius (on the grid's lattice) toward p. Never allocates. Defined for every finite radius.
+// the disc of the cut-off radius (on the grid's lattice) toward p. Never allocates. Defined
+// for every finite radius.
 void grid_train(MapGrid *grid, double px, double py, double pz, double rate, bool gaussian,
                 double radius);
 
@@ -86,13 +94,14 @@ double neighborhood_radius(int32_t t);
 double schedule_value(double initial, double decay, int32_t t);
 
 // The decay with which the schedule of `initial` (learning_rate, neighborhood_radius) has
-// the value `final_value` at step `steps` (>= 1): with per_step_factor the factor d in (0, 1] with initial * d^steps =
-// final_value, otherwise the power-law exponent d <= 0 with initial * steps^d =
-// final_value. Returns false, leaving *decay alone, when no decay of that kind gets there:
-// a final value that is not finite, 0 or negative, or above the initial one; a power law
-// over one step to any other value than the initial one; a factor too small for a double.
-bool schedule_decay_for(double initial, double final_value, int32_t steps, bool per_step_factor,
-                        double *decay);
+// the value `final_value` at step `steps` (>= 1): with per_step_factor the factor d in
+// (0, 1] with initial * d^steps = final_value, otherwise the power-law exponent d <= 0 with
+// initial * steps^d = final_value. Returns false, leaving *decay alone, when no decay of
+// that kind gets there: a final value that is not finite, 0 or negative, or above the
+// initial one; a power law over one step to any other value than the initial one; a factor
+// too small for a double.
+bool schedule_decay_for(double initial, double final_value, int32_t steps,
+                        bool per_step_factor, double *decay);
 
 // The Initialize command's core: creates a params.width x params.height grid of the
 // params' lattice when there is none (an existing one keeps its own size and lattice),

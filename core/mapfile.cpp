@@ -232,10 +232,16 @@ int word_index(const char *word, const char *const *words, int count) {
 }
 
 // What follows the last weight: the lattice line, if there is one. True when there is
-// none, or when it names a lattice the grid can have and the grid now has it.
+// none, or when it names a lattice the grid can have and the grid now has it. Text that is
+// not a lattice line is left where it was for the next reader of the stream (the points'
+// line, core/points.h), wherever the stream can go back.
 bool read_lattice(FILE *stream, MapGrid *grid) {
     char word[16];
-    if (!read_word(stream, word, sizeof word) || std::strcmp(word, "lattice") != 0) return true;
+    const long start = std::ftell(stream);
+    if (!read_word(stream, word, sizeof word) || std::strcmp(word, "lattice") != 0) {
+        if (start >= 0) std::fseek(stream, start, SEEK_SET);
+        return true;
+    }
     if (!read_word(stream, word, sizeof word)) return false;
     const int lattice = word_index(word, kLatticeWords, kLatticeTypeCount);
     if (!read_word(stream, word, sizeof word)) return false;
@@ -271,6 +277,7 @@ struct Weights {
         if (count + 3 <= capacity) return true;
         int64_t larger = capacity == 0 ? 3 * 1024 : capacity * 2;
         if (larger > most) larger = most;
+        if (static_cast<uint64_t>(larger) > SIZE_MAX / sizeof(double)) return false;
         void *grown = std::realloc(values, static_cast<size_t>(larger) * sizeof(double));
         if (!grown) return false;
         values = static_cast<double *>(grown);

@@ -32,6 +32,7 @@
 
 #include "core/grid.h"
 #include "core/pattern.h"
+#include "core/points.h"
 
 namespace {
 
@@ -332,6 +333,19 @@ bool grid_neighbours(const MapGrid *grid, int32_t a, int32_t b) {
 }  // namespace
 
 void quality_samples(PatternShape shape, int32_t count, double *xyz) {
+    const PointSet *points = shape == ShapePoints ? app.points : nullptr;
+    if (points != nullptr) {
+        // Evenly spaced through the file, so a file sorted by label gives every label its
+        // share; the same points every time, and no generator drawn from.
+        const int64_t n = points->count;
+        for (int32_t i = 0; i < count; ++i) {
+            const double *p = points->xyz + 3 * ((int64_t(i) * n / count) % n);
+            xyz[3 * i] = p[0];
+            xyz[3 * i + 1] = p[1];
+            xyz[3 * i + 2] = p[2];
+        }
+        return;
+    }
     g_sample_state = kSampleSeed;
     for (int32_t i = 0; i < count; ++i)
         pattern_generate(shape, sample_uniform, &xyz[3 * i], &xyz[3 * i + 1], &xyz[3 * i + 2]);
@@ -349,6 +363,14 @@ void quality_best_two(const MapGrid *grid, double px, double py, double pz, int3
 
 ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
                       MapQuality *quality) {
+    return map_quality_winners(grid, shape, count, quality, nullptr);
+}
+
+ErrorCode map_quality_winners(const MapGrid *grid, PatternShape shape, int32_t count,
+                              MapQuality *quality, int32_t *winners) {
+    // A file of fewer points than asked is measured on all of them, each once.
+    if (shape == ShapePoints && app.points != nullptr && app.points->count < count)
+        count = app.points->count;
     const MapNode *nodes = grid->rows[0];
     const int32_t n = grid->width * grid->height;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -388,6 +410,7 @@ ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
         // No node counts (every weight NaN or huge): node 0 is the winner, as in training.
         const int32_t best = b.i1 < 0 ? 0 : b.i1;
         const double d = b.i1 < 0 ? node_distance(nodes[0], p[0], p[1], p[2]) : b.d1;
+        if (winners) winners[i] = best;
         distance_sum += std::sqrt(d);
         if (b.i2 >= 0 && !grid_neighbours(grid, best, b.i2)) ++errors;
     }

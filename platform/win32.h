@@ -253,6 +253,7 @@ typedef struct tagOFNA {
 #define VK_F5 0x74
 #define VK_F8 0x77
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F24 0x87
 
 // Accelerator table entries (ACCEL's fVirt)
@@ -332,6 +333,10 @@ typedef struct tagOFNA {
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
 
+// PeekMessageA
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
 // Combo boxes
 #define CB_ERR (-1)
 #define CB_ADDSTRING 0x0143
@@ -362,6 +367,8 @@ BOOL WINAPI ShowWindow(HWND window, int show);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max);
+// Only the paints are supported (filter WM_PAINT..WM_PAINT with PM_REMOVE); see window.cpp.
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max, UINT remove);
 BOOL WINAPI TranslateMessage(const MSG *msg);
 LRESULT WINAPI DispatchMessageA(const MSG *msg);
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -373,6 +380,24 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// The window's place and style, for a window that goes full screen and back. A window's
+// rectangle is its outer one, in screen coordinates as the program set them (the frame
+// insets are AdjustWindowRect's). GWL_STYLE is the only index; a new style takes effect
+// at the next SetWindowPos with SWP_FRAMECHANGED. On this host a top-level window without
+// a frame placed over the whole screen is shown full screen; other placements move and
+// size it. The z-order (`insert_after`) is not kept.
+#define GWL_STYLE (-16)
+#define HWND_TOP ((HWND)0)
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+LONG WINAPI GetWindowLongA(HWND window, int index);
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
+BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy,
+                         UINT flags);
 // The mouse capture: while a window has it, the pointer's moves and button releases reach
 // it also outside its client area (with client coordinates, negative left of and above
 // it). Setting or releasing it sends WM_CAPTURECHANGED to the window that loses it.
@@ -453,7 +478,10 @@ typedef const SCROLLINFO *LPCSCROLLINFO;
 int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 // Fills what fMask names. FALSE for a window without the bar.
 BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
-// The width of a vertical scroll bar, SM_CXVSCROLL; 0 for the metrics this host lacks.
+// The width of a vertical scroll bar, SM_CXVSCROLL, and the screen's size, SM_CXSCREEN and
+// SM_CYSCREEN; 0 for the metrics this host lacks.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
 int WINAPI GetSystemMetrics(int index);
 

@@ -88,6 +88,36 @@
 #define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
 #define IDS_STATS_NO_MAP 39
 
+/* Points of a file as the region (File > Load Points..., the data sets' presets) */
+#define IDM_LOAD_POINTS 515
+/* Settings > Presets, after the regions' presets: data set i of kDataPresets has the id
+   IDM_DATA_PRESET_FIRST + i, up to IDM_DATA_PRESET_LAST. */
+#define IDM_DATA_PRESET_FIRST 587
+#define IDM_DATA_PRESET_LAST 592
+#define IDM_PRESET_RING 587
+#define IDM_PRESET_CLUSTERS 588
+#define IDM_PRESET_SPIRAL 589
+#define IDM_PRESET_SWISS_ROLL 590
+#define IDM_PRESET_FLOWERS 591
+#define IDS_LOAD_POINTS 60
+#define IDS_POINTS_REGION 61  /* the region's name, with the file's name (%s) */
+#define IDS_POINTS_LOADING 62 /* the title while loading: the file's name, the percentage */
+#define IDS_POINTS_MISSING 63 /* Load Map: the map's point file (%s) was not found */
+#define IDS_POINTS_FIGURES 65 /* Statistics: the file's name, count and scale */
+#define IDS_DATA_SET_MISSING 66 /* a data set's preset whose file (%s) is not installed */
+
+/* Seeing the map (View menu): the samples layer, the lattice window, lines for a projector */
+#define IDM_SHOW_SAMPLES 563
+#define IDM_LATTICE 564
+#define IDM_THICK_LINES 565
+#define IDM_FULL_SCREEN 566
+#define IDM_FIT_WHOLE 567
+#define IDS_LATTICE_TITLE 40
+/* The lattice window's own menu; its views are IDM_LATTICE_VIEW_FIRST + LatticeView */
+#define IDR_LATTICE_MENU 600
+#define IDM_LATTICE_VIEW_FIRST 601
+#define IDM_LATTICE_VIEW_LAST 606
+
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 /* Lattices and schedules: Grid/Shape's lattice and edges lists, and the Schedule dialog
    that the Parameters dialog opens. */

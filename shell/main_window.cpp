@@ -16,8 +16,10 @@
 #include "shell/errors.h"
 #include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/points_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
+#include "shell/lattice_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
@@ -25,6 +27,7 @@
 #include "view/net_style.h"
 #include "view/palette.h"
 #include "view/render.h"
+#include "view/samples.h"
 #include "view/step_overlay.h"
 
 HINSTANCE shell_instance = nullptr;
@@ -72,6 +75,30 @@ void view_item_toggle(HWND window, UINT id, bool *flag) {
     redraw_later(window);
 }
 
+// Full Screen: the window loses its frame and covers the screen, menu kept; leaving puts
+// back the frame and the place it had. The picture is fitted meanwhile (scene_of_window),
+// so a spatial map shows whole on a wide screen.
+RECT g_windowed = {0, 0, 0, 0};
+
+void full_screen_set(HWND window, bool on) {
+    if (on == view_layers.full_screen) return;
+    if (on) {
+        if (!GetWindowRect(window, &g_windowed)) return;
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
+        SetWindowPos(window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                     GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED);
+    } else {
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        SetWindowPos(window, nullptr, g_windowed.left, g_windowed.top,
+                     g_windowed.right - g_windowed.left, g_windowed.bottom - g_windowed.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    view_layers.full_screen = on;
+    CheckMenuItem(GetMenu(window), IDM_FULL_SCREEN,
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    redraw_later(window);
+}
+
 INT_PTR run_dialog(int id, DLGPROC proc) {
     return DialogBoxParamA(shell_instance, MAKEINTRESOURCEA(id), view.window, proc, 0);
 }
@@ -92,6 +119,7 @@ bool preset_command(HWND window, WPARAM command) {
 
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     if (preset_command(window, command)) return 0;
+    if (data_preset_command(window, command)) return 0;
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
@@ -99,6 +127,13 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
             training_stop_at(0);
             step_overlay_clear();
             scene_render(nullptr);
+        }
+        return 0;
+    case IDM_LOAD_POINTS:
+        if (command_load_points() == 0) {
+            // Another region: a preset's count no longer applies.
+            training_stop_at(0);
+            redraw_later(window);
         }
         return 0;
     case IDM_SAVE_MAP:
@@ -174,6 +209,22 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_STATISTICS:
         stats_window_toggle();
         return 0;
+    case IDM_LATTICE:
+        lattice_window_toggle();
+        return 0;
+    case IDM_SHOW_SAMPLES:
+        view_item_toggle(window, IDM_SHOW_SAMPLES, &view_layers.samples);
+        return 0;
+    case IDM_THICK_LINES:
+        view_item_toggle(window, IDM_THICK_LINES, &view_layers.thick);
+        return 0;
+    case IDM_FIT_WHOLE:
+        view_item_toggle(window, IDM_FIT_WHOLE, &view_layers.fit);
+        return 0;
+    case IDM_FULL_SCREEN:
+        full_screen_set(window, !view_layers.full_screen);
+        return 0;
+
     case IDM_QUICK_GUIDE:
         guide_window_toggle(window);
         return 0;
@@ -267,8 +318,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
                                    ? on_key_command(window, LOWORD(wparam), lparam)
                                    : on_command(window, wparam, lparam);
         // Any command may have changed the map, the count or the settings the Statistics
-        // window shows; opening or closing it needs no second look.
+        // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
+        if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -289,6 +341,13 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         // The mouse went elsewhere (a modal window, another program): no release comes.
         drag_end();
         return 0;
+    case WM_KEYDOWN:
+        // Esc leaves Full Screen, as F11 does; otherwise it means nothing to this window.
+        if (wparam == VK_ESCAPE && view_layers.full_screen) {
+            full_screen_set(window, false);
+            return 0;
+        }
+        break;
     case WM_MOUSEWHEEL:
         if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;
@@ -308,10 +367,13 @@ void menu_set_training_state(int stopped) {
     HMENU menu = GetMenu(view.window);
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
+    EnableMenuItem(menu, IDM_LOAD_POINTS, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        EnableMenuItem(menu, IDM_DATA_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -362,6 +424,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
     view.drag = DragState{DragNone, 0, 0};
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     step_overlay_clear();
 
     RECT frame = {0, 0, 319, 319};
@@ -403,8 +466,9 @@ int main_window_run() {
 }
 
 void main_window_finish() {
-    // The Statistics window first: it is owned by the main window and uses its menu.
+    // The side windows first: they are owned by the main window and use its menu.
     stats_window_close();
+    lattice_window_close();
     guide_window_close();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
@@ -414,7 +478,9 @@ void main_window_finish() {
     // After the DCs, so that none of the palette's pens is still selected.
     palette_release();
     step_overlay_release();
+    samples_release();
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     render = RenderState{};
     camera_delete(view.camera);
     view.camera = nullptr;
@@ -422,5 +488,6 @@ void main_window_finish() {
     window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
+    app_set_points(nullptr);
     app.training = 0;
 }

@@ -29,6 +29,7 @@ TEST(VankResources, MainMenu) {
     };
     const Item expected[] = {
         {"&File", "&Load Map...\tCtrl+O", 512},
+        {nullptr, "Load &Points...", 515},
         {nullptr, "&Save Map...\tCtrl+S", 513},
         {nullptr, "&Export Picture...", 514},
         {nullptr, nullptr, 0},
@@ -44,9 +45,15 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&View", "&Statistics", 560},
+        {nullptr, "&Lattice", 564},
         {nullptr, nullptr, 0},
         {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
+        {nullptr, "Show Sa&mples", 563},
+        {nullptr, nullptr, 0},
+        {nullptr, "T&hick Lines", 565},
+        {nullptr, "&Full Screen\tF11", 566},
+        {nullptr, "Fit &Whole Map", 567},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
     };
@@ -92,12 +99,18 @@ TEST(VankResources, MainMenu) {
         "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
         "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
         "&Large: 100 x 100 square (50,000 steps)", "&Hexagonal 20 x 20 square (20,000 steps)",
-        "&Torus 30 x 30 in the cube (30,000 steps)"};
-    ASSERT_EQ(presets.child_count, 7);
+        "T&orus 30 x 30 in the cube (30,000 steps)"};
+    ASSERT_EQ(presets.child_count, 7 + 1 + 5);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(presets.children[i].kind, RcMenuCommand);
         EXPECT_EQ(presets.children[i].id, unsigned(IDM_PRESET_FIRST + i));
         EXPECT_STREQ(presets.children[i].text, preset_items[i]);
+    }
+    // The data sets' presets after a separator, in the order of kDataPresets.
+    EXPECT_EQ(presets.children[7].kind, RcMenuSeparator);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(presets.children[8 + i].kind, RcMenuCommand);
+        EXPECT_EQ(presets.children[8 + i].id, unsigned(IDM_DATA_PRESET_FIRST + i));
     }
 }
 
@@ -111,7 +124,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
         {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
-        {FVIRTKEY, VK_F1, IDM_QUICK_GUIDE},
+        {FVIRTKEY, VK_F1, IDM_QUICK_GUIDE},        {FVIRTKEY, VK_F11, IDM_FULL_SCREEN},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);
@@ -138,7 +151,11 @@ TEST(VankResources, Strings) {
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
-        {39, "none"},
+        {39, "none"}, {40, "vank lattice"},
+        {60, "Load Points..."}, {61, "Points: %s"}, {62, "vank - loading %s: %d%%"},
+        {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
+             "map is loaded with its stored region."},
+        {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
         {70, "rectangular"}, {71, "hexagonal"}, {72, "open"}, {73, "wrapped"},
         {74, "a hexagonal map with wrapped edges needs an even height"},
         {75, "per-step factor"}, {76, "power law"},
