@@ -292,11 +292,24 @@ test("two fingers drag as the right button; the wheel moves the view", async () 
 });
 
 test("Save Map downloads the map vank-train makes; Load Map brings it back", async () => {
+  // Batches of 100 steps a millisecond apart, then single steps: the page's map must be
+  // vank-train's for the same seed and count, bit for bit, whichever way it was trained.
   await start();
   await setSeed(7);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
   await chord("KeyI", "Control");
-  for (let i = 0; i < 5; i++) await page.keyboard.press("F8");
-  await waitFor("five single steps", async () => (await steps()) === 5);
+  await page.keyboard.press("Space");
+  await waitFor("2000 steps", async () => (await steps()) >= 2000, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const trainedSteps = (await steps()) + 3;
+  for (let i = 0; i < 3; i++) await page.keyboard.press("F8");
+  await waitFor("three single steps", async () => (await steps()) === trainedSteps);
   const trained = await canvas();
 
   await chord("KeyS", "Control");
@@ -308,7 +321,7 @@ test("Save Map downloads the map vank-train makes; Load Map brings it back", asy
   const saved = await downloaded("web-map.som");
 
   const linux = path.join(work, "linux.som");
-  train(["--seed", "7", "--steps", "5", "--out", linux]);
+  train(["--seed", "7", "--steps", String(trainedSteps), "--out", linux]);
   assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(linux)),
             "the page's map differs from vank-train's");
   train(["--load", saved, "--out", path.join(work, "reloaded.som")]);
