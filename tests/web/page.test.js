@@ -1,7 +1,9 @@
 // vank's page in headless Chromium, driven as a user drives it: keys, menus, dialogs, the
 // mouse, the file picker and downloads; pictures read back from the canvas. The Linux
-// build's vank-train (VANK_TRAIN) gives the pictures and map files the page must equal.
-// Usage: VANK_SITE=<build-web/site> VANK_TRAIN=<vank-train> node --test page.test.js
+// build's vank-train (VANK_TRAIN) gives the pictures and map files the page must equal, and
+// vank_web_reference (VANK_REFERENCE) the Statistics window's picture.
+// Usage: VANK_SITE=<build-web/site> VANK_TRAIN=<vank-train> VANK_REFERENCE=<vank_web_reference>
+//        node --test page.test.js
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -14,6 +16,7 @@ const { readPng } = require("./png");
 
 const site = process.env.VANK_SITE;
 const vankTrain = process.env.VANK_TRAIN;
+const reference = process.env.VANK_REFERENCE;
 let server, chromium, page, work;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -129,6 +132,7 @@ async function downloaded(name) {
 before(async () => {
   assert.ok(site && fs.existsSync(path.join(site, "index.html")), "VANK_SITE names no built site");
   assert.ok(vankTrain && fs.existsSync(vankTrain), "VANK_TRAIN names no vank-train");
+  assert.ok(reference && fs.existsSync(reference), "VANK_REFERENCE names no vank_web_reference");
   work = fs.mkdtempSync(path.join(os.tmpdir(), "vank-web-"));
   server = await serve(site);
   chromium = await launch();
@@ -369,13 +373,20 @@ test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll
   await waitFor("the guide to close", async () => (await page.$$(".win .vscroll")).length === 0);
 });
 
-test("View > Statistics opens its window beside the main one", async () => {
+test("the Statistics window shows the figures and plots the Linux build shows", async () => {
+  // Every command while training stands measures the map, so the same commands give the
+  // same history: the picture must be the reference's pixel for pixel.
+  await start();
+  await setSeed(11);
+  await chord("KeyI", "Control");
   await menu("View", "Statistics");
   await waitFor("the Statistics window", async () =>
     (await page.$$eval(".win .title-text", (all) => all.map((e) => e.textContent)))
       .includes("vank statistics"));
-  const picture = await canvas(1);
-  let dark = 0;
-  for (let i = 0; i < picture.width * picture.height; i++) if (picture.rgba[i * 4] < 100) dark++;
-  assert.ok(dark > 100, "the Statistics window shows no figures");
+  for (let i = 0; i < 4; i++) await page.keyboard.press("F8");
+  await waitFor("four single steps", async () => (await steps()) === 4);
+  const png = path.join(work, "statistics.png");
+  execFileSync(reference, ["11", "4", png]);
+  const linux = readPng(png);
+  await waitFor("the figures", async () => differing(linux, await canvas(1)) === 0);
 });
