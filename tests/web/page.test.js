@@ -390,3 +390,26 @@ test("the Statistics window shows the figures and plots the Linux build shows", 
   const linux = readPng(png);
   await waitFor("the figures", async () => differing(linux, await canvas(1)) === 0);
 });
+
+test("the corner resizes the window, whose picture follows; Ctrl+Q ends the program", async () => {
+  await start();
+  await setSeed(5);
+  await chord("KeyI", "Control");
+  const grip = await (await page.$(".win .grip")).boundingBox();
+  await page.mouse.move(grip.x + 6, grip.y + 6);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 106, grip.y + 56);
+  await page.mouse.up();
+  await waitFor("the new size", async () => {
+    const c = await canvas();
+    return c.width === 419 && c.height === 369;
+  });
+  const png = path.join(work, "resized.png");
+  train(["--seed", "5", "--view", "419x369", "--png", png]);
+  await waitFor("the picture at the new size", async () =>
+    differing(readPng(png), await canvas()) === 0);
+
+  await chord("KeyQ", "Control");
+  await waitFor("the end", () => page.$eval("#ended", (e) => e.style.display === "block"));
+  assert.strictEqual((await page.$$(".win")).length, 0);
+});
