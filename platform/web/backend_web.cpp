@@ -224,11 +224,22 @@ void backend_window_destroy(HWND window) {
     delete w;
 }
 
-// A placed window takes its new client size on the page; where it stands the page decides,
-// so a move is not shown (a window that fills the screen is sized to the viewport).
+// A placed window takes its new place and client size on the page. One without a frame
+// that covers the screen (the page's viewport) covers the page, without its title bar.
 void backend_window_placed(HWND window) {
     WebWindow *w = web_of(window);
     if (!w) return;
+    const bool framed =
+        (window->style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) != 0;
+    int screen_w = 0, screen_h = 0;
+    backend_screen_size(&screen_w, &screen_h);
+    const bool full = !framed && window->x <= 0 && window->y <= 0 &&
+                      window->client_width >= screen_w &&
+                      window->client_height + (window->menu ? window_menu_bar_height : 0) >=
+                          screen_h;
+    web_page_window_place(window, "{\"x\":" + std::to_string(window->x) +
+                                      ",\"y\":" + std::to_string(window->y) +
+                                      ",\"full\":" + (full ? "true" : "false") + "}");
     web_page_window_size(window, window->client_width, window->client_height);
     w->dirty = true;
 }

@@ -391,7 +391,7 @@ test("the Statistics window shows the figures and plots the Linux build shows", 
   await waitFor("the figures", async () => differing(linux, await canvas(1)) === 0);
 });
 
-test("the corner resizes the window, whose picture follows; Ctrl+Q ends the program", async () => {
+test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q ends the program", async () => {
   await start();
   await setSeed(5);
   await chord("KeyI", "Control");
@@ -408,6 +408,18 @@ test("the corner resizes the window, whose picture follows; Ctrl+Q ends the prog
   train(["--seed", "5", "--view", "419x369", "--png", png]);
   await waitFor("the picture at the new size", async () =>
     differing(readPng(png), await canvas()) === 0);
+
+  // F11 makes the window cover the page below its menu bar; Esc gives its place back.
+  await page.keyboard.press("F11");
+  const viewport = page.viewport();
+  await waitFor("full screen", async () => {
+    const c = await canvas();
+    return c.width === viewport.width && c.height === viewport.height - 25;
+  });
+  const bar = await (await page.$(".win .menubar")).boundingBox();
+  assert.deepStrictEqual([bar.x, bar.y], [0, 0]);
+  await page.keyboard.press("Escape");
+  await waitFor("the window's own size again", async () => (await canvas()).width === 419);
 
   await chord("KeyQ", "Control");
   await waitFor("the end", () => page.$eval("#ended", (e) => e.style.display === "block"));

@@ -316,6 +316,15 @@ var VankPage = (function () {
     w.title.textContent = title;
     if (w.main) document.title = title;
   };
+  page.windowPlace = function (id, s) {
+    var w = page.windows.get(id);
+    if (!w) return;
+    w.panel.classList.toggle("full", s.full);
+    if (!s.full) {
+      w.panel.style.left = Math.max(0, s.x) + "px";
+      w.panel.style.top = Math.max(0, s.y) + "px";
+    }
+  };
   page.windowSize = function (id, width, height) {
     var w = page.windows.get(id);
     if (!w) return;
