@@ -373,22 +373,23 @@ test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll
   await waitFor("the guide to close", async () => (await page.$$(".win .vscroll")).length === 0);
 });
 
-test("the Statistics window shows the figures and plots the Linux build shows", async () => {
+test("the Statistics and Lattice windows show what the Linux build shows", async () => {
   // Every command while training stands measures the map, so the same commands give the
-  // same history: the picture must be the reference's pixel for pixel.
+  // same history: each picture must be the reference's pixel for pixel.
   await start();
   await setSeed(11);
   await chord("KeyI", "Control");
   await menu("View", "Statistics");
-  await waitFor("the Statistics window", async () =>
+  await menu("View", "Lattice");
+  await waitFor("the side windows", async () =>
     (await page.$$eval(".win .title-text", (all) => all.map((e) => e.textContent)))
-      .includes("vank statistics"));
+      .slice(1).join("|") === "vank statistics|vank lattice");
   for (let i = 0; i < 4; i++) await page.keyboard.press("F8");
   await waitFor("four single steps", async () => (await steps()) === 4);
-  const png = path.join(work, "statistics.png");
-  execFileSync(reference, ["11", "4", png]);
-  const linux = readPng(png);
-  await waitFor("the figures", async () => differing(linux, await canvas(1)) === 0);
+  const statistics = path.join(work, "statistics.png"), lattice = path.join(work, "lattice.png");
+  execFileSync(reference, ["11", "4", statistics, lattice]);
+  await waitFor("the figures", async () => differing(readPng(statistics), await canvas(1)) === 0);
+  await waitFor("the lattice", async () => differing(readPng(lattice), await canvas(2)) === 0);
 });
 
 test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q ends the program", async () => {
