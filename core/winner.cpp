@@ -44,6 +44,7 @@ int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, d
     return winner;
 }
 
+#if !defined(__wasm_simd128__)
 namespace {
 
 int32_t copy_search_portable(const double *x, const double *y, const double *z, int32_t count,
@@ -64,6 +65,7 @@ int32_t copy_search_portable(const double *x, const double *y, const double *z, 
 }
 
 }  // namespace
+#endif
 
 #ifdef VANK_WINNER_AVX
 
@@ -231,19 +233,21 @@ namespace {
 
 // WebAssembly's 128-bit vectors: the copy two nodes to a vector and eight to a group, from
 // the last down, as the AVX2 path reads it. Each lane computes IEEE double operations, the
-// same three subtractions, three products and two additions in the same order as the
-// scalar formula, so the distances are the scalar ones bit for bit; a group with a closer
-// node is resolved lane by lane from its highest index down with "<", which keeps the
-// scan's winner among equal distances.
+// same subtractions, products and additions in the same order as copy_search_portable, so
+// the distances are its own bit for bit (a flat map's copy has no z, and its third term is
+// pz * pz there as here); a group with a closer node is resolved lane by lane from its
+// highest index down with "<", which keeps the scan's winner among equal distances.
+template <bool kFlat>
 inline v128_t copy_distances_simd128(const double *x, const double *y, const double *z,
                                      v128_t px, v128_t py, v128_t pz) {
     const v128_t dx = wasm_f64x2_sub(wasm_v128_load(x), px);
     const v128_t dy = wasm_f64x2_sub(wasm_v128_load(y), py);
-    const v128_t dz = wasm_f64x2_sub(wasm_v128_load(z), pz);
+    const v128_t dz = kFlat ? pz : wasm_f64x2_sub(wasm_v128_load(z), pz);
     return wasm_f64x2_add(wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy)),
                           wasm_f64x2_mul(dz, dz));
 }
 
+template <bool kFlat>
 int32_t copy_search_simd128(const double *x, const double *y, const double *z, int32_t count,
                             double px, double py, double pz) {
     const v128_t vpx = wasm_f64x2_splat(px);
@@ -258,8 +262,8 @@ int32_t copy_search_simd128(const double *x, const double *y, const double *z, i
         i -= 8;
         v128_t d[4];
         for (int k = 0; k < 4; ++k)
-            d[k] = copy_distances_simd128(x + i + 2 * k, y + i + 2 * k, z + i + 2 * k, vpx, vpy,
-                                          vpz);
+            d[k] = copy_distances_simd128<kFlat>(x + i + 2 * k, y + i + 2 * k,
+                                                 kFlat ? nullptr : z + i + 2 * k, vpx, vpy, vpz);
         const v128_t hit = wasm_v128_or(
             wasm_v128_or(wasm_f64x2_lt(d[0], vbest), wasm_f64x2_lt(d[1], vbest)),
             wasm_v128_or(wasm_f64x2_lt(d[2], vbest), wasm_f64x2_lt(d[3], vbest)));
@@ -276,7 +280,7 @@ int32_t copy_search_simd128(const double *x, const double *y, const double *z, i
     for (--i; i >= 0; --i) {
         const double dx = x[i] - px;
         const double dy = y[i] - py;
-        const double dz = z[i] - pz;
+        const double dz = kFlat ? pz : z[i] - pz;
         const double d = (dx * dx + dy * dy) + dz * dz;
         if (d < best) {
             best = d;
@@ -321,7 +325,8 @@ int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py,
 int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
                            double px, double py, double pz) {
 #if defined(__wasm_simd128__)
-    return copy_search_simd128(x, y, z, count, px, py, pz);
+    if (!z) return copy_search_simd128<true>(x, y, z, count, px, py, pz);
+    return copy_search_simd128<false>(x, y, z, count, px, py, pz);
 #else
     return copy_search_portable(x, y, z, count, px, py, pz);
 #endif

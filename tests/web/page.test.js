@@ -300,6 +300,11 @@ test("Save Map downloads the map vank-train makes; Load Map brings it back", asy
   // vank-train's for the same seed and count, bit for bit, whichever way it was trained.
   await start();
   await setSeed(7);
+  await menu("Settings", "Grid/Shape");
+  await page.waitForSelector(".dialog");
+  await page.select('.dialog [data-id="1024"]', "sphere");
+  await page.keyboard.press("Enter");
+  await waitFor("Grid/Shape to close", async () => !(await dialog()));
   await menu("Settings", "Parameters");
   await page.waitForSelector(".dialog");
   await typeInto(1046, "100");
@@ -325,7 +330,7 @@ test("Save Map downloads the map vank-train makes; Load Map brings it back", asy
   const saved = await downloaded("web-map.som");
 
   const linux = path.join(work, "linux.som");
-  train(["--seed", "7", "--steps", String(trainedSteps), "--out", linux]);
+  train(["--seed", "7", "--shape", "sphere", "--steps", String(trainedSteps), "--out", linux]);
   assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(linux)),
             "the page's map differs from vank-train's");
   train(["--load", saved, "--out", path.join(work, "reloaded.som")]);
@@ -350,10 +355,21 @@ test("a preset trains and its net unfolds over the square", async () => {
   await page.keyboard.press("Space");
   await waitFor("3000 steps", async () => (await steps()) >= 3000, 30);
   await page.keyboard.press("Space");
+  await sleep(100);
   const net = blackBox(await canvas());
   // Fresh weights lie within the middle half of the square (about 150 pixels wide);
   // unfolded, the net spreads over most of its 303 pixels.
   assert.ok(net.width > 200, `the net spans only ${net.width} pixels`);
+  // And the flat map trained in batches is vank-train's for the preset, seed and count.
+  const count = await steps();
+  await chord("KeyS", "Control");
+  await page.waitForSelector(".chooser .name");
+  await page.$eval(".chooser .name", (e) => { e.value = "quick"; });
+  await page.keyboard.press("Enter");
+  const linux = path.join(work, "quick-linux.som");
+  train(["--preset", "quick", "--seed", "3", "--steps", String(count), "--out", linux]);
+  assert.ok(fs.readFileSync(await downloaded("quick.som")).equals(fs.readFileSync(linux)),
+            "the preset's map differs from vank-train's");
 });
 
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
