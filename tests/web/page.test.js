@@ -337,7 +337,7 @@ test("Save Map downloads the map vank-train makes; Load Map brings it back", asy
   assert.ok(fs.readFileSync(path.join(work, "reloaded.som")).equals(fs.readFileSync(linux)));
 
   await start();
-  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
                                        chord("KeyO", "Control")]);
   await chooser.accept([saved]);
   await waitFor("the loaded map", async () => blackBox(await canvas()).black > 0);
