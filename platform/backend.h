@@ -120,9 +120,10 @@ void backend_window_title_changed(HWND window);
 void backend_menu_changed(HWND window);
 // The window's scroll bar record changed (range, page, position or tracking).
 void backend_scroll_bar_changed(HWND window);
-// The program may have drawn into the window's surface; show it when next idle. Called
-// after every message dispatched to the window and at EndPaint, because the program also
-// draws straight into its window DC outside of paints.
+// The program drew into the window's surface; show it when next idle. Called for every
+// window whose surface changed (gdi_window_surface_version), after each message and before
+// each wait, whichever window the message was for: the program also draws straight into a
+// window DC outside of paints, from a command that a key in another window sent.
 void backend_window_present(HWND window);
 // A modal message box (headless: recorded). Returns IDOK.
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type);

@@ -71,6 +71,9 @@ struct WindowRecord {
 // use at the window's client size and remade when that size changes.
 PixelBuffer *gdi_window_surface(HWND window);
 void gdi_window_surface_release(HWND window);
+// Moves on every drawing call into one of the window's DCs (0 before the first), so the
+// layer can tell a surface that changed since it was last shown.
+uint64_t gdi_window_surface_version(HWND window);
 // Refuses CreateCompatibleBitmap for pictures of more than `max_pixels` pixels, so tests
 // can fail a bitmap without exhausting memory; a negative value restores the default limit.
 void gdi_set_bitmap_limit(int64_t max_pixels);

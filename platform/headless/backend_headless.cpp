@@ -3,6 +3,7 @@
 // by the test through headless.h. Tests thus run the program's real message handling,
 // timers included, without sleeping.
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,9 @@ namespace {
 
 struct HeadlessState {
     uint64_t now_us = 0;
+    // Per window, the surface's version that the layer last told the backend to show: what
+    // a display would show now.
+    std::map<HWND, uint64_t> shown;
     std::vector<HeadlessMessageBox> boxes;
     HeadlessIdleHandler idle;
 };
@@ -107,12 +111,14 @@ bool backend_window_create(HWND window, int x, int y) {
     return true;
 }
 
-void backend_window_destroy(HWND window) { (void)window; }
+void backend_window_destroy(HWND window) { headless().shown.erase(window); }
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }
 void backend_menu_changed(HWND window) { (void)window; }
 void backend_scroll_bar_changed(HWND window) { (void)window; }
-void backend_window_present(HWND window) { (void)window; }
+void backend_window_present(HWND window) {
+    headless().shown[window] = gdi_window_surface_version(window);
+}
 
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
     headless().boxes.push_back(HeadlessMessageBox{owner, text, caption, type});
@@ -131,6 +137,7 @@ void headless_reset() {
     window_reset();
     HeadlessState &h = headless();
     h.now_us = 0;
+    h.shown.clear();
     h.boxes.clear();
     h.idle = nullptr;
     headless_dialog_reset();
@@ -167,6 +174,13 @@ std::string headless_window_title(HWND window) {
 }
 
 bool headless_paint_pending(HWND window) { return window_paint_pending(window); }
+
+bool headless_screen_current(HWND window) {
+    if (!window_is_live(window)) return false;
+    auto it = headless().shown.find(window);
+    const uint64_t shown = it == headless().shown.end() ? 0 : it->second;
+    return shown == gdi_window_surface_version(window);
+}
 
 int headless_timer_interval(HWND window, UINT_PTR id) { return window_timer_interval(window, id); }
 

@@ -44,6 +44,10 @@ void headless_set_client_size(HWND window, int width, int height);
 std::string headless_window_title(HWND window);
 // Whether a paint is pending.
 bool headless_paint_pending(HWND window);
+// Whether a display would show the window's surface as it is now: the layer has told the
+// backend to show everything drawn into the window so far. False while some drawing waits
+// to be shown (a display would show an older picture), and for a window that is gone.
+bool headless_screen_current(HWND window);
 // The interval of the window's timer `id` in ms, or -1 when it is not set.
 int headless_timer_interval(HWND window, UINT_PTR id);
 // Input as the backend delivers it: queued behind what waits, a mouse move replacing a
