@@ -125,7 +125,8 @@ void backend_scroll_bar_changed(HWND window);
 // each wait, whichever window the message was for: the program also draws straight into a
 // window DC outside of paints, from a command that a key in another window sent.
 void backend_window_present(HWND window);
-// A modal message box (headless: recorded). Returns IDOK.
+// A modal message box (headless: recorded, answered by the test). Returns the button
+// pressed: IDOK, or IDYES / IDNO for MB_YESNO.
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type);
 // main(): whether the backend can show windows here; when not, *error is the one line to
 // print. `program` is argv[0].

@@ -20,6 +20,7 @@ struct HeadlessState {
     // a display would show now.
     std::map<HWND, uint64_t> shown;
     std::vector<HeadlessMessageBox> boxes;
+    HeadlessMessageBoxAnswer answer;
     HeadlessIdleHandler idle;
 };
 
@@ -121,8 +122,14 @@ void backend_window_present(HWND window) {
 }
 
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
-    headless().boxes.push_back(HeadlessMessageBox{owner, text, caption, type});
-    return IDOK;
+    HeadlessMessageBox box{owner, text, caption, type};
+    headless().boxes.push_back(box);
+    if (headless().answer) {
+        // Copied: the answer may replace itself.
+        HeadlessMessageBoxAnswer answer = headless().answer;
+        return answer(box);
+    }
+    return (type & 0xFu) == MB_YESNO ? IDYES : IDOK;
 }
 
 bool backend_start(const char *program, std::string *error) {
@@ -139,6 +146,7 @@ void headless_reset() {
     h.now_us = 0;
     h.shown.clear();
     h.boxes.clear();
+    h.answer = nullptr;
     h.idle = nullptr;
     headless_dialog_reset();
 }
@@ -218,6 +226,10 @@ bool headless_choose_menu(HWND window, UINT id) {
 const std::vector<HeadlessMessageBox> &headless_message_boxes() { return headless().boxes; }
 
 void headless_clear_message_boxes() { headless().boxes.clear(); }
+
+void headless_set_message_box_answer(HeadlessMessageBoxAnswer answer) {
+    headless().answer = std::move(answer);
+}
 
 // --- scroll bars -------------------------------------------------------------------------
 

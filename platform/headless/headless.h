@@ -107,9 +107,14 @@ struct HeadlessMessageBox {
     std::string caption;
     UINT type;
 };
-// Every MessageBoxA since the last reset, in order; each returned IDOK at once.
+// Every MessageBoxA since the last reset, in order.
 const std::vector<HeadlessMessageBox> &headless_message_boxes();
 void headless_clear_message_boxes();
+// Plays the user for the boxes from now on: returns the button pressed (IDOK, IDYES, IDNO).
+// Without one, or after setting none, each box is answered at once with its first button:
+// OK, or Yes.
+typedef std::function<int(const HeadlessMessageBox &box)> HeadlessMessageBoxAnswer;
+void headless_set_message_box_answer(HeadlessMessageBoxAnswer answer);
 
 // --- Dialogs --------------------------------------------------------------------------
 // DialogBoxParamA builds the dialog from its template, sends WM_INITDIALOG, then calls the
@@ -155,9 +160,12 @@ struct HeadlessDialogInfo {
 HeadlessDialogInfo headless_dialog_info(HWND dialog);
 
 // --- File chooser ---------------------------------------------------------------------
-// GetOpenFileNameA calls the chooser with its settings; the chooser returns the name the
+// GetOpenFileNameA and GetSaveFileNameA call the chooser with their settings; the chooser returns the name the
 // user typed or picked (then the layer applies the default extension and the must-exist
 // flags as the real chooser would), or nothing to cancel. With none installed it cancels.
 typedef std::function<std::optional<std::string>(const OPENFILENAMEA *settings)>
     HeadlessFileChooser;
 void headless_set_file_chooser(HeadlessFileChooser chooser);
+// While the chooser runs: whether it is GetSaveFileNameA's (its button reads "Save")
+// rather than GetOpenFileNameA's.
+bool headless_chooser_saves();
