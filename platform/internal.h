@@ -48,6 +48,8 @@ struct WindowRecord {
     // parent to CreateWindowExA, whose DestroyWindow destroys them first.
     HWND owner = nullptr;
     std::string title;
+    DWORD style = 0;              // as CreateWindowExA got it (top-level windows)
+    int x = 0, y = 0;             // the frame's top-left corner on the screen, as placed
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;
     // The smallest client area the user may size it to, from the program's answer to

@@ -68,6 +68,7 @@ typedef HGDIOBJ HBITMAP;
 typedef struct InstanceRecord *HINSTANCE;
 typedef struct AcceleratorRecord *HACCEL;
 typedef struct IconRecord *HICON;
+typedef struct MonitorRecord *HMONITOR;
 typedef HICON HCURSOR;
 
 typedef struct tagRECT {
@@ -379,6 +380,9 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+// The window's frame on the screen: where its top-left corner is now (where the program put
+// it, or the user moved it) and the outer size that AdjustWindowRect gives its client area.
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 // The mouse capture: while a window has it, the pointer's moves and button releases reach
 // it also outside its client area (with client coordinates, negative left of and above
@@ -465,6 +469,18 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
 // The width of a vertical scroll bar, SM_CXVSCROLL; 0 for the metrics this host lacks.
 #define SM_CXVSCROLL 2
 int WINAPI GetSystemMetrics(int index);
+
+// The monitor a window is on (the one holding its centre, else the nearest), and its area
+// and work area (without the desktop's panels) in screen pixels.
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,

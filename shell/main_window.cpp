@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
@@ -18,6 +19,7 @@
 #include "shell/file_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
+#include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
@@ -48,8 +50,11 @@ void redraw_later(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// A new map, or new weights for the map there is: the run starts again, and with it the
+// run's history.
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
+    if (app.grid != nullptr) history_restart();
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -93,6 +98,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
+            history_restart();
             step_overlay_clear();
             scene_render(nullptr);
         }
@@ -257,7 +263,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
                                    ? on_key_command(window, LOWORD(wparam), lparam)
                                    : on_command(window, wparam, lparam);
         // Any command may have changed the map, the count or the settings the Statistics
-        // window shows; opening or closing it needs no second look.
+        // window shows; opening or closing it needs no second look. The run's history
+        // looks first: the window shows it.
+        history_update();
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         return result;
     }
@@ -318,6 +326,8 @@ void menu_set_training_state(int stopped) {
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
     g_client_size = -1;
+    side_window_reset();
+    history_reset();
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -413,4 +423,5 @@ void main_window_finish() {
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
     app.training = 0;
+    history_reset();
 }

@@ -41,45 +41,23 @@ void load_string(UINT id, char *out, int size) {
     if (LoadStringA(shell_instance, id, out, size) <= 0) out[0] = '\0';
 }
 
-// A new series when the map or the region is another one, or the count went back.
-void follow_series() {
-    if (app.grid != stats.series_grid || app.params.shape != stats.series_shape ||
-        app.steps < stats.series_steps) {
-        stats.history_count = 0;
-        stats.measured = false;
-    }
-    stats.series_grid = app.grid;
-    stats.series_shape = app.params.shape;
-    stats.series_steps = app.steps;
-}
-
-void history_add(const StatsPoint &point) {
-    // A second measurement at the same step (a command while stopped) replaces the first.
-    if (stats.history_count > 0 && stats.history[stats.history_count - 1].step == point.step) {
-        stats.history[stats.history_count - 1] = point;
-        return;
-    }
-    if (stats.history_count == kStatsHistory) {
-        // Keep the first, then every other one of the older half, then the newer half.
-        int32_t kept = 1;
-        for (int32_t i = 2; i < kStatsHistory / 2; i += 2) stats.history[kept++] = stats.history[i];
-        for (int32_t i = kStatsHistory / 2; i < kStatsHistory; ++i)
-            stats.history[kept++] = stats.history[i];
-        stats.history_count = kept;
-    }
-    stats.history[stats.history_count++] = point;
+// The last point of the run's history, or none.
+const HistoryPoint *last_point() {
+    return run_history.count > 0 ? &run_history.points[run_history.count - 1] : nullptr;
 }
 
 void measure() {
     if (!app.grid) return;
+    history_follow();
+    // The run's history may have measured this very map already (at Initialize, or at a
+    // log-spaced step of this batch): the same samples would give the same figures.
+    const HistoryPoint *last = last_point();
+    if (last && last->step == app.steps) return;
     const double start = now_seconds();
     MapQuality q;
     if (map_quality(app.grid, app.params.shape, kQualitySamples, &q) != ErrOk) return;
     stats_note_measure(&stats.schedule, start, now_seconds());
-    stats.quality = q;
-    stats.quality_step = app.steps;
-    stats.measured = true;
-    history_add(StatsPoint{app.steps, q.quantization_error, q.topographic_error});
+    history_add(HistoryPoint{app.steps, q.quantization_error, q.topographic_error});
 }
 
 // The figures as the window shows them, from the state now and the last measurement.
@@ -110,13 +88,15 @@ void fill_panel() {
                               ? app.params.shape
                               : ShapeSquare;
     load_string(IDS_SHAPE_FIRST + shape, p.value[5], sizeof p.value[5]);
-    if (stats.measured) {
-        std::snprintf(p.value[6], sizeof p.value[6], "%.4f", stats.quality.quantization_error);
-        std::snprintf(p.value[7], sizeof p.value[7], "%.3f", stats.quality.topographic_error);
-        if (stats.quality_step != app.steps) {
+    history_follow();
+    const HistoryPoint *last = last_point();
+    if (last) {
+        std::snprintf(p.value[6], sizeof p.value[6], "%.4f", last->qe);
+        std::snprintf(p.value[7], sizeof p.value[7], "%.3f", last->te);
+        if (last->step != app.steps) {
             // Measured some steps ago: say when.
             char at[24];
-            std::snprintf(at, sizeof at, " (step %ld)", static_cast<long>(stats.quality_step));
+            std::snprintf(at, sizeof at, " (step %ld)", static_cast<long>(last->step));
             std::strncat(p.value[6], at, sizeof p.value[6] - std::strlen(p.value[6]) - 1);
             std::strncat(p.value[7], at, sizeof p.value[7] - std::strlen(p.value[7]) - 1);
         }
@@ -124,14 +104,14 @@ void fill_panel() {
         std::strcpy(p.value[6], "-");
         std::strcpy(p.value[7], "-");
     }
-    p.history = stats.history;
-    p.history_count = stats.history_count;
+    p.history = run_history.points;
+    p.history_count = run_history.count;
     p.steps = app.steps;
 }
 
 void update(bool with_measurement) {
-    follow_series();
     if (with_measurement) measure();
+    ++stats.updates;
     stats_note_update(&stats.schedule, now_seconds());
     fill_panel();
     InvalidateRect(stats.window, nullptr, FALSE);
@@ -213,10 +193,7 @@ void open_window() {
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     load_string(IDS_STATS_TITLE, shell_text, int(sizeof shell_text));
     stats.schedule = StatsSchedule{};
-    stats.series_grid = nullptr;
-    stats.series_steps = 0;
-    stats.history_count = 0;
-    stats.measured = false;
+    stats.updates = 0;
     HWND window = CreateWindowExA(0, kStatsWindowClass, shell_text, WS_OVERLAPPEDWINDOW,
                                   30 + (main_frame.right - main_frame.left) + kGap, 30,
                                   frame.right - frame.left, frame.bottom - frame.top,

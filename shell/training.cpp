@@ -5,6 +5,7 @@
 #include "shell/training.h"
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "shell/stats_window.h"
 #include "view/render.h"
@@ -23,6 +24,8 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     // A batch moves the map on from the step an explanation describes.
     step_overlay_clear();
     scene_render(nullptr);
+    // The run's history first, at its log-spaced steps; the Statistics window shows it.
+    history_update();
     stats_window_after_batch();
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.

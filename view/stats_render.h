@@ -6,14 +6,11 @@
 
 #include <cstdint>
 
+#include "core/history.h"
 #include "platform/win32.h"
 
 // One measurement of the run.
-struct StatsPoint {
-    int32_t step;
-    double qe;
-    double te;
-};
+using StatsPoint = HistoryPoint;
 
 constexpr int kStatsRows = 8;
 

@@ -857,6 +857,60 @@ void backend_scroll_bar_changed(HWND window) {
     if (h && h->scroll) h->scroll->redraw();
 }
 
+void backend_window_position(HWND window, int *x, int *y) {
+    HostWindow *h = host_of(window);
+    if (!h) return;
+    *x = h->x();
+    *y = h->y();
+    if (!h->shown() || !fl_display) return;
+    // The frame a window manager put around the window is what the user moves and what a
+    // position given to a new window places: the outermost window below the root, which
+    // without a window manager (Xvfb) is the window itself.
+    Window top = fl_xid(h), root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    for (;;) {
+        if (!XQueryTree(fl_display, top, &root, &parent, &children, &count)) return;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    int fx = 0, fy = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(fl_display, top, root, 0, 0, &fx, &fy, &child)) {
+        *x = fx;
+        *y = fy;
+    }
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    ensure_started();
+    if (index < 0 || index >= Fl::screen_count()) return false;
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, index);
+    *area = RECT{x, y, x + w, y + h};
+    Fl::screen_work_area(x, y, w, h, index);
+    *work = RECT{x, y, x + w, y + h};
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    ensure_started();
+    int nearest = 0;
+    long long best = -1;
+    for (int i = 0; i < Fl::screen_count(); ++i) {
+        int sx, sy, sw, sh;
+        Fl::screen_xywh(sx, sy, sw, sh, i);
+        const long long dx = x < sx ? sx - x : x >= sx + sw ? x - (sx + sw - 1) : 0;
+        const long long dy = y < sy ? sy - y : y >= sy + sh ? y - (sy + sh - 1) : 0;
+        const long long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 void backend_window_present(HWND window) {
     HostWindow *h = host_of(window);
     if (h) h->canvas->redraw();

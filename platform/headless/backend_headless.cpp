@@ -19,6 +19,8 @@ struct HeadlessState {
     // Per window, the surface's version that the layer last told the backend to show: what
     // a display would show now.
     std::map<HWND, uint64_t> shown;
+    RECT screen = {0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
+    RECT work = {0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
     std::vector<HeadlessMessageBox> boxes;
     HeadlessMessageBoxAnswer answer;
     HeadlessIdleHandler idle;
@@ -113,6 +115,26 @@ bool backend_window_create(HWND window, int x, int y) {
 }
 
 void backend_window_destroy(HWND window) { headless().shown.erase(window); }
+
+void backend_window_position(HWND window, int *x, int *y) {
+    // The record's own position is where the window is: no one else moves it here.
+    (void)window;
+    (void)x;
+    (void)y;
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    if (index != 0) return false;
+    *area = headless().screen;
+    *work = headless().work;
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    (void)x;
+    (void)y;
+    return 0;
+}
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }
 void backend_menu_changed(HWND window) { (void)window; }
@@ -145,6 +167,7 @@ void headless_reset() {
     HeadlessState &h = headless();
     h.now_us = 0;
     h.shown.clear();
+    h.screen = h.work = RECT{0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
     h.boxes.clear();
     h.answer = nullptr;
     h.idle = nullptr;
@@ -182,6 +205,17 @@ std::string headless_window_title(HWND window) {
 }
 
 bool headless_paint_pending(HWND window) { return window_paint_pending(window); }
+
+void headless_set_screen(const RECT &area, const RECT &work) {
+    headless().screen = area;
+    headless().work = work;
+}
+
+void headless_move_window(HWND window, int x, int y) {
+    if (!window_is_live(window)) return;
+    window->x = x;
+    window->y = y;
+}
 
 bool headless_screen_current(HWND window) {
     if (!window_is_live(window)) return false;

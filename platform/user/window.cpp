@@ -538,6 +538,9 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     WindowRecord *r = h;
     r->proc = c->proc;
     r->title = window_name ? window_name : "";
+    r->style = style;
+    r->x = x;
+    r->y = y;
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
     // Win32 asks for the window's limits first of all, and makes it no smaller than the
@@ -770,6 +773,21 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
     rect->top = 0;
     rect->right = s->record->client_width;
     rect->bottom = s->record->client_height;
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
+    WindowSlot *s = live_slot(window);
+    if (!s || !rect || s->record->kind != WindowTopLevel) return FALSE;
+    WindowRecord *r = s->record.get();
+    backend_window_position(window, &r->x, &r->y);
+    int l, t, rt, b;
+    frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
+    const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
+    rect->left = r->x;
+    rect->top = r->y;
+    rect->right = r->x + l + r->client_width + bar + rt;
+    rect->bottom = r->y + t + r->client_height + b;
     return TRUE;
 }
 
