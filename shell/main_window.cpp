@@ -54,7 +54,9 @@ void redraw_later(HWND window) {
 // run's history.
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
-    if (app.grid != nullptr) history_restart();
+    if (app.grid == nullptr) return;
+    history_restart();
+    history_update();  // step 0, before Start Training's first batch
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -99,6 +101,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
             history_restart();
+            history_update();
             step_overlay_clear();
             scene_render(nullptr);
         }

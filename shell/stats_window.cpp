@@ -9,6 +9,7 @@
 
 #include "shell/stats_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -17,16 +18,18 @@
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/main_window.h"
+#include "shell/side_window.h"
 #include "view/render.h"
 
 StatsWindowState stats{};
 
 namespace {
 
-// The window's client area when it opens, beside the main window's.
+// The window's client area when it opens, where the screen has room for it.
 constexpr int kClientWidth = 460;
 constexpr int kClientHeight = 540;
-constexpr int kGap = 10;
+
+SidePlace stats_place = {};  // where the window opens, for the whole run
 
 // The platform's steady clock, so that the headless tests' fake clock drives the schedule.
 double now_seconds() {
@@ -109,6 +112,33 @@ void fill_panel() {
     p.steps = app.steps;
 }
 
+// The smallest client area, from the widest figures the window can show in its font.
+void measure_min_size() {
+    StatsPanel widest = stats.panel;
+    std::strcpy(widest.value[0], "2147483647");
+    std::strcpy(widest.value[1], "8.888e-12");
+    std::strcpy(widest.value[2], "8.888e-12");
+    load_string(IDS_RECTANGULAR, widest.value[3], sizeof widest.value[3]);
+    std::strcpy(widest.value[4], "100 x 100");
+    std::strcpy(widest.value[6], "0.0000 (step 2147483647)");
+    std::strcpy(widest.value[7], "0.000 (step 2147483647)");
+    HDC dc = CreateCompatibleDC(nullptr);
+    int width = kClientWidth, height = kClientHeight;
+    if (dc) {
+        width = height = 0;
+        for (int32_t shape = 0; shape < kShapeCount; ++shape) {
+            load_string(IDS_SHAPE_FIRST + shape, widest.value[5], sizeof widest.value[5]);
+            int w = 0, h = 0;
+            stats_min_size(dc, widest, stats.resources, &w, &h);
+            width = std::max(width, w);
+            height = std::max(height, h);
+        }
+        DeleteDC(dc);
+    }
+    stats.min_client_width = width;
+    stats.min_client_height = height;
+}
+
 void update(bool with_measurement) {
     if (with_measurement) measure();
     ++stats.updates;
@@ -186,24 +216,32 @@ void open_window() {
         show_error(ErrInit);
         return;
     }
-    // Beside the main window as it opens (its client area is 319 x 319 at (30, 30)).
-    RECT main_frame = {0, 0, 319, 319};
-    AdjustWindowRect(&main_frame, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT frame = {0, 0, kClientWidth, kClientHeight};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     load_string(IDS_STATS_TITLE, shell_text, int(sizeof shell_text));
     stats.schedule = StatsSchedule{};
     stats.updates = 0;
+    // The smallest size at which every text fits, and the size to open with where the
+    // screen has room for it.
+    fill_panel();
+    measure_min_size();
+    RECT frame = {0, 0, std::max(kClientWidth, stats.min_client_width),
+                  std::max(kClientHeight, stats.min_client_height)};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    RECT smallest = {0, 0, stats.min_client_width, stats.min_client_height};
+    AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, FALSE);
+    const RECT place =
+        side_window_place(&stats_place, frame.right - frame.left, frame.bottom - frame.top,
+                          smallest.right - smallest.left, smallest.bottom - smallest.top);
     HWND window = CreateWindowExA(0, kStatsWindowClass, shell_text, WS_OVERLAPPEDWINDOW,
-                                  30 + (main_frame.right - main_frame.left) + kGap, 30,
-                                  frame.right - frame.left, frame.bottom - frame.top,
-                                  view.window, nullptr, shell_instance, nullptr);
+                                  place.left, place.top, place.right - place.left,
+                                  place.bottom - place.top, view.window, nullptr,
+                                  shell_instance, nullptr);
     if (!window) {
         stats_resources_release(&stats.resources);
         show_error(ErrInit);
         return;
     }
     stats.window = window;
+    side_window_opened(&stats_place, window);
     set_check(true);
     update(app.grid != nullptr);
     // Shown without taking the keyboard: the window only displays, and the menus the user
@@ -241,8 +279,18 @@ LRESULT CALLBACK stats_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_PAINT:
         paint(window);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // Asked before the window exists, when it is being made.
+        RECT smallest = {0, 0, stats.min_client_width, stats.min_client_height};
+        AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, FALSE);
+        MINMAXINFO *limits = reinterpret_cast<MINMAXINFO *>(lparam);
+        limits->ptMinTrackSize.x = smallest.right - smallest.left;
+        limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+        return 0;
+    }
     case WM_DESTROY:
         if (window == stats.window) {
+            side_window_closed(&stats_place);
             release_bitmap();
             stats_resources_release(&stats.resources);
             stats.window = nullptr;

@@ -31,6 +31,8 @@ struct StatsWindowState {
     int bitmap_width, bitmap_height;
     StatsSchedule schedule;
     int32_t updates;       // since the window opened
+    int min_client_width;  // the smallest client area at which every text fits
+    int min_client_height;
     StatsPanel panel;      // what the window shows now
 };
 
