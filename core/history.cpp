@@ -59,6 +59,11 @@ bool history_update() {
     history_follow();
     RunHistory &h = run_history;
     if (!app.grid || app.steps < h.next_step) return false;
+    if (h.count > 0 && h.points[h.count - 1].step == app.steps) {
+        // Measured at this very step already (by a view): the same samples, the same result.
+        h.next_step = history_next_log_step(app.steps);
+        return false;
+    }
     MapQuality q;
     if (map_quality(app.grid, app.params.shape, kQualitySamples, &q) != ErrOk) return false;
     add_point(HistoryPoint{app.steps, q.quantization_error, q.topographic_error});

@@ -24,11 +24,12 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     // A batch moves the map on from the step an explanation describes.
     step_overlay_clear();
     scene_render(nullptr);
-    // The run's history first, at its log-spaced steps; the Statistics window shows it.
-    history_update();
     stats_window_after_batch();
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),
              training_timer_proc);
+    // The run's history measures at its log-spaced steps inside the delay that has just
+    // begun: a measurement shorter than the delay does not hold up the next batch.
+    history_update();
 }

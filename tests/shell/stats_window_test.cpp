@@ -241,3 +241,33 @@ TEST(StatsSchedule, MeasuresOnlyWhenItTakesAtMostATenthOfTheTimeSince) {
     EXPECT_FALSE(stats_update_due(fresh, 5.09));
     EXPECT_TRUE(stats_update_due(fresh, 5.11));
 }
+
+// The history belongs to the run: measured from Initialize at log-spaced steps while the
+// window is closed, shown whole when it opens, and still whole after it has been closed and
+// opened again. Initialize starts a new one.
+TEST_F(ShellTest, StatisticsShowsTheWholeRunWhenOpenedLateOrAgain) {
+    app.params.patterns_per_redraw = 1;
+    app.params.delay = 0.001;
+    command(IDM_INITIALIZE);
+    command(IDM_START_TRAINING);
+    while (app.steps < 60) run_for(1);
+    command(IDM_STOP_TRAINING);
+    ASSERT_EQ(stats.window, nullptr);
+    std::vector<int32_t> steps;
+    for (int32_t i = 0; i < run_history.count; ++i) steps.push_back(run_history.points[i].step);
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 2, 5, 10, 20, 50})) << "the log-spaced steps";
+
+    for (int opening = 0; opening < 2; ++opening) {
+        command(IDM_STATISTICS);
+        ASSERT_NE(stats.window, nullptr);
+        ASSERT_GE(stats.panel.history_count, 8);
+        EXPECT_EQ(stats.panel.history[0].step, 0) << "from the start of the run";
+        EXPECT_EQ(stats.panel.history[stats.panel.history_count - 1].step, 60)
+            << "and the window's own measurement as it opens";
+        command(IDM_STATISTICS);
+    }
+
+    command(IDM_INITIALIZE);
+    EXPECT_EQ(run_history.count, 1);
+    EXPECT_EQ(run_history.points[0].step, 0);
+}
