@@ -108,6 +108,8 @@ void caption_draw(HDC target, const StepReport &report, int width, int height) {
     };
     if (widest() > room && GetTextMetricsA(target, &metrics)) {
         for (int h = int(metrics.tmHeight) - 1; h >= kSmallestCaption; --h) {
+            // The font tried before is taken out first: a selected font cannot be freed.
+            SelectObject(target, GetStockObject(DEFAULT_GUI_FONT));
             HFONT smaller = caption_font(h);
             if (!smaller) break;
             SelectObject(target, smaller);
