@@ -250,8 +250,8 @@ TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
     EXPECT_TRUE(statistics_checked());
 
     command(IDM_START_TRAINING);
-    EXPECT_TRUE(pump_until(10000, [] { return stats.history_count >= 5; }))
-        << "measurements: " << stats.history_count;
+    EXPECT_TRUE(pump_until(10000, [] { return run_history.count >= 5; }))
+        << "measurements: " << run_history.count;
     command(IDM_STOP_TRAINING);
     UpdateWindow(stats.window);
     MapQuality q;
