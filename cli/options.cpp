@@ -7,12 +7,14 @@
 #include "cli/options.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/presets.h"
 #include "core/seed.h"
+#include "core/text.h"
 #include "view/picture.h"
 #include "vank_version.h"
 
@@ -30,7 +32,27 @@ struct Parser {
     TrainCommandLine *line;
     Typed typed;
     bool every_given = false;
+    bool every_log_given = false;
 };
+
+// A printf-formatted text of any length.
+std::string formatted(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+// A note, whole and on one line however long the value the user typed.
+void add_note(Parser *p, const std::string &text) {
+    p->line->notes.push_back(text_one_line(text));
+}
 
 bool fail(Parser *p, const std::string &text) {
     p->line->error = "vank-train: " + text;
@@ -100,14 +122,11 @@ bool opt_size(Parser *p, const std::string &name, const std::string &value) {
     TrainOptions &o = p->line->options;
     auto limited = [&](uint64_t v, const char *what) {
         int32_t side = v < 1 ? 1 : v > uint64_t(kTrainMaxSide) ? kTrainMaxSide : int32_t(v);
-        if (uint64_t(side) != v) {
-            char note[200];
-            std::snprintf(note, sizeof note,
-                          "vank-train: %s %s: the %s %llu is %s the limit; using %d",
-                          name.c_str(), value.c_str(), what, static_cast<unsigned long long>(v),
-                          v < 1 ? "below" : "above", side);
-            p->line->notes.push_back(note);
-        }
+        if (uint64_t(side) != v)
+            add_note(p, formatted("vank-train: %s %s: the %s %llu is %s the limit; using %d",
+                                  name.c_str(), value.c_str(), what,
+                                  static_cast<unsigned long long>(v), v < 1 ? "below" : "above",
+                                  side));
         return side;
     };
     o.params.width = limited(width, "width");
@@ -159,6 +178,17 @@ bool opt_every(Parser *p, const std::string &name, const std::string &value) {
         return fail(p, name + " '" + value + "' is not a number of steps from 1 to 2147483647");
     p->line->options.every = int32_t(every);
     p->every_given = true;
+    return true;
+}
+
+// K pictures and lines per decade of steps: K = 3 gives 1, 2, 5, 10, 20, 50, ...
+bool opt_every_log(Parser *p, const std::string &name, const std::string &value) {
+    uint64_t per_decade = 0;
+    if (!parse_count(value, &per_decade) || per_decade < 1 || per_decade > uint64_t(kEveryLogMost))
+        return fail(p, name + " '" + value + "' is not a number of steps per decade from 1 to " +
+                           std::to_string(kEveryLogMost));
+    p->line->options.every_log = int32_t(per_decade);
+    p->every_log_given = true;
     return true;
 }
 
@@ -250,6 +280,14 @@ bool opt_quiet(Parser *p, const std::string &, const std::string &) {
     p->line->options.quiet = true;
     return true;
 }
+bool opt_depth_shading(Parser *p, const std::string &, const std::string &) {
+    p->line->options.depth_shading = true;
+    return true;
+}
+bool opt_stretch(Parser *p, const std::string &, const std::string &) {
+    p->line->options.stretch = true;
+    return true;
+}
 
 struct OptionRow {
     const char *name;
@@ -279,6 +317,9 @@ const OptionRow kOptions[] = {
     {"--frames", true, opt_frames},
     {"--stats", true, opt_stats},
     {"--every", true, opt_every},
+    {"--every-log", true, opt_every_log},
+    {"--depth-shading", false, opt_depth_shading},
+    {"--stretch", false, opt_stretch},
     {"--quiet", false, opt_quiet},
 };
 
@@ -286,18 +327,13 @@ const OptionRow kOptions[] = {
 void note_limits(Parser *p, const TrainingParameters &before, const TrainingParameters &after) {
     auto note = [&](const char *name, const std::string &typed, double was, double now) {
         if (was == now) return;
-        char text[200];
-        std::snprintf(text, sizeof text, "vank-train: %s %s is %s the limit; using %g", name,
-                      typed.c_str(), was > now ? "above" : "below", now);
-        p->line->notes.push_back(text);
+        add_note(p, formatted("vank-train: %s %s is %s the limit; using %g", name, typed.c_str(),
+                              was > now ? "above" : "below", now));
     };
-    if (before.shape != after.shape) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "vank-train: --shape %s is not a shape number (0 to 7); using 0 (square)",
-                      p->typed.shape.c_str());
-        p->line->notes.push_back(text);
-    }
+    if (before.shape != after.shape)
+        add_note(p, formatted("vank-train: --shape %s is not a shape number (0 to 7); using 0 "
+                              "(square)",
+                              p->typed.shape.c_str()));
     note("--weight-range", p->typed.range, before.weight_range, after.weight_range);
     note("--rate", p->typed.rate, before.learning_rate, after.learning_rate);
     note("--rate-decay", p->typed.rate_decay, before.learning_rate_decay,
@@ -308,7 +344,8 @@ void note_limits(Parser *p, const TrainingParameters &before, const TrainingPara
 
 TrainCommandLine bad(TrainCommandLine line) {
     line.action = TrainBad;
-    line.error += " (vank-train --help lists the options)";
+    // What the user typed may hold a line break; the error stays one line.
+    line.error = text_one_line(line.error) + " (vank-train --help lists the options)";
     return line;
 }
 
@@ -324,6 +361,8 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.seed = 0;
     o.view_width = o.view_height = kTrainDefaultView;
     o.every = 0;
+    o.every_log = 0;
+    o.depth_shading = o.stretch = false;
     Parser p{&line, {}};
 
     for (int i = 0; i < argc; ++i) {
@@ -371,12 +410,17 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
                      "its own size";
         return bad(line);
     }
-    // --every paces the frames and the statistics alike.
+    // --every and --every-log pace the frames and the statistics alike; with both, a step
+    // either names is recorded.
     if (p.every_given && o.frames.empty() && o.stats.empty()) {
         line.error = "vank-train: --every needs --frames DIR";
         return bad(line);
     }
-    if (!p.every_given && !(o.frames.empty() && o.stats.empty())) {
+    if (p.every_log_given && o.frames.empty() && o.stats.empty()) {
+        line.error = "vank-train: --every-log needs --frames DIR or --stats FILE";
+        return bad(line);
+    }
+    if (!p.every_given && !p.every_log_given && !(o.frames.empty() && o.stats.empty())) {
         line.error = !o.frames.empty() ? "vank-train: --frames needs --every N"
                                        : "vank-train: --stats needs --every N";
         return bad(line);
@@ -425,14 +469,22 @@ const char *train_usage() {
            "  --turn DEG, --tilt DEG, --roll DEG\n"
            "                       move the camera from its reset view as a mouse drag\n"
            "                       would, in the order given\n"
+           "  --depth-shading, --stretch\n"
+           "                       draw the pictures as the View menu's Depth Shading and\n"
+           "                       Colour by Stretch do\n"
            "  --frames DIR --every N\n"
-           "                       a picture every N steps: DIR/frame-000001.png, ...\n"
+           "                       a picture of the map before training and after every N\n"
+           "                       steps: DIR/frame-000000.png, frame-000001.png, ...\n"
            "  --stats FILE --every N\n"
-           "                       the map's quality every N steps, as CSV lines\n"
-           "                       step,rate,radius,qe,te after a header line: the step,\n"
-           "                       its learning rate and radius, and the quantization and\n"
-           "                       topographic errors as the window's Statistics measures\n"
-           "                       them (with --frames too, both follow the same N)\n"
+           "                       the map's quality before training and every N steps, as\n"
+           "                       CSV lines step,rate,radius,qe,te after a header line: the\n"
+           "                       step, its learning rate and radius (for step 0, those of\n"
+           "                       step 1), and the quantization and topographic errors as\n"
+           "                       the window's Statistics measures them (with --frames too,\n"
+           "                       both follow the same steps)\n"
+           "  --every-log K        instead of or beside --every N: K frames or lines per\n"
+           "                       decade of steps, 1 to 100 (3: steps 1, 2, 5, 10, 20, 50,\n"
+           "                       ...), numbered in order\n"
            "  --quiet              no progress bar and no notes, only errors\n"
            "  --help               show this help and end\n"
            "  --version            show the version and end\n"

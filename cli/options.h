@@ -17,6 +17,9 @@ constexpr int32_t kTrainMaxSide = 1000;
 // The window's client size at start-up, the default size of a picture.
 constexpr int kTrainDefaultView = 319;
 
+// The most pictures per decade --every-log takes.
+constexpr int32_t kEveryLogMost = 100;
+
 // A turn, tilt or roll of the camera, in degrees, as one mouse drag would make it.
 enum CameraMoveKind { CameraMoveTurn, CameraMoveTilt, CameraMoveRoll };
 struct CameraMove {
@@ -36,9 +39,12 @@ struct TrainOptions {
     std::string png;            // the final picture, or empty
     int view_width, view_height;     // the client size pictures are drawn at
     std::vector<CameraMove> camera;  // applied to the reset view in this order
-    std::string frames;         // folder for a picture every `every` steps, or empty
-    std::string stats;          // CSV file of the map's quality every `every` steps, or empty
-    int32_t every;
+    bool depth_shading;         // every picture as with View > Depth Shading
+    bool stretch;               // and with View > Colour by Stretch
+    std::string frames;         // folder for a picture at step 0 and every `every` steps, or empty
+    std::string stats;          // CSV file of the map's quality at the same steps, or empty
+    int32_t every;              // 0: none
+    int32_t every_log;          // that many steps per decade (1, 2, 5, 10, ... for 3); 0: none
     bool quiet;                 // no progress bar, no notes: errors only
 };
 

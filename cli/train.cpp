@@ -10,10 +10,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <direct.h>
@@ -25,6 +29,7 @@
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
+#include "core/text.h"
 #include "io/file_save.h"
 #include "view/camera.h"
 #include "view/picture.h"
@@ -39,7 +44,7 @@ constexpr int32_t kLargestBatch = 1 << 20;
 // A failure as the window words it, on one line: "cannot open file map.som".
 void report(int32_t code, const std::string &path = std::string()) {
     char text[1200];
-    std::snprintf(text, sizeof text, error_message(code), path.c_str());
+    std::snprintf(text, sizeof text, error_message(code), text_one_line(path).c_str());
     for (char *p = text; *p != '\0'; ++p)
         if (*p == '\n') *p = ' ';
     std::fprintf(stderr, "vank-train: %s\n", text);
@@ -59,14 +64,6 @@ bool make_folder(const std::string &path) {
     if (mkdir(path.c_str(), 0777) == 0) return true;
 #endif
     return is_folder(path);
-}
-
-// Whether the folder a file is to be written in exists, so that a run does not train for
-// an hour only to find it cannot write its result; the writing itself checks the rest.
-bool folder_exists_for(const std::string &path) {
-    const size_t slash = path.find_last_of("/\\");
-    if (slash == std::string::npos) return true;
-    return slash == 0 || is_folder(path.substr(0, slash));
 }
 
 int write_map(FILE *stream, const void *) {
@@ -91,10 +88,12 @@ bool stats_line(std::string *csv) {
         report(ErrNoMemory);
         return false;
     }
+    // Step 0 has no rate of its own: it shows the first step's, as the window does.
+    const int32_t step = app.steps > 0 ? app.steps : 1;
     char line[200];
     std::snprintf(line, sizeof line, "%ld,%.9g,%.9g,%.9g,%.9g\n", static_cast<long>(app.steps),
-                  learning_rate(app.steps), neighborhood_radius(app.steps),
-                  q.quantization_error, q.topographic_error);
+                  learning_rate(step), neighborhood_radius(step), q.quantization_error,
+                  q.topographic_error);
     csv->append(line);
     return true;
 }
@@ -108,16 +107,18 @@ bool map_start(const TrainOptions &o) {
         }
         return true;
     }
-    FILE *stream = file_calls().open(o.load.c_str(), "r");
+    // Never waits: a FIFO nobody writes reads as empty, while <(command) works as a file.
+    FILE *stream = file_open_stream(o.load.c_str());
     if (!stream) {
         report(ErrFileOpen, o.load);
         return false;
     }
     PatternShape shape = app.params.shape;
-    MapGrid *grid = map_file_read(stream, &shape);
+    ErrorCode failure = ErrOk;
+    MapGrid *grid = map_file_read(stream, &shape, &failure);
     file_calls().close(stream);
     if (!grid) {
-        report(ErrFileRead, o.load);
+        report(failure, o.load);
         return false;
     }
     app_set_grid(grid);
@@ -134,8 +135,9 @@ struct Pictures {
 // Draws the current map as the window shows it and saves it at `path`.
 bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     const bool spatial = shape_is_spatial(app.params.shape);
-    ErrorCode made = scene_picture(Scene{app.params.shape, app.grid, spatial ? p->camera : nullptr},
-                                   o.view_width, o.view_height, nullptr, &p->picture);
+    Scene scene{app.params.shape, app.grid, spatial ? p->camera : nullptr};
+    scene.style = NetStyle{o.depth_shading, o.stretch};
+    ErrorCode made = scene_picture(scene, o.view_width, o.view_height, nullptr, &p->picture);
     if (made != ErrOk) {
         report(made);
         return false;
@@ -182,15 +184,68 @@ bool camera_start(Pictures *p, const TrainOptions &o) {
     return true;
 }
 
-// Trains o.steps steps, writing a frame and a statistics line after every o.every of them.
+// The steps --every-log K names up to `last`: K a decade, each decade's K values the
+// powers 10^(j/K) rounded to the fewest significant digits that keep them apart (K = 3:
+// 1, 2, 5; K = 10: 1.0, 1.3, 1.6, 2.0, 2.5, ...), then rounded to whole steps once
+// scaled, duplicates dropped.
+std::vector<int64_t> log_steps(int32_t per_decade, int64_t last) {
+    std::vector<double> mantissas;
+    double scale = 1;
+    for (;; scale *= 10) {
+        mantissas.clear();
+        for (int32_t j = 0; j < per_decade; ++j) {
+            const double m = std::floor(std::pow(10.0, double(j) / per_decade) * scale + 0.5);
+            if (!mantissas.empty() && m == mantissas.back()) break;
+            mantissas.push_back(m);
+        }
+        if (int32_t(mantissas.size()) == per_decade) break;
+    }
+    std::vector<int64_t> steps;
+    for (double decade = 1;; decade *= 10)
+        for (double m : mantissas) {
+            const double step = std::floor(m * decade / scale + 0.5);
+            if (step > double(last)) return steps;
+            if (step >= 1 && (steps.empty() || int64_t(step) > steps.back()))
+                steps.push_back(int64_t(step));
+        }
+}
+
+// The steps after which a frame and a statistics line are written.
+struct Marks {
+    int32_t every;               // every so many steps; 0: none
+    std::vector<int64_t> log;    // and these
+    size_t next_log = 0;
+    // The first step after `done` either names; past the run when none.
+    int64_t after(int64_t done) {
+        int64_t next = every > 0 ? (done / every + 1) * every : INT64_MAX;
+        while (next_log < log.size() && log[next_log] <= done) ++next_log;
+        if (next_log < log.size()) next = std::min(next, log[next_log]);
+        return next;
+    }
+};
+
+// A frame and a statistics line for the map after app.steps steps.
+bool record(const TrainOptions &o, Pictures *pictures, int64_t *frames, std::string *csv) {
+    if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, (*frames)++)))
+        return false;
+    return o.stats.empty() || stats_line(csv);
+}
+
+// Trains o.steps steps, writing a frame and a statistics line before the first and after
+// every step --every and --every-log name.
 bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
                  std::string *csv) {
+    Marks marks{o.every, o.every_log > 0 ? log_steps(o.every_log, o.steps) : std::vector<int64_t>()};
+    const bool recording = o.every > 0 || o.every_log > 0;
+    int64_t frames = 0;
+    if (recording && !record(o, pictures, &frames, csv)) return false;
     app.training = 1;
     int32_t batch = kFirstBatch;
-    int64_t done = 0, frames = 0;
+    int64_t done = 0;
+    int64_t mark = marks.after(0);
     while (done < o.steps) {
         int64_t n = std::min<int64_t>(batch, o.steps - done);
-        if (o.every > 0) n = std::min<int64_t>(n, o.every - done % o.every);
+        if (recording) n = std::min<int64_t>(n, mark - done);
         app.params.patterns_per_redraw = int32_t(n);
         const auto started = std::chrono::steady_clock::now();
         training_batch();
@@ -202,10 +257,9 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
             const double wanted = took > 0 ? double(n) * kBatchSeconds / took : kLargestBatch;
             batch = int32_t(std::max(16.0, std::min(wanted, double(kLargestBatch))));
         }
-        if (o.every > 0 && done % o.every == 0) {
-            if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, ++frames)))
-                return false;
-            if (!o.stats.empty() && !stats_line(csv)) return false;
+        if (recording && done == mark) {
+            if (!record(o, pictures, &frames, csv)) return false;
+            mark = marks.after(done);
         }
         progress_update(progress, done);
     }
@@ -217,15 +271,28 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     app.params = o.params;
     const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
     random_seed(seed);
-    for (const std::string *path : {&o.out, &o.png, &o.stats})
-        if (!path->empty() && !folder_exists_for(*path)) {
-            report(ErrFileOpen, *path);
+    // Every output is checked as its save will find it, so that a long run does not end
+    // in a file it cannot write.
+    for (const std::string *path : {&o.out, &o.png, &o.stats}) {
+        const ErrorCode check = path->empty() ? ErrOk : file_save_check(path->c_str());
+        if (check != ErrOk) {
+            report(check, *path);
             return false;
         }
+    }
     if (!map_start(o)) return false;
-    if (!o.frames.empty() && !make_folder(o.frames)) {
-        std::fprintf(stderr, "vank-train: cannot make the folder %s\n", o.frames.c_str());
-        return false;
+    if (!o.frames.empty()) {
+        if (!make_folder(o.frames)) {
+            std::fprintf(stderr, "vank-train: cannot make the folder %s\n",
+                         text_one_line(o.frames).c_str());
+            return false;
+        }
+        const std::string first = frame_path(o.frames, 0);
+        const ErrorCode check = file_save_check(first.c_str());
+        if (check != ErrOk) {
+            report(check, first);
+            return false;
+        }
     }
     if ((!o.png.empty() || !o.frames.empty()) && !camera_start(pictures, o)) return false;
 
@@ -272,18 +339,31 @@ int train_run(const TrainOptions &options) {
     return ok ? kTrainOk : kTrainFailed;
 }
 
+namespace {
+
+// Ends a text printed on standard output: a full disk or a closed output is said, not
+// passed over.
+int output_end() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kTrainOk;
+    std::fprintf(stderr, "vank-train: cannot write to standard output (%s)\n",
+                 std::strerror(errno));
+    return kTrainFailed;
+}
+
+}  // namespace
+
 int train_main(int argc, const char *const *argv) {
     const TrainCommandLine line = train_parse(argc, argv);
     switch (line.action) {
     case TrainHelp:
         std::fputs(train_usage(), stdout);
-        return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
+        return output_end();
     case TrainVersion:
         std::fputs(train_version(), stdout);
-        return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
+        return output_end();
     case TrainPresetList:
         for (int32_t i = 0; i < kPresetCount; ++i) std::printf("%s\n", kPresets[i].key);
-        return std::fflush(stdout) == 0 ? kTrainOk : kTrainFailed;
+        return output_end();
     case TrainBad:
         std::fprintf(stderr, "%s\n", line.error.c_str());
         return kTrainBadLine;

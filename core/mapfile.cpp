@@ -15,6 +15,10 @@
 // every C library we build with; some scanf implementations (MinGW-w64's) put about one
 // six-decimal weight in three thousand on the neighbouring double, so the same file would
 // load to different numbers on Windows and Linux. Out of range gives +-HUGE_VAL.
+//
+// A file may start with a UTF-8 byte-order mark. Nothing is allocated for a header whose
+// node count the rest of the file cannot hold, and the weights are gathered before the
+// grid is made, so memory follows the numbers that are really there.
 
 #include "core/mapfile.h"
 
@@ -192,6 +196,95 @@ bool read_real(FILE *stream, double *value) {
     return end == real.text + real.length;
 }
 
+// Bytes from the stream's position to its end, or -1 when it cannot tell (a pipe). Asked
+// before anything is read or pushed back, so the position it returns to is exact.
+long long bytes_left(FILE *stream) {
+    const long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(stream);
+    // Where the stream cannot go back, nothing it holds can be read in its place.
+    if (std::fseek(stream, here, SEEK_SET) != 0) return 0;
+    return end >= here ? static_cast<long long>(end) - here : -1;
+}
+
+// Every node takes at least six characters: each of its three numbers has a digit, and
+// before it a blank or a sign, or a number that ends in a letter ("nan", "inf"), which is
+// itself three characters long; so a stream of `bytes` holds at most bytes / 6 nodes.
+constexpr long long kLeastNodeText = 6;
+
+// The weights in file order, in a block that grows with what was read: a header that
+// claims more nodes than the stream has numbers for costs no more memory than the numbers
+// it has, also where the stream's length cannot be known.
+struct Weights {
+    double *values = nullptr;
+    int64_t count = 0, capacity = 0;
+    ~Weights() { std::free(values); }
+    // False when the memory for one more node cannot be had.
+    bool make_room(int64_t most) {
+        if (count + 3 <= capacity) return true;
+        int64_t larger = capacity == 0 ? 3 * 1024 : capacity * 2;
+        if (larger > most) larger = most;
+        void *grown = std::realloc(values, static_cast<size_t>(larger) * sizeof(double));
+        if (!grown) return false;
+        values = static_cast<double *>(grown);
+        capacity = larger;
+        return true;
+    }
+};
+
+// The dimensions and the weights, into a new grid; `bytes` is what the stream held when
+// reading began (-1: unknown). *failure as grid_read's.
+MapGrid *read_grid(FILE *stream, long long bytes, ErrorCode *failure) {
+    *failure = ErrFileRead;
+    int32_t width, height;
+    if (!read_int(stream, false, &width) || !read_int(stream, false, &height)) return nullptr;
+    // Checked before anything is allocated: a grid is never smaller than its dimensions,
+    // and never larger than the stream has text for.
+    if (width < 1 || height < 1) return nullptr;
+    const int64_t nodes = static_cast<int64_t>(width) * height;
+    if (nodes > INT32_MAX) return nullptr;
+    if (bytes >= 0 && nodes > bytes / kLeastNodeText) return nullptr;
+
+    Weights weights;
+    for (int64_t n = 0; n < nodes; ++n) {
+        if (!weights.make_room(3 * nodes)) {
+            *failure = ErrNoMemory;
+            return nullptr;
+        }
+        double *node = weights.values + weights.count;
+        if (!read_real(stream, &node[0]) || !read_real(stream, &node[1]) ||
+            !read_real(stream, &node[2]))
+            return nullptr;
+        weights.count += 3;
+    }
+    MapGrid *grid = grid_create(width, height);
+    if (!grid) {
+        *failure = ErrNoMemory;
+        return nullptr;
+    }
+    const double *next = weights.values;
+    for (int32_t r = height - 1; r >= 0; --r) {
+        MapNode *row = grid->rows[r];
+        for (int32_t c = 0; c < width; ++c, next += 3) {
+            row[c].x = next[0];
+            row[c].y = next[1];
+            row[c].z = next[2];
+        }
+    }
+    *failure = ErrOk;
+    return grid;
+}
+
+// Editors on Windows start a UTF-8 text with the byte-order mark EF BB BF.
+bool skip_byte_order_mark(FILE *stream) {
+    const int first = std::getc(stream);
+    if (first != 0xEF) {
+        if (first != EOF) std::ungetc(first, stream);
+        return true;
+    }
+    return std::getc(stream) == 0xBB && std::getc(stream) == 0xBF;
+}
+
 }  // namespace
 
 int grid_write(const MapGrid *grid, FILE *stream) {
@@ -205,28 +298,9 @@ int grid_write(const MapGrid *grid, FILE *stream) {
     return std::ferror(stream) ? -1 : 0;
 }
 
-MapGrid *grid_read(FILE *stream) {
-    int32_t width, height;
-    if (!read_int(stream, false, &width) || !read_int(stream, false, &height)) return nullptr;
-    // Checked before anything is allocated: a grid is never smaller than its dimensions.
-    if (width < 1 || height < 1) return nullptr;
-    if (static_cast<int64_t>(width) * height > INT32_MAX) return nullptr;
-
-    MapGrid *grid = grid_create(width, height);
-    if (!grid) return nullptr;
-    for (int32_t r = height - 1; r >= 0; --r) {
-        MapNode *row = grid->rows[r];
-        for (int32_t c = 0; c < width; ++c) {
-            if (!read_real(stream, &row[c].x) || !read_real(stream, &row[c].y) ||
-                !read_real(stream, &row[c].z))
-                goto fail;
-        }
-    }
-    return grid;
-
-fail:
-    grid_delete(grid);
-    return nullptr;
+MapGrid *grid_read(FILE *stream, ErrorCode *failure) {
+    ErrorCode ignored;
+    return read_grid(stream, bytes_left(stream), failure ? failure : &ignored);
 }
 
 int map_file_write(FILE *stream, PatternShape shape, const MapGrid *grid) {
@@ -234,11 +308,15 @@ int map_file_write(FILE *stream, PatternShape shape, const MapGrid *grid) {
     return grid_write(grid, stream);
 }
 
-MapGrid *map_file_read(FILE *stream, PatternShape *shape) {
+MapGrid *map_file_read(FILE *stream, PatternShape *shape, ErrorCode *failure) {
+    ErrorCode ignored;
+    if (!failure) failure = &ignored;
+    *failure = ErrFileRead;
+    const long long bytes = bytes_left(stream);
     int32_t number;
-    if (!read_int(stream, true, &number)) return nullptr;
+    if (!skip_byte_order_mark(stream) || !read_int(stream, true, &number)) return nullptr;
     if (number < 0 || number >= kShapeCount) return nullptr;
-    MapGrid *grid = grid_read(stream);
+    MapGrid *grid = read_grid(stream, bytes, failure);
     if (grid) *shape = static_cast<PatternShape>(number);
     return grid;
 }

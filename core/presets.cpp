@@ -1,14 +1,20 @@
-// The presets. After its step count each leaves the map unfolded from any seed: its
-// topographic error stays well below 0.1 (tests/cli/presets_unfold_test.cpp trains every
-// preset from five seeds).
+// The presets, and the settings the example maps are trained with. After its step count
+// each leaves the map unfolded from every seed tried: over the flat regions and the height
+// fields above the square no grid quad is turned over, on the sphere almost none, in the
+// cube the topographic error stays well below 0.1 (tests/cli/presets_unfold_test.cpp trains
+// each from 20 seeds; the search behind these values tried hundreds).
 //
 // What makes a map unfold: the starting radius must be a good part of the map's width, so
 // the first steps order the whole net before it spreads out; the radius must end near one
 // grid step (much below that the nodes move on their own and the net crumples again, much
 // above it the net stays shrunk inside the region); and the learning rate must have fallen
-// by then, so the last steps only smooth. The small maps use the power law, which falls
-// fast at first and then slowly; the 100 x 100 map uses per-step factors, which give every
-// stretch of the schedule the same share of steps, so the wide radius lasts long enough.
+// by then, so the last steps only smooth. Per-step factors (rate * f^t) serve best: they
+// give every stretch of the schedule the same share of steps, so the wide radius lasts
+// long enough to order the net. The power law falls so fast at first that the ordering
+// is over within a few hundred steps, and some seeds keep a fold from it (the cube, a
+// solid the net cannot lie flat in anyway, is measured by its topographic error and keeps
+// it). The cubic surface rises steeply at two corners, where a net that ends with a radius
+// of one grid step turns its corner quads over; a radius that ends at 2.5 keeps it stiff.
 //
 // Every real is written with at most six significant digits, so the Parameters dialog
 // ("%g") shows it exactly and pressing OK there keeps it.
@@ -24,15 +30,25 @@ namespace {
 // shape, width, height, weight_range, learning_rate, learning_rate_decay, neighborhood,
 // radius, radius_decay, patterns_per_redraw, delay
 constexpr TrainingParameters kQuickDemo = {
-    ShapeSquare, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 10, 0.01};
+    ShapeSquare, 10, 10, 0.5, 0.6, 0.999181, NeighborhoodGaussian, 5.0, 0.99954, 10, 0.01};
 constexpr TrainingParameters kSphere = {
-    ShapeSphere, 20, 20, 0.5, 0.6, -0.3, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01};
+    ShapeSphere, 20, 20, 0.5, 0.6, 0.99985, NeighborhoodGaussian, 6.0, 0.999935, 50, 0.01};
 constexpr TrainingParameters kCube = {
     ShapeCube, 20, 20, 0.5, 0.6, -0.2, NeighborhoodGaussian, 10.0, -0.2, 50, 0.01};
 constexpr TrainingParameters kCosine = {
-    ShapeCosine, 30, 30, 0.5, 0.6, -0.2, NeighborhoodGaussian, 15.0, -0.25, 100, 0.01};
+    ShapeCosine, 30, 30, 0.5, 0.6, 0.999864, NeighborhoodGaussian, 15.0, 0.99991, 100, 0.01};
 constexpr TrainingParameters kLarge = {
     ShapeSquare, 100, 100, 0.5, 0.6, 0.99994, NeighborhoodGaussian, 30.0, 0.99993, 250, 0.01};
+// The regions without a preset of their own, for their example maps.
+constexpr TrainingParameters kFlat20 = {
+    ShapeTriangle, 20, 20, 0.5, 0.3, 0.99983, NeighborhoodGaussian, 10.0, 0.999898, 100, 0.01};
+constexpr TrainingParameters kCubic20 = {
+    ShapeCubic, 20, 20, 0.5, 0.3, 0.999715, NeighborhoodGaussian, 10.0, 0.999931, 100, 0.01};
+
+constexpr TrainingParameters with_shape(TrainingParameters params, PatternShape shape) {
+    params.shape = shape;
+    return params;
+}
 
 }  // namespace
 
@@ -45,6 +61,17 @@ const TrainingPreset kPresets[] = {
 };
 
 const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);
+
+const TrainingPreset kRegionSettings[kShapeCount] = {
+    {"square", "Square 10 x 10", kQuickDemo, 5000},
+    {"triangle", "Triangle 20 x 20", with_shape(kFlat20, ShapeTriangle), 20000},
+    {"circle", "Circle 20 x 20", with_shape(kFlat20, ShapeCircle), 20000},
+    {"sphere", "Sphere 20 x 20", kSphere, 30000},
+    {"parabola", "Parabola 20 x 20", with_shape(kFlat20, ShapeParabola), 20000},
+    {"cubic", "Cubic 20 x 20", kCubic20, 20000},
+    {"cosine", "Cosine 30 x 30", kCosine, 30000},
+    {"cube", "Cube 20 x 20", kCube, 20000},
+};
 
 const TrainingPreset *preset_find(const char *key) {
     if (key == nullptr) return nullptr;

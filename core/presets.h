@@ -19,6 +19,12 @@ struct TrainingPreset {
 extern const TrainingPreset kPresets[];
 extern const int32_t kPresetCount;
 
+// Settings for each region, in PatternShape order (kRegionSettings[shape].params.shape is
+// shape), known to unfold as the presets are: the region's preset where the menu has one
+// (the square's is the quick demo), else settings of the same kind. The example maps that
+// ship with the program are trained with them. Keys are the regions' names.
+extern const TrainingPreset kRegionSettings[kShapeCount];
+
 // The preset whose key is `key` (exact, case-sensitive), or none.
 const TrainingPreset *preset_find(const char *key);
 

@@ -37,6 +37,10 @@ const char *const kMessages[] = {
     "initialization failed",
     "no self-organizing map created yet",
     "unknown error",
+    "write error on file\n%s\n(its previous contents were put back)",
+    "write error on file\n%s\n(its previous contents could not be put back)",
+    ("cannot save over file\n%s\n(no new file can be made in its folder, and writing over it "
+     "could not be undone)"),
 };
 
 // The generator's state. Unsigned, so the multiplication wraps instead of overflowing.
@@ -88,7 +92,7 @@ void params_limit(TrainingParameters *params) {
 }
 
 const char *error_message(int32_t code) {
-    if (code > 0 || code < ErrUnknown) code = ErrUnknown;
+    if (code > 0 || code < kErrLowest) code = ErrUnknown;
     return kMessages[-code];
 }
 

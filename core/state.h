@@ -39,10 +39,17 @@ enum ErrorCode : int32_t {
     ErrInit = -5,
     ErrNoMap = -6,
     ErrUnknown = -7,
+    // A save that had to write over the file itself (its folder takes no new file) failed:
+    ErrFileKept = -8,     // and the file's previous contents were written back
+    ErrFileDamaged = -9,  // and the previous contents could not be written back either
+    // The folder takes no new file and writing over the file could not be undone on failure
+    // (it cannot be read, or the disk has not the room): the file was left alone.
+    ErrFileUnsafe = -10,
 };
+constexpr int32_t kErrLowest = ErrFileUnsafe;
 
 // The printf format of a code's message ("cannot open file\n%s" takes the path). Codes
-// above 0 or below -7 give the message of ErrUnknown. Never returns null.
+// above 0 or below kErrLowest give the message of ErrUnknown. Never returns null.
 const char *error_message(int32_t code);
 
 struct TrainingParameters {

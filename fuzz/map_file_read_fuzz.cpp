@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the map file reader. The reader must return a complete grid or
-// none without leaking or touching memory out of bounds (the sanitizers watch that), and a
-// grid it returns must survive a write and a second read with the same shape and size.
+// none without leaking or touching memory out of bounds (the sanitizers watch that), a grid
+// it returns never has more nodes than the input has room for at six characters a node,
+// and it must survive a write and a second read (also after a byte-order mark) with the
+// same shape and size.
 //
 // Grids the file claims to be huge would make the reader ask for gigabytes, which libFuzzer
 // reports as a failure of its own; an allocator that refuses large requests stands in for
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 #include "core/grid.h"
 #include "core/mapfile.h"
@@ -32,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     if (shape < 0 || shape >= kShapeCount || grid->width < 1 || grid->height < 1 ||
-        int64_t(grid->width) * grid->height > INT32_MAX)
+        int64_t(grid->width) * grid->height > INT32_MAX ||
+        int64_t(grid->width) * grid->height * 6 > int64_t(size))
         std::abort();
 
     char *text = nullptr;
@@ -42,14 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (map_file_write(out, shape, grid) != 0) std::abort();
     std::fclose(out);
 
-    FILE *again = fmemopen(text, length, "rb");
-    PatternShape shape_again = PatternShape(-1);
-    MapGrid *copy = again ? map_file_read(again, &shape_again) : nullptr;
-    if (again) std::fclose(again);
-    if (!copy || shape_again != shape || copy->width != grid->width ||
-        copy->height != grid->height)
-        std::abort();
-    grid_delete(copy);
+    for (bool marked : {false, true}) {
+        // Editors on Windows put EF BB BF before the text.
+        char *bytes = static_cast<char *>(std::malloc(length + 3));
+        if (!bytes) std::abort();
+        std::memcpy(bytes, "\xEF\xBB\xBF", 3);
+        std::memcpy(bytes + 3, text, length);
+        FILE *again = marked ? fmemopen(bytes, length + 3, "rb") : fmemopen(text, length, "rb");
+        PatternShape shape_again = PatternShape(-1);
+        MapGrid *copy = again ? map_file_read(again, &shape_again) : nullptr;
+        if (again) std::fclose(again);
+        std::free(bytes);
+        if (!copy || shape_again != shape || copy->width != grid->width ||
+            copy->height != grid->height)
+            std::abort();
+        grid_delete(copy);
+    }
     grid_delete(grid);
     std::free(text);
     return 0;

@@ -2,23 +2,20 @@
 // FOLDER/<region>.som, the map files that ship with the program for Load Map. Run by the
 // build.
 //
-// Each map is trained by the engine as the window trains it with its start-up settings,
-// from the program's own generator with a fixed seed per region, so the files are the same
-// on every run of a build; and long enough for the net to have spread over its region.
+// Each map is trained by the engine as the window trains it, with its region's settings
+// from core/presets.h (the region's preset, or settings tested as the presets are) for
+// their step count, from the program's own generator with a fixed seed per region, so the
+// files are the same on every run of a build and every map is unfolded over its region.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/presets.h"
 #include "core/state.h"
 
 namespace {
-
-// File names in PatternShape order: the names the Grid/Shape list shows.
-const char *const kRegionNames[kShapeCount] = {"square", "triangle", "circle", "sphere",
-                                               "parabola", "cubic", "cosine", "cube"};
-
-const int kBatches = 40;  // of 1000 steps
 
 bool write_map(const std::string &path, PatternShape shape, const MapGrid *grid) {
     FILE *f = std::fopen(path.c_str(), "w");
@@ -39,18 +36,22 @@ int main(int argc, char **argv) {
         return 2;
     }
     for (int32_t shape = 0; shape < kShapeCount; ++shape) {
+        // The settings' keys are the names the Grid/Shape list shows.
+        const TrainingPreset &setting = kRegionSettings[shape];
         app_reset();
-        app.params.shape = PatternShape(shape);
-        app.params.patterns_per_redraw = 1000;
+        app.params = setting.params;
         random_seed(uint32_t(1000 + shape));
         if (map_initialize() != ErrOk) {
             std::fprintf(stderr, "vank_example_maps: out of memory\n");
             return 1;
         }
         app.training = 1;
-        for (int batch = 0; batch < kBatches; ++batch) training_batch();
+        while (app.steps < setting.steps) {
+            app.params.patterns_per_redraw = std::min(setting.steps - app.steps, 1000);
+            training_batch();
+        }
         app.training = 0;
-        const std::string path = std::string(argv[1]) + "/" + kRegionNames[shape] + ".som";
+        const std::string path = std::string(argv[1]) + "/" + setting.key + ".som";
         if (!write_map(path, PatternShape(shape), app.grid)) {
             std::fprintf(stderr, "vank_example_maps: cannot write %s\n", path.c_str());
             app_reset();

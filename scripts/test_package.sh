@@ -70,9 +70,21 @@ log "Depends met: $depends"
 root=$WORK/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
-for file in bin/vank share/applications/vank.desktop share/man/man1/vank.1 share/doc/vank/README.md; do
+for file in bin/vank share/applications/vank.desktop share/man/man1/vank.1.gz share/doc/vank/README.md \
+    share/doc/vank/copyright; do
     [ -f "$usr/$file" ] || fail "the package has no /usr/$file"
 done
+# Debian's policy: man pages compressed with gzip -9n, no uncompressed page beside them; a
+# copyright file in the machine-readable format.
+for page in "$usr"/share/man/man1/*; do
+    case $page in
+    *.1.gz) gzip -t "$page" || fail "$page is no gzip file" ;;
+    *) fail "an uncompressed man page: $page" ;;
+    esac
+done
+head -1 "$usr/share/doc/vank/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "share/doc/vank/copyright is not in the machine-readable format"
 for size in 48 128 256; do
     icon=$usr/share/icons/hicolor/${size}x${size}/apps/vank.png
     [ -f "$icon" ] || fail "no ${size}-pixel icon"
@@ -82,20 +94,20 @@ examples=$usr/share/doc/vank/examples
 for region in square triangle circle sphere parabola cubic cosine cube; do
     [ -s "$examples/$region.som" ] || fail "no example map $region.som"
 done
-log "files: the program, desktop entry, icons at 48, 128 and 256 px, man page, README, eight example maps"
+log "files: the program, desktop entry, icons at 48, 128 and 256 px, man pages (gzip -9n), README, copyright, eight example maps"
 
 # --- The desktop entry and the man pages --------------------------------------------------
 desktop=$usr/share/applications/vank.desktop
 validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
-if grep -Eq 'error|warning' <<<"$validation"; then fail "desktop-file-validate: $validation"; fi
+[ -z "$validation" ] || fail "desktop-file-validate: $validation"
 grep -qx 'Exec=vank' "$desktop" || fail "the desktop entry does not start vank"
 grep -qx 'Icon=vank' "$desktop" || fail "the desktop entry does not name the icon"
 log "desktop entry valid"
 
-pages=("$usr/share/man/man1/vank.1")
-[ -x "$usr/bin/vank-train" ] && pages+=("$usr/share/man/man1/vank-train.1")
+pages=("$usr/share/man/man1/vank.1.gz")
+[ -x "$usr/bin/vank-train" ] && pages+=("$usr/share/man/man1/vank-train.1.gz")
 for page in "${pages[@]}"; do
-    name=$(basename "$page" .1)
+    name=$(basename "$page" .1.gz)
     LC_ALL=C MANWIDTH=80 man --warnings -l "$page" >"$WORK/$name.txt" 2>"$WORK/$name.err" ||
         fail "man -l $page failed: $(cat "$WORK/$name.err")"
     [ ! -s "$WORK/$name.err" ] || fail "man -l $page warns: $(cat "$WORK/$name.err")"

@@ -5,12 +5,14 @@
 
 #include "shell/command_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/seed.h"
+#include "core/text.h"
 #include "platform/win32.h"
 #include "shell/seed.h"
 #include "vank_version.h"
@@ -40,15 +42,16 @@ std::vector<std::string> split_arguments(const char *line) {
 CommandLine bad(const std::string &text) {
     CommandLine result = {};
     result.action = CommandBad;
-    std::snprintf(result.message, sizeof result.message, "vank: %s (vank --help lists the options)",
-                  text.c_str());
+    // What the user typed may hold a line break; the message stays one line.
+    result.message = "vank: " + text_one_line(text) + " (vank --help lists the options)";
     return result;
 }
 
 // Shows `text` where the user will see it. On Windows a program built for the window
 // subsystem has no console of its own: a redirected output is used as it is, else the
-// console of the program that started it, else a message box.
-void show_text(const char *text, bool error) {
+// console of the program that started it, else a message box. False when the text could
+// not be written (a full disk, a closed output).
+bool show_text(const char *text, bool error) {
 #ifdef _WIN32
     const DWORD which = error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
     HANDLE out = GetStdHandle(which);
@@ -61,12 +64,24 @@ void show_text(const char *text, bool error) {
     DWORD written = 0;
     if (out != nullptr && out != INVALID_HANDLE_VALUE &&
         WriteFile(out, text, DWORD(std::strlen(text)), &written, nullptr))
-        return;
+        return true;
+    // Where the output takes nothing, the box shows the text instead.
     MessageBoxA(nullptr, text, "vank", MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    return true;
 #else
-    std::fputs(text, error ? stderr : stdout);
-    std::fflush(error ? stderr : stdout);
+    FILE *stream = error ? stderr : stdout;
+    std::fputs(text, stream);
+    return std::fflush(stream) == 0 && !std::ferror(stream);
 #endif
+}
+
+// Prints the usage or the version; a full or closed output is said on stderr.
+int show_output(const char *text) {
+    if (show_text(text, false)) return 0;
+    const std::string said =
+        std::string("vank: cannot write to standard output (") + std::strerror(errno) + ")\n";
+    show_text(said.c_str(), true);
+    return 1;
 }
 
 }  // namespace
@@ -123,13 +138,11 @@ int command_line_start(const char *line) {
     const CommandLine options = command_line_parse(line);
     switch (options.action) {
     case CommandHelp:
-        show_text(command_line_usage(), false);
-        return 0;
+        return show_output(command_line_usage());
     case CommandVersion:
-        show_text(command_line_version(), false);
-        return 0;
+        return show_output(command_line_version());
     case CommandBad: {
-        std::string text = std::string(options.message) + "\n";
+        std::string text = options.message + "\n";
         show_text(text.c_str(), true);
         return kCommandLineBad;
     }

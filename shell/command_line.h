@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum CommandLineAction {
     CommandRun,      // start the window
@@ -19,7 +20,7 @@ struct CommandLine {
     CommandLineAction action;
     bool seed_given;    // --seed N: start the generator from N instead of the time
     uint32_t seed;
-    char message[200];  // CommandBad: the one line that says what is wrong
+    std::string message;  // CommandBad: the one line that says what is wrong
 };
 
 // Parses WinMain's command line: the arguments after the program's name as one line,
@@ -33,5 +34,6 @@ const char *command_line_usage();
 const char *command_line_version();
 
 // WinMain's first step: parses `line`, shows the usage, the version or the error, and
-// chooses the start-up seed. Returns -1 when the window is to start, else the exit code.
+// chooses the start-up seed. Returns -1 when the window is to start, else the exit code
+// (1 when the usage or the version could not be written, with a line on stderr).
 int command_line_start(const char *line);

@@ -12,7 +12,7 @@
 char shell_text[kShellTextSize];
 
 void show_error(int code, ...) {
-    if (code > 0 || code < ErrUnknown) code = ErrUnknown;
+    if (code > 0 || code < kErrLowest) code = ErrUnknown;
     va_list args;
     va_start(args, code);
     // The format comes from the fixed message table, never from the user; a path that

@@ -116,10 +116,11 @@ int command_load_map() {
         return -1;
     }
     PatternShape shape = app.params.shape;
-    MapGrid *grid = map_file_read(stream, &shape);
+    ErrorCode failure = ErrOk;
+    MapGrid *grid = map_file_read(stream, &shape, &failure);
     file_calls().close(stream);
     if (grid == nullptr) {
-        show_error(ErrFileRead, path);
+        show_error(failure, path);
         return -1;
     }
     app_set_grid(grid);

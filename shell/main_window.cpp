@@ -90,7 +90,9 @@ bool preset_command(HWND window, WPARAM command) {
     if (command < IDM_PRESET_FIRST || command >= WPARAM(IDM_PRESET_FIRST + kPresetCount))
         return false;
     if (app.training != 0) return true;
-    preset_apply(&kPresets[command - IDM_PRESET_FIRST]);
+    const TrainingPreset *preset = &kPresets[command - IDM_PRESET_FIRST];
+    preset_apply(preset);
+    training_stop_at(preset->steps);
     redraw_later(window);
     return true;
 }
@@ -102,6 +104,8 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         if (command_load_map() == 0) {
             history_restart();
             history_update();
+            // Another map: the preset's count is no longer its promise.
+            training_stop_at(0);
             step_overlay_clear();
             scene_render(nullptr);
         }
@@ -123,6 +127,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         menu_set_training_state(0);
         if (app.grid == nullptr) initialize_map();
         if (app.grid != nullptr) {
+            training_started();
             app.training = 1;
             training_timer_proc(window, WM_TIMER, kTrainingTimer, 0);
         }
@@ -144,7 +149,12 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_GRID_SHAPE: {
         const MapGrid *before = app.grid;
+        const TrainingParameters was = app.params;
         if (run_dialog(IDD_GRID_SHAPE, grid_shape_dialog_proc) == 0) redraw_later(window);
+        // Another region or size than a preset's: its step count no longer applies.
+        if (app.params.shape != was.shape || app.params.width != was.width ||
+            app.params.height != was.height)
+            training_stop_at(0);
         // A new size discards the map, and the explanation of its last step with it.
         if (app.grid != before) step_overlay_clear();
         return 0;

@@ -7,6 +7,7 @@
 #include "core/grid.h"
 #include "core/history.h"
 #include "core/state.h"
+#include "shell/main_window.h"
 #include "shell/stats_window.h"
 #include "view/render.h"
 #include "view/step_overlay.h"
@@ -19,12 +20,46 @@ UINT training_interval_ms(double delay) {
     return static_cast<UINT>(ms);
 }
 
+namespace {
+
+int32_t g_stop_at = 0;   // the settings' limit
+int32_t g_run_stop = 0;  // this run's: g_stop_at, or 0 when the run began at or past it
+
+// One batch, cut short where the limit falls inside it. The dialogs cannot run while the
+// batch does, so the settings they show never see the shortened size.
+bool batch_to_limit() {
+    const int32_t full = app.params.patterns_per_redraw;
+    if (g_run_stop > app.steps && g_run_stop - app.steps < full)
+        app.params.patterns_per_redraw = g_run_stop - app.steps;
+    const bool ran = training_batch();
+    app.params.patterns_per_redraw = full;
+    return ran;
+}
+
+}  // namespace
+
+void training_stop_at(int32_t steps) {
+    g_stop_at = steps > 0 ? steps : 0;
+    g_run_stop = 0;
+}
+
+void training_started() { g_run_stop = app.steps < g_stop_at ? g_stop_at : 0; }
+
 void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
-    if (!training_batch()) return;
+    if (!batch_to_limit()) return;
     // A batch moves the map on from the step an explanation describes.
     step_overlay_clear();
     scene_render(nullptr);
     stats_window_after_batch();
+    if (g_run_stop != 0 && app.steps == g_run_stop) {
+        // As Stop Training: a Win32 timer repeats until killed.
+        KillTimer(view.window, kTrainingTimer);
+        g_run_stop = 0;
+        app.training = 0;
+        menu_set_training_state(1);
+        history_update();
+        return;
+    }
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),

@@ -78,12 +78,21 @@ TEST(TrainParse, EveryOptionReachesItsSetting) {
     EXPECT_FALSE(parse({"--load", "in.som"}).options.shape_given);
     EXPECT_EQ(parse({"--shape", "5"}).options.params.shape, ShapeCubic);
     EXPECT_EQ(parse({"--neighborhood=gauss"}).options.params.neighborhood, NeighborhoodGaussian);
+    EXPECT_FALSE(defaults.options.depth_shading);
+    EXPECT_FALSE(defaults.options.stretch);
+    EXPECT_EQ(defaults.options.every_log, 0);
+    const TrainOptions coloured =
+        parse({"--depth-shading", "--stretch", "--stats", "q.csv", "--every-log", "100"}).options;
+    EXPECT_TRUE(coloured.depth_shading);
+    EXPECT_TRUE(coloured.stretch);
+    EXPECT_EQ(coloured.every_log, 100);
+    EXPECT_EQ(coloured.every, 0);
 }
 
 TEST(TrainParse, LimitsAsTheDialogsDoAndSaysSo) {
     struct Case {
         std::vector<std::string> arguments;
-        const char *note;
+        std::string note;
     };
     const std::vector<Case> cases = {
         {{"--rate", "50"}, "vank-train: --rate 50 is above the limit; using 10"},
@@ -96,6 +105,12 @@ TEST(TrainParse, LimitsAsTheDialogsDoAndSaysSo) {
         {{"--size", "0x20"}, "vank-train: --size 0x20: the width 0 is below the limit; using 1"},
         {{"--size", "20x1001"},
          "vank-train: --size 20x1001: the height 1001 is above the limit; using 1000"},
+        // However long the value typed, the note gives all of it.
+        {{"--rate", "50." + std::string(300, '0')},
+         "vank-train: --rate 50." + std::string(300, '0') + " is above the limit; using 10"},
+        {{"--size", std::string(250, '0') + "2000x5"},
+         "vank-train: --size " + std::string(250, '0') +
+             "2000x5: the width 2000 is above the limit; using 1000"},
     };
     for (const Case &c : cases) {
         const TrainCommandLine line = parse(c.arguments);
@@ -157,6 +172,15 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
          "large; --preset list prints them)"},
         {{"--preset"}, "vank-train: --preset needs a value"},
+        {{"--every-log", "0", "--frames", "d"},
+         "vank-train: --every-log '0' is not a number of steps per decade from 1 to 100"},
+        {{"--every-log", "101", "--frames", "d"},
+         "vank-train: --every-log '101' is not a number of steps per decade from 1 to 100"},
+        {{"--every-log", "3"}, "vank-train: --every-log needs --frames DIR or --stats FILE"},
+        // A line break typed into a value is shown, not obeyed.
+        {{"--rate", "1\n2"}, "vank-train: --rate '1\\n2' is not a number"},
+        {{"--a\tb"}, "vank-train: unknown option '--a\\tb'"},
+        {{"\x1b[2J"}, "vank-train: unexpected argument '\\x1B[2J'"},
     };
     for (const Case &c : cases) {
         const TrainCommandLine line = parse(c.arguments);

@@ -23,6 +23,11 @@
 #include "io/file_save.h"
 #include "vank_version.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_PNG
@@ -137,8 +142,14 @@ TEST_F(TrainTest, FramesArePicturesOfTheMapEveryNSteps) {
     std::set<std::string> frames;
     for (const fs::directory_entry &entry : fs::directory_iterator(dir / "frames"))
         frames.insert(entry.path().filename().string());
-    EXPECT_EQ(frames, (std::set<std::string>{"frame-000001.png", "frame-000002.png",
-                                             "frame-000003.png"}));
+    EXPECT_EQ(frames, (std::set<std::string>{"frame-000000.png", "frame-000001.png",
+                                             "frame-000002.png", "frame-000003.png"}));
+    // The first frame is the map before training, as a run of no steps draws it.
+    ASSERT_EQ(train({"--shape", "parabola", "--size", "9x9", "--seed", "11", "--png",
+                     at("start.png"), "--view", "64x48"})
+                  .code,
+              0);
+    EXPECT_EQ(read_bytes(dir / "frames" / "frame-000000.png"), read_bytes(dir / "start.png"));
     // The third frame is the map after 30 steps, as a run of 30 steps draws it.
     ASSERT_EQ(train({"--shape", "parabola", "--size", "9x9", "--steps", "30", "--seed", "11",
                      "--png", at("thirty.png"), "--view", "64x48"})
@@ -171,13 +182,15 @@ TEST_F(TrainTest, StatisticsAreTheQualityOfTheMapEveryNStepsAndChangeNothingOfIt
     app.training = 1;
     app.params.patterns_per_redraw = 30;
     std::string expected = "step,rate,radius,qe,te\n";
-    for (int batch = 0; batch < 3; ++batch) {
-        training_batch();
+    for (int batch = 0; batch < 4; ++batch) {
+        if (batch > 0) training_batch();
         MapQuality q;
         ASSERT_EQ(map_quality(app.grid, ShapeCircle, kQualitySamples, &q), ErrOk);
         char line[200];
+        // Before training: the map as made, with the rate and radius of the first step.
+        const int32_t step = app.steps > 0 ? app.steps : 1;
         std::snprintf(line, sizeof line, "%d,%.9g,%.9g,%.9g,%.9g\n", app.steps,
-                      0.6 * std::pow(0.5, app.steps), neighborhood_radius(app.steps),
+                      0.6 * std::pow(0.5, step), neighborhood_radius(step),
                       q.quantization_error, q.topographic_error);
         expected += line;
     }
@@ -185,6 +198,50 @@ TEST_F(TrainTest, StatisticsAreTheQualityOfTheMapEveryNStepsAndChangeNothingOfIt
     std::string written = read_bytes(dir / "q.csv");
     written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
     EXPECT_EQ(written, expected);
+}
+
+// The steps of the frames and lines, from the statistics file's first column.
+std::vector<long> stats_steps(const fs::path &path) {
+    std::vector<long> steps;
+    std::istringstream lines(read_bytes(path));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) steps.push_back(std::stol(line));
+    return steps;
+}
+
+TEST_F(TrainTest, EveryLogSpacesFramesAndLinesByDecadesBesideEvery) {
+    struct Case {
+        std::vector<std::string> pacing;
+        int steps;
+        std::vector<long> expected;
+    };
+    const std::vector<Case> cases = {
+        {{"--every-log", "3"}, 120, {0, 1, 2, 5, 10, 20, 50, 100}},
+        {{"--every-log", "1"}, 1000, {0, 1, 10, 100, 1000}},
+        {{"--every-log", "10"}, 40, {0, 1, 2, 3, 4, 5, 6, 8, 10, 13, 16, 20, 25, 32, 40}},
+        {{"--every-log", "3", "--every", "30"}, 120,
+         {0, 1, 2, 5, 10, 20, 30, 50, 60, 90, 100, 120}},
+        {{"--every", "40"}, 100, {0, 40, 80}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pacing[0] + " " + c.pacing[1]);
+        fs::remove_all(dir / "frames");
+        std::vector<std::string> arguments = {"--steps", std::to_string(c.steps), "--seed", "2",
+                                              "--size", "4x4", "--view", "16x16", "--stats",
+                                              at("q.csv"), "--frames", at("frames")};
+        arguments.insert(arguments.end(), c.pacing.begin(), c.pacing.end());
+        const TrainRunResult run = train(arguments);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(stats_steps(dir / "q.csv"), c.expected);
+        size_t frames = 0;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir / "frames")) {
+            (void)entry;
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.expected.size());
+        EXPECT_TRUE(fs::exists(dir / "frames" / "frame-000000.png"));
+    }
 }
 
 TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
@@ -209,7 +266,7 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
         int code;
         std::string err;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {{"--load", at("missing.som"), "--out", at("o.som")}, 1,
          "vank-train: cannot open file " + at("missing.som") + "\n"},
         {{"--load", at("nine.som"), "--png", at("o.png")}, 1,
@@ -223,15 +280,69 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
          "--help lists the options)\n"},
         {{"--out", at("o.som"), "--rate"}, 2,
          "vank-train: --rate needs a value (vank-train --help lists the options)\n"},
+        // Every output is checked before training, as its save will find it.
+        {{"--steps", "10", "--out", at("folder")}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
+        {{"--steps", "10", "--png", at("folder")}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
+        {{"--steps", "10", "--stats", at("folder"), "--every", "5"}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
+        {{"--steps", "10", "--frames", dir.string(), "--every", "5"}, 1,
+         "vank-train: cannot open file " + dir.string() + "/frame-000000.png\n"},
+        // A folder is no map.
+        {{"--load", at("folder"), "--out", at("o.som")}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
+        // What the user typed stays on the error's one line.
+        {{"--steps", "1\n0"}, 2,
+         "vank-train: --steps '1\\n0' is not a number of steps from 0 to 2147483647 "
+         "(vank-train --help lists the options)\n"},
+        {{"--load", at("new\nline.som")}, 1,
+         "vank-train: cannot open file " + at("new\\nline.som") + "\n"},
     };
+    fs::create_directory(dir / "folder");
+    fs::create_directory(dir / "frame-000000.png");
+#ifndef _WIN32
+    // A FIFO nobody writes into reads as empty at once.
+    ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+    cases.push_back({{"--load", at("fifo"), "--out", at("o.som")}, 1,
+                     "vank-train: read error on file " + at("fifo") + "\n"});
+#endif
+    const std::set<std::string> before = files();
     for (const Case &c : cases) {
         const TrainRunResult run = train(c.arguments);
         EXPECT_EQ(run.code, c.code) << c.arguments[0];
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(files(), std::set<std::string>{"nine.som"}) << c.arguments[0];
+        EXPECT_EQ(files(), before) << c.arguments[0];
     }
 }
+
+// The map file is good; the memory for its map is what is missing.
+TEST_F(TrainTest, ALoadWithoutMemoryForTheMapSaysSo) {
+    write_bytes(dir / "in.som", "3 1 1 0 0 1");
+    grid_set_allocator([](size_t) -> void * { return nullptr; });
+    const TrainRunResult run = train({"--load", at("in.som"), "--out", at("o.som")});
+    grid_set_allocator(nullptr);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "vank-train: not enough memory\n");
+    EXPECT_EQ(files(), std::set<std::string>{"in.som"});
+}
+
+#ifndef _WIN32
+// --load <(command): a pipe with a writer is read as a file is.
+TEST_F(TrainTest, AMapFromAPipeLoads) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string map = "3 2 1 0.1 0.2 0.3 -0.1 -0.2 0.3";
+    ASSERT_EQ(write(ends[1], map.data(), map.size()), ssize_t(map.size()));
+    close(ends[1]);
+    const TrainRunResult run =
+        train({"--load", "/dev/fd/" + std::to_string(ends[0]), "--out", at("o.som")});
+    close(ends[0]);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(read_bytes(dir / "o.som").substr(0, 5), "3 2 1");
+}
+#endif
 
 // A close that fails, as on a disk that filled up while the file was written.
 int close_failing(FILE *stream) {

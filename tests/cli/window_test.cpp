@@ -115,6 +115,29 @@ TEST_F(WindowAndTrainerTest, SameMapFileAndSamePicture) {
         cases.push_back(c);
     }
     {
+        // The View menu's colours, through the camera.
+        Case c{"sphere with depth shading and colour by stretch", {}, {}};
+        WindowUser &u = c.user;
+        u.shape = ShapeSphere;
+        u.radius = "4";
+        u.patterns = "50";
+        u.steps = 500;
+        u.drags = {{WM_LBUTTONDOWN, WM_LBUTTONUP, MK_SHIFT, 0, 25}};
+        u.view_items = {IDM_DEPTH_SHADING, IDM_COLOR_BY_STRETCH};
+        c.arguments = {"--seed", "3", "--shape", "sphere", "--radius", "4", "--steps", "500",
+                       "--tilt", drag_degrees(25, 319), "--depth-shading", "--stretch"};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a flat map colour by stretch", {}, {}};
+        WindowUser &u = c.user;
+        u.patterns = "20";
+        u.steps = 200;
+        u.view_items = {IDM_COLOR_BY_STRETCH};
+        c.arguments = {"--seed", "5", "--steps", "200", "--stretch"};
+        cases.push_back(c);
+    }
+    {
         // Values beyond the dialogs' limits: the window and vank-train limit them alike.
         Case c{"cosine at the largest dialog size, limited values", {}, {}};
         WindowUser &u = c.user;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "core/mapfile.h"
 #include "support.h"
 
@@ -149,6 +153,15 @@ const ReadCase kReadCases[] = {
     {"weight not a number", "0 1 1 1 x 3", false, ShapeSquare, 0, 0},
     {"150 x 3 one node short", "0 150 3\n" + repeat("0.1 0.2 0.3\n", 449), false, ShapeSquare,
      0, 0},
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    {"a byte-order mark before the header", "\xEF\xBB\xBF" "3 1 1 1 2 3", true, ShapeSphere, 1,
+     1},
+    {"a byte-order mark cut short", "\xEF\xBB" "3 1 1 1 2 3", false, ShapeSquare, 0, 0},
+    {"a byte-order mark after white space", " \xEF\xBB\xBF" "3 1 1 1 2 3", false, ShapeSquare,
+     0, 0},
+    // The fewest characters a node can take, which the header's count is held against.
+    {"six characters a node, with signs", "0 2 1-1-2-3-4-5-6", true, ShapeSquare, 2, 1},
+    {"six characters a node, after nan", "0 2 1nan0nan0nan0", true, ShapeSquare, 2, 1},
 };
 
 TEST_F(MapFileTest, ReaderAcceptsGoodTextsAndRejectsTheRest) {
@@ -243,12 +256,70 @@ TEST_F(MapFileTest, WeightsAreTheNearestDoubleInScanfSyntax) {
 }
 
 TEST_F(MapFileTest, BadDimensionsFailBeforeAnythingIsAllocated) {
+    // The last ones claim more nodes than the file has characters for, six a node.
     for (const char *text : {"0 0 5", "0 -2 3", "0 65536 65536", "0 46341 46341 1 2 3",
-                             "0 4294967299 1 1 2 3"}) {
+                             "0 4294967299 1 1 2 3", "3 46340 46340 1 2 3", "0 2 2 1 2 3 4 5 6",
+                             "\xEF\xBB\xBF" "0 3 1 1 2 3 4 5 6 7"}) {
         FailingAllocator::arm(0);
+        FILE *f = stream_with(text);
+        ASSERT_NE(f, nullptr);
+        const long long before = heap_in_use();
         PatternShape shape;
-        EXPECT_EQ(read_text(text, &shape), nullptr) << text;
+        ErrorCode failure = ErrOk;
+        EXPECT_EQ(map_file_read(f, &shape, &failure), nullptr) << text;
+        EXPECT_EQ(failure, ErrFileRead) << text;
         EXPECT_EQ(FailingAllocator::calls, 0) << text;
+        EXPECT_EQ(heap_in_use(), before) << text;
+        std::fclose(f);
+    }
+}
+
+#ifndef _WIN32
+// A stream whose length is unknown (a pipe) cannot be held against the header: the memory
+// then grows only with the numbers that really come.
+TEST_F(MapFileTest, AHeaderOnAPipeCostsOnlyWhatItsNumbersTake) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string text = "3 46340 46340 1 2 3 4 5 6";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), ssize_t(text.size()));
+    close(ends[1]);
+    FILE *f = fdopen(ends[0], "r");
+    ASSERT_NE(f, nullptr);
+    FailingAllocator::arm(0);
+    PatternShape shape;
+    ErrorCode failure = ErrOk;
+    EXPECT_EQ(map_file_read(f, &shape, &failure), nullptr);
+    EXPECT_EQ(failure, ErrFileRead) << "too few numbers, not too little memory";
+    EXPECT_EQ(FailingAllocator::calls, 0);
+    std::fclose(f);
+}
+#endif
+
+// Running out of memory is told apart from a bad file, so the user hears the real cause.
+TEST_F(MapFileTest, FailuresSayWhetherTheFileOrTheMemoryFailed) {
+    const struct {
+        const char *what;
+        std::string text;
+        int fail_at;  // the grid's allocation that fails, from 1; 0: none
+        ErrorCode failure;
+    } cases[] = {
+        {"a complete file, no memory for the grid", k150x3, 1, ErrNoMemory},
+        {"a complete file, no memory for its nodes", k150x3, 2, ErrNoMemory},
+        {"a short file", "0 3 3 " + repeat("1 2 3 ", 8) + "1 2", 0, ErrFileRead},
+        {"a bad header", "9 1 1 1 2 3", 0, ErrFileRead},
+        {"a good file", "0 1 1 1 2 3", 0, ErrOk},
+    };
+    for (const auto &c : cases) {
+        FailingAllocator::arm(c.fail_at);
+        FILE *f = stream_with(c.text);
+        ASSERT_NE(f, nullptr);
+        PatternShape shape;
+        ErrorCode failure = ErrUnknown;
+        MapGrid *grid = map_file_read(f, &shape, &failure);
+        EXPECT_EQ(grid != nullptr, c.failure == ErrOk) << c.what;
+        EXPECT_EQ(failure, c.failure) << c.what;
+        grid_delete(grid);
+        std::fclose(f);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/presets.h"
 #include "support.h"
@@ -24,8 +25,11 @@ double through_dialog(double value) {
 
 TEST_F(PresetTest, EveryPresetKeepsItsValuesThroughTheDialogs) {
     ASSERT_GT(kPresetCount, 0);
-    for (int32_t i = 0; i < kPresetCount; ++i) {
-        const TrainingPreset &preset = kPresets[i];
+    std::vector<const TrainingPreset *> all;
+    for (int32_t i = 0; i < kPresetCount; ++i) all.push_back(&kPresets[i]);
+    for (const TrainingPreset &setting : kRegionSettings) all.push_back(&setting);
+    for (const TrainingPreset *each : all) {
+        const TrainingPreset &preset = *each;
         SCOPED_TRACE(preset.key);
         const TrainingParameters &p = preset.params;
         TrainingParameters limited = p;
@@ -62,6 +66,16 @@ TEST_F(PresetTest, KeysAreDistinctWordsThatTheCommandLineCanTake) {
         EXPECT_TRUE(keys.insert(key).second);
         EXPECT_TRUE(titles.insert(kPresets[i].title).second);
         EXPECT_EQ(preset_find(key.c_str()), &kPresets[i]);
+    }
+}
+
+// The example maps are named after the regions and trained on them.
+TEST_F(PresetTest, RegionSettingsAreTheRegionsInOrder) {
+    const char *const names[kShapeCount] = {"square", "triangle", "circle", "sphere",
+                                            "parabola", "cubic", "cosine", "cube"};
+    for (int32_t shape = 0; shape < kShapeCount; ++shape) {
+        EXPECT_STREQ(kRegionSettings[shape].key, names[shape]);
+        EXPECT_EQ(kRegionSettings[shape].params.shape, shape);
     }
 }
 

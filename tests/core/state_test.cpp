@@ -209,8 +209,12 @@ TEST(ErrorMessage, EveryCodeHasItsTextAndOthersAreUnknown) {
         {ErrInit, "initialization failed"},
         {ErrNoMap, "no self-organizing map created yet"},
         {ErrUnknown, "unknown error"},
+        {ErrFileKept, "write error on file\n%s\n(its previous contents were put back)"},
+        {ErrFileDamaged, "write error on file\n%s\n(its previous contents could not be put back)"},
+        {ErrFileUnsafe, "cannot save over file\n%s\n(no new file can be made in its folder, and "
+                        "writing over it could not be undone)"},
         {1, "unknown error"},
-        {-8, "unknown error"},
+        {kErrLowest - 1, "unknown error"},
         {INT32_MAX, "unknown error"},
         {INT32_MIN, "unknown error"},
     };

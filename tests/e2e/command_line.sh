@@ -30,6 +30,21 @@ run --seed 12x
   fail "a bad seed printed: $err"
 [ -z "$out" ] || fail "a bad seed wrote to stdout: $out"
 
+# Into a full or a closed output, the usage and the version fail, and say so.
+for what in --help --version; do
+  for into in full closed; do
+    code=0
+    if [ "$into" = full ]; then
+      env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" timeout 20 "$VANK" "$what" >/dev/full 2>"$home/err" || code=$?
+    else
+      env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" timeout 20 "$VANK" "$what" >&- 2>"$home/err" || code=$?
+    fi
+    [ "$code" -eq 1 ] || fail "$what into a $into output: exit code $code"
+    grep -q '^vank: cannot write to standard output (.*)$' "$home/err" ||
+      fail "$what into a $into output printed: $(cat "$home/err")"
+  done
+done
+
 run --seed 12
 [ "$code" -ne 0 ] && [ "$code" -ne 2 ] || fail "a good seed without a display: exit code $code"
 grep -q 'display' <<<"$err" || fail "a good seed without a display printed: $err"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # docs.sh VERSION DESKTOP-FILE MAN-PAGE...: the desktop entry passes desktop-file-validate
-# (hints allowed, no warnings or errors) and has what a menu needs; each man page renders
+# with nothing to say (no error, warning or hint) and has what a menu needs; each man page renders
 # with man -l without warnings and gives VERSION.
 set -euo pipefail
 version=$1 desktop=$2
@@ -8,11 +8,11 @@ shift 2
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-if grep -Eq 'error|warning' <<<"$out"; then fail "desktop-file-validate: $out"; fi
+[ -z "$out" ] || fail "desktop-file-validate: $out"
 for key in Name Comment Exec Icon; do
     grep -q "^$key=." "$desktop" || fail "the desktop entry has no $key"
 done
-grep -qx 'Categories=Education;Science;' "$desktop" || fail "the desktop entry's categories"
+grep -qx 'Categories=Education;ArtificialIntelligence;' "$desktop" || fail "the desktop entry's categories"
 echo "desktop entry: valid"
 
 work=$(mktemp -d)

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "core/mapfile.h"
+#include "tests/fold_count.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -371,6 +372,33 @@ TEST_F(FileCommandsTest, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile
     }
 }
 
+// A folder that takes no new file: the chosen file is written over only where that can be
+// undone, and where the disk has not the room for it the file is left alone, with words.
+TEST_F(FileCommandsTest, SavingOverAFileInAFolderThatTakesNoNewFileIsSafeOrRefused) {
+    command(IDM_INITIALIZE);
+    write_text(dir / "shared.som", "previous map");
+    answer_with("shared.som");
+    FileCalls calls = test_calls();
+    calls.create = [](const char *, unsigned) -> FILE * {
+        errno = EACCES;
+        return nullptr;
+    };
+    calls.free_space = [](const char *) -> long long { return 1000; };
+    file_calls_set(&calls);
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "vank|cannot save over file\n" + (dir / "shared.som").string() +
+                                   "\n(no new file can be made in its folder, and writing over "
+                                   "it could not be undone)\n");
+    EXPECT_EQ(read_text(dir / "shared.som"), "previous map");
+
+    calls.free_space = nullptr;  // the disk's own answer: room enough
+    file_calls_set(&calls);
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(read_text(dir / "shared.som").substr(0, 7), "0 10 10");
+    EXPECT_EQ(files(), std::set<std::string>{"shared.som"});
+}
+
 TEST_F(FileCommandsTest, SavingWithNoMapSaysSoWithoutAsking) {
     command(IDM_SAVE_MAP);
     EXPECT_EQ(take_messages(), "vank|no self-organizing map created yet\n");
@@ -414,6 +442,20 @@ TEST_F(FileCommandsTest, AFileThatCannotBeReadKeepsMapShapeAndCount) {
         EXPECT_EQ(app.params.shape, ShapeSquare);
         EXPECT_EQ(app.steps, 1);
     }
+}
+
+// The file is good; the memory for its map is what is missing, and the message says so.
+TEST_F(FileCommandsTest, ALoadWithoutMemoryForTheMapSaysSoAndKeepsTheMap) {
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    write_text(dir / "good.som", "3 1 1 0 0 1");
+    answer_with("good.som");
+    grid_set_allocator([](size_t) -> void * { return nullptr; });
+    command(IDM_LOAD_MAP);
+    grid_set_allocator(nullptr);
+    EXPECT_EQ(take_messages(), "vank|not enough memory\n");
+    EXPECT_EQ(app.grid, grid);
+    EXPECT_EQ(app.params.shape, ShapeSquare);
 }
 
 TEST_F(FileCommandsTest, ASpatialMapLoadedOverAFlatShapeSwitchesTheShapeAndShowsCountZero) {
@@ -540,7 +582,8 @@ TEST_F(FileCommandsTest, OnlyARegularFileIsLoadedAndNothingWaits) {
 }
 
 // The example maps the packages ship, trained by the build: each loads through the menu as
-// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5).
+// a map of its region that has spread over it (the fresh weights span only -0.5 .. 0.5)
+// without folds.
 TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
     const char *const regions[kShapeCount] = {"square", "triangle", "circle", "sphere",
                                               "parabola", "cubic", "cosine", "cube"};
@@ -567,6 +610,14 @@ TEST_F(FileCommandsTest, EachExampleMapLoadsAsATrainedMapOfItsRegion) {
         if (!shape_is_spatial(shape)) {
             EXPECT_EQ(low[2], 0.0);
             EXPECT_EQ(high[2], 0.0);
+        }
+        // Unfolded, by the measure the presets' settings are held to (the cube's net
+        // cannot lie flat in the solid).
+        const QuadOrientation o = quad_orientation(app.grid, shape == ShapeSphere);
+        if (shape == ShapeSphere) {
+            EXPECT_LE(100 * o.minority, o.quads);
+        } else if (shape != ShapeCube) {
+            EXPECT_EQ(o.minority, 0);
         }
     }
 }

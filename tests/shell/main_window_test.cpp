@@ -238,8 +238,9 @@ TEST(ShowError, FormatsTheMessageOfEachCode) {
         {ErrInit, nullptr, "initialization failed"},
         {ErrNoMap, nullptr, "no self-organizing map created yet"},
         {ErrUnknown, nullptr, "unknown error"},
+        {ErrFileKept, "d.som", "write error on file\nd.som\n(its previous contents were put back)"},
         {1, nullptr, "unknown error"},
-        {-8, nullptr, "unknown error"},
+        {kErrLowest - 1, nullptr, "unknown error"},
         {-1000, nullptr, "unknown error"},
     };
     headless_reset();

@@ -124,3 +124,82 @@ TEST_F(ShellTest, PresetsAreRefusedWhileTraining) {
     EXPECT_TRUE(same_settings(app.params, kPresets[4].params));
     EXPECT_EQ(app.grid, nullptr);
 }
+
+namespace {
+
+// Runs the training timer until training stops by itself, for at most `batches` batches.
+void train_until_stopped(int batches) {
+    for (int i = 0; i < batches && app.training != 0; ++i) {
+        headless_advance_clock(10);
+        headless_pump();
+    }
+}
+
+bool menu_offers_start() {
+    for (const HeadlessMenuItem &item : headless_menu_items(GetMenu(view.window)))
+        if (item.id == IDM_START_TRAINING) return true;
+    return false;
+}
+
+}  // namespace
+
+// A preset's training stops by itself at the preset's step count, as vank-train --preset
+// does: the last batch is cut short to land on it, whatever the batch size; Start Training
+// then goes on. The count holds for the preset's settings after Initialize too, and a
+// stopped run started again still stops there.
+TEST_F(ShellTest, APresetsTrainingStopsAtItsStepCount) {
+    const TrainingPreset &quick = kPresets[0];
+    ASSERT_STREQ(quick.key, "quick");
+    command(IDM_PRESET_FIRST + 0);
+    app.params.patterns_per_redraw = 300;  // as the Parameters dialog would set it
+    ASSERT_NE(quick.steps % 300, 0);
+
+    command(IDM_START_TRAINING);
+    headless_advance_clock(10);
+    headless_pump();
+    command(IDM_STOP_TRAINING);
+    EXPECT_EQ(app.steps, 600);
+    command(IDM_START_TRAINING);
+    train_until_stopped(100);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(app.steps, quick.steps);
+    EXPECT_EQ(app.params.patterns_per_redraw, 300) << "the batch size the settings show";
+    EXPECT_EQ(headless_timer_interval(view.window, 1), -1);
+    EXPECT_TRUE(menu_offers_start());
+    EXPECT_NE(headless_window_title(view.window).find("5000"), std::string::npos)
+        << headless_window_title(view.window);
+
+    // Going on: no limit for a run that starts at or past it.
+    command(IDM_START_TRAINING);
+    train_until_stopped(3);
+    EXPECT_EQ(app.training, 1);
+    EXPECT_EQ(app.steps, quick.steps + 4 * 300);
+
+    // Initialize restarts the count: the preset's run stops at its count again.
+    command(IDM_STOP_TRAINING);
+    command(IDM_INITIALIZE);
+    command(IDM_START_TRAINING);
+    train_until_stopped(100);
+    EXPECT_EQ(app.training, 0);
+    EXPECT_EQ(app.steps, quick.steps);
+    EXPECT_EQ(take_messages(), "");
+}
+
+// Settings of the user's own have no limit: a region or size of another than the preset's
+// drops it, as does a loaded map (tested with the file commands' chooser elsewhere).
+TEST_F(ShellTest, TrainingWithoutAPresetHasNoLimit) {
+    command(IDM_PRESET_FIRST + 0);
+    app.params.patterns_per_redraw = 1000;
+    headless_set_dialog_handler([](HWND dialog, int) {
+        SetDlgItemInt(dialog, IDC_WIDTH, 11, FALSE);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(IDM_GRID_SHAPE);
+    headless_set_dialog_handler(nullptr);
+    ASSERT_EQ(app.params.width, 11);
+    command(IDM_START_TRAINING);
+    train_until_stopped(6);
+    EXPECT_EQ(app.training, 1);
+    EXPECT_EQ(app.steps, 7000);
+    command(IDM_STOP_TRAINING);
+}

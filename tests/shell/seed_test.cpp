@@ -21,8 +21,9 @@ TEST(CommandLineParse, SeedsHelpVersionAndWhatIsRefused) {
         CommandLineAction action;
         bool seed_given;
         uint32_t seed;
-        const char *message;  // for CommandBad
+        std::string message;  // for CommandBad
     };
+    const std::string long_seed = "--seed " + std::string(300, '9');
     const std::vector<Case> cases = {
         {nullptr, CommandRun, false, 0, ""},
         {"", CommandRun, false, 0, ""},
@@ -45,6 +46,13 @@ TEST(CommandLineParse, SeedsHelpVersionAndWhatIsRefused) {
          "vank: unknown option '--bogus' (vank --help lists the options)"},
         {"map.som", CommandBad, false, 0,
          "vank: unexpected argument 'map.som' (vank --help lists the options)"},
+        // A line break typed into a value is shown, not obeyed; a long value is not cut.
+        {"--seed 1\n2", CommandBad, false, 0,
+         "vank: --seed '1\\n2' is not a number from 0 to 4294967295 (vank --help lists the "
+         "options)"},
+        {long_seed.c_str(), CommandBad, false, 0,
+         "vank: --seed '" + std::string(300, '9') + "' is not a number from 0 to 4294967295 "
+         "(vank --help lists the options)"},
     };
     for (const Case &c : cases) {
         const CommandLine parsed = command_line_parse(c.line);
@@ -55,7 +63,7 @@ TEST(CommandLineParse, SeedsHelpVersionAndWhatIsRefused) {
             EXPECT_EQ(parsed.seed, c.seed) << line;
         }
         if (c.action == CommandBad) {
-            EXPECT_STREQ(parsed.message, c.message) << line;
+            EXPECT_EQ(parsed.message, c.message) << line;
         }
     }
 }

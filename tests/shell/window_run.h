@@ -44,6 +44,7 @@ struct WindowUser {
         int dx, dy;
     };
     std::vector<Drag> drags;
+    std::vector<UINT> view_items;  // View menu items chosen after the drags (IDM_DEPTH_SHADING)
 };
 
 struct WindowRunResult {
@@ -110,6 +111,7 @@ inline WindowRunResult window_run(const char *command_line, const WindowUser &us
                 headless_input(view.window, WM_MOUSEMOVE, 0, MAKELPARAM(100 + d.dx, 100 + d.dy));
                 headless_input(view.window, d.up, 0, MAKELPARAM(100 + d.dx, 100 + d.dy));
             }
+            for (UINT item : user.view_items) headless_choose_menu(view.window, item);
             if (!user.save_path.empty()) headless_choose_menu(view.window, IDM_SAVE_MAP);
             if (!user.export_path.empty()) headless_choose_menu(view.window, IDM_EXPORT_PICTURE);
             return true;
