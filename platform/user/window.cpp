@@ -701,7 +701,12 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     WindowSlot *s = live_slot(window);
     if (!s) return 0;
-    return call_proc(s, message, wparam, lparam);
+    LRESULT result = call_proc(s, message, wparam, lparam);
+    // As after a dispatched message: a command sent by a key of the accelerator table
+    // (Ctrl+O's Load Map) draws straight into the window DC, and the key's release, which
+    // would otherwise show it, may have gone to the chooser it opened.
+    present_windows(window);
+    return result;
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -283,6 +283,8 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
         // Every output is checked before training, as its save will find it.
         {{"--steps", "10", "--out", at("folder")}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},
+        {{"--load", at("missing.som"), "--out", at("folder")}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
         {{"--steps", "10", "--png", at("folder")}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},
         {{"--steps", "10", "--stats", at("folder"), "--every", "5"}, 1,
