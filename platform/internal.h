@@ -48,10 +48,12 @@ struct WindowRecord {
     // parent to CreateWindowExA, whose DestroyWindow destroys them first.
     HWND owner = nullptr;
     std::string title;
-    DWORD style = 0;              // as CreateWindowExA got it (top-level windows)
-    int x = 0, y = 0;             // the frame's top-left corner on the screen, as placed
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;
+    DWORD style = 0;              // top-level windows: as made, or as SetWindowLongA set it
+    // Top-level windows: the frame's top-left corner on the screen, as the program placed
+    // it (GetWindowRect asks the backend where the user has moved it since).
+    int x = 0, y = 0;
     // The smallest client area the user may size it to, from the program's answer to
     // WM_GETMINMAXINFO when the window was made (top-level windows).
     int min_client_width = 0;

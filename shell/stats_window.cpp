@@ -18,6 +18,7 @@
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/main_window.h"
+#include "shell/measure.h"
 #include "shell/side_window.h"
 #include "view/render.h"
 
@@ -25,20 +26,9 @@ StatsWindowState stats{};
 
 namespace {
 
-// The window's client area when it opens, where the screen has room for it.
-constexpr int kClientWidth = 460;
-constexpr int kClientHeight = 540;
-
 SidePlace stats_place = {};  // where the window opens, for the whole run
 
-// The platform's steady clock, so that the headless tests' fake clock drives the schedule.
-double now_seconds() {
-    LARGE_INTEGER count, frequency;
-    if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) ||
-        frequency.QuadPart <= 0)
-        return 0;
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
+double now_seconds() { return measure_clock(); }
 
 void load_string(UINT id, char *out, int size) {
     if (LoadStringA(shell_instance, id, out, size) <= 0) out[0] = '\0';
@@ -52,14 +42,12 @@ const HistoryPoint *last_point() {
 void measure() {
     if (!app.grid) return;
     history_follow();
-    // The run's history may have measured this very map already (at Initialize, or at a
-    // log-spaced step of this batch): the same samples would give the same figures.
-    const HistoryPoint *last = last_point();
-    if (last && last->step == app.steps) return;
-    const double start = now_seconds();
-    MapQuality q;
-    if (map_quality(app.grid, app.params.shape, kQualitySamples, &q) != ErrOk) return;
-    stats_note_measure(&stats.schedule, start, now_seconds());
+    // The measurement the Lattice window may have made at this very step serves as well.
+    if (!(measure_current() && measurement.steps == app.steps)) {
+        if (!measure_map()) return;
+        stats_note_measure(&stats.schedule, measurement.start, measurement.end);
+    }
+    const MapQuality &q = measurement.quality;
     history_add(HistoryPoint{app.steps, q.quantization_error, q.topographic_error});
 }
 
@@ -123,7 +111,7 @@ void measure_min_size() {
     std::strcpy(widest.value[6], "0.0000 (step 2147483647)");
     std::strcpy(widest.value[7], "0.000 (step 2147483647)");
     HDC dc = CreateCompatibleDC(nullptr);
-    int width = kClientWidth, height = kClientHeight;
+    int width = kStatsClientWidth, height = kStatsClientHeight;
     if (dc) {
         width = height = 0;
         for (int32_t shape = 0; shape < kShapeCount; ++shape) {
@@ -223,8 +211,8 @@ void open_window() {
     // screen has room for it.
     fill_panel();
     measure_min_size();
-    RECT frame = {0, 0, std::max(kClientWidth, stats.min_client_width),
-                  std::max(kClientHeight, stats.min_client_height)};
+    RECT frame = {0, 0, std::max(kStatsClientWidth, stats.min_client_width),
+                  std::max(kStatsClientHeight, stats.min_client_height)};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     RECT smallest = {0, 0, stats.min_client_width, stats.min_client_height};
     AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, FALSE);

@@ -22,6 +22,10 @@
 
 struct MapGrid;
 
+// The window's client area when it opens, where the screen has room for it.
+constexpr int kStatsClientWidth = 460;
+constexpr int kStatsClientHeight = 540;
+
 struct StatsWindowState {
     HWND window;           // none while closed
     StatsResources resources;

@@ -115,6 +115,7 @@ bool backend_window_create(HWND window, int x, int y) {
 }
 
 void backend_window_destroy(HWND window) { headless().shown.erase(window); }
+void backend_window_placed(HWND window) { (void)window; }
 
 void backend_window_position(HWND window, int *x, int *y) {
     // The record's own position is where the window is: no one else moves it here.
@@ -134,6 +135,11 @@ int backend_screen_at(int x, int y) {
     (void)x;
     (void)y;
     return 0;
+}
+
+void backend_screen_size(int *width, int *height) {
+    *width = headless().screen.right - headless().screen.left;
+    *height = headless().screen.bottom - headless().screen.top;
 }
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }

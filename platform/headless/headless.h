@@ -44,11 +44,11 @@ void headless_set_client_size(HWND window, int width, int height);
 std::string headless_window_title(HWND window);
 // Whether a paint is pending.
 bool headless_paint_pending(HWND window);
-// The one screen (MonitorFromWindow, GetMonitorInfoA): its area and its work area, the
-// part without the desktop's panels. headless_reset sets both to kHeadlessScreenWidth x
-// kHeadlessScreenHeight at (0, 0).
-constexpr int kHeadlessScreenWidth = 1920;
-constexpr int kHeadlessScreenHeight = 1080;
+// The one screen (MonitorFromWindow, GetMonitorInfoA, GetSystemMetrics): its area and its
+// work area, the part without the desktop's panels. headless_reset sets both to
+// kHeadlessScreenWidth x kHeadlessScreenHeight at (0, 0).
+constexpr int kHeadlessScreenWidth = 1024;
+constexpr int kHeadlessScreenHeight = 768;
 void headless_set_screen(const RECT &area, const RECT &work);
 // The user drags the window's frame so that its top-left corner is at (x, y).
 void headless_move_window(HWND window, int x, int y);

@@ -789,10 +789,55 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     int l, t, rt, b;
     frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
     const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
-    rect->left = r->x;
-    rect->top = r->y;
-    rect->right = r->x + l + r->client_width + bar + rt;
-    rect->bottom = r->y + t + r->client_height + b;
+    *rect = RECT{r->x, r->y, r->x + l + r->client_width + bar + rt,
+                 r->y + t + r->client_height + b};
+    return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+    WindowSlot *s = live_slot(window);
+    if (!s || index != GWL_STYLE || s->record->kind != WindowTopLevel) return 0;
+    return LONG(s->record->style);
+}
+
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value) {
+    WindowSlot *s = live_slot(window);
+    if (!s || index != GWL_STYLE || s->record->kind != WindowTopLevel) return 0;
+    const LONG previous = LONG(s->record->style);
+    s->record->style = DWORD(value);
+    return previous;
+}
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy,
+                         UINT flags) {
+    (void)insert_after;
+    WindowSlot *s = live_slot(window);
+    if (!s || s->record->kind != WindowTopLevel) return FALSE;
+    WindowRecord *r = s->record.get();
+    if (!(flags & SWP_NOMOVE)) {
+        r->x = x;
+        r->y = y;
+    }
+    int width = r->client_width, height = r->client_height;
+    if (!(flags & SWP_NOSIZE)) {
+        int l, t, rt, b;
+        frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
+        const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
+        width = std::max(cx - l - rt - bar, 0);
+        height = std::max(cy - t - b, 0);
+    }
+    // The backend is told first, so the size that comes back from the toolkit's own resize
+    // (applied later) is the one the record already holds.
+    const int old_width = r->client_width, old_height = r->client_height;
+    r->client_width = std::max(width, r->min_client_width);
+    r->client_height = std::max(height, r->min_client_height);
+    backend_window_placed(window);
+    s = live_slot(window);
+    if (!s) return FALSE;
+    if (r->client_width != old_width || r->client_height != old_height) {
+        s->paint_pending = true;
+        call_proc(s, WM_SIZE, 0, MAKELPARAM(r->client_width, r->client_height));
+    }
     return TRUE;
 }
 

@@ -224,6 +224,17 @@ void backend_window_destroy(HWND window) {
     delete w;
 }
 
+// A placed window takes its new client size on the page; where it stands the page decides,
+// so a move is not shown (a window that fills the screen is sized to the viewport).
+void backend_window_placed(HWND window) {
+    WebWindow *w = web_of(window);
+    if (!w) return;
+    web_page_window_size(window, window->client_width, window->client_height);
+    w->dirty = true;
+}
+
+void backend_screen_size(int *width, int *height) { web_page_screen_size(width, height); }
+
 void backend_window_shown(HWND window) {
     if (!web_of(window)) return;
     web_page_window_show(window, window->visible);
@@ -297,7 +308,7 @@ void backend_window_position(HWND window, int *x, int *y) {
 bool backend_screen(int index, RECT *area, RECT *work) {
     if (index != 0) return false;
     int width = 0, height = 0;
-    web_desk_size(&width, &height);
+    web_page_screen_size(&width, &height);
     // A page not laid out yet: the size of a small screen.
     if (width <= 0 || height <= 0) {
         width = 1024;

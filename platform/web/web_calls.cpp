@@ -44,7 +44,9 @@ EM_JS(void, js_pixels, (const char *name, int a, int b, const uint8_t *rgba, int
     VankPage[UTF8ToString(name)](a, b, HEAPU8.subarray(rgba, rgba + width * height * 4), width,
                                  height);
 });
-EM_JS(int, js_desk_size, (int which), { return VankPage.deskSize(which) | 0; });
+EM_JS(int, js_screen_side, (int height), {
+    return height ? (window.innerHeight | 0) : (window.innerWidth | 0);
+});
 EM_JS(void, js_download, (const char *name, const uint8_t *bytes, int size), {
     VankPage.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
 });
@@ -79,10 +81,6 @@ bool web_take_event(WebEvent *event) {
 void web_wait(double timeout_ms) { js_wait(timeout_ms); }
 double web_now_ms() { return emscripten_get_now(); }
 
-void web_desk_size(int *width, int *height) {
-    *width = js_desk_size(0);
-    *height = js_desk_size(1);
-}
 
 std::string web_utf8_of(const std::string &text) {
     std::string out;
@@ -155,6 +153,10 @@ void web_page_window_title(HWND w, const std::string &utf8) {
 }
 void web_page_window_menu(HWND w, const std::string &json) {
     js_call("windowMenu", handle(w), json.c_str());
+}
+void web_page_screen_size(int *width, int *height) {
+    *width = js_screen_side(0);
+    *height = js_screen_side(1);
 }
 void web_page_window_size(HWND w, int width, int height) {
     js_call2("windowSize", handle(w), width, std::to_string(height).c_str());

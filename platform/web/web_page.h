@@ -46,8 +46,6 @@ bool web_take_event(WebEvent *event);
 // program (Asyncify), so the browser runs meanwhile.
 void web_wait(double timeout_ms);
 double web_now_ms();
-// The size in pixels of the page's desk, the area its windows lie on.
-void web_desk_size(int *width, int *height);
 
 // A Windows-1252 text as UTF-8, and back (characters outside it become '?').
 std::string web_utf8_of(const std::string &text);
@@ -62,6 +60,8 @@ void web_page_window_show(HWND window, bool visible);
 void web_page_window_title(HWND window, const std::string &utf8);
 void web_page_window_menu(HWND window, const std::string &json);
 void web_page_window_size(HWND window, int width, int height);
+// The page's viewport in CSS pixels: the screen a window may fill.
+void web_page_screen_size(int *width, int *height);
 void web_page_window_scroll(HWND window, const std::string &json);
 void web_page_window_pixels(HWND window, const uint8_t *rgba, int width, int height);
 void web_page_box_open(int serial, HWND owner, const std::string &json);

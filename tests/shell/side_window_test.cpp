@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/guide_window.h"
+#include "shell/lattice_window.h"
 #include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "tests/shell/shell_fixture.h"
@@ -106,10 +107,20 @@ TEST_F(SideWindowTest, EachOpensBesideTheMainWindowWhereTheScreenHasRoom) {
         RECT client;
         GetClientRect(second, &client);
         EXPECT_GE(client.right, c.guide_first ? stats.min_client_width : kGuideMinClientWidth);
+        // Where the screen is wide enough, the Lattice window opens clear of both.
+        if (c.screen.right - c.screen.left >= 1920) {
+            SendMessageA(view.window, WM_COMMAND, IDM_LATTICE, 0);
+            ASSERT_NE(lattice.window, nullptr);
+            const RECT l = frame_of(lattice.window);
+            EXPECT_TRUE(inside(l, c.screen)) << text_of(l);
+            EXPECT_FALSE(overlap(l, a) || overlap(l, b) || overlap(l, main)) << text_of(l);
+        }
     }
 }
 
 TEST_F(SideWindowTest, EachReopensWhereTheUserLeftItOnTheScreen) {
+    const RECT screen = {0, 0, 1920, 1080};
+    headless_set_screen(screen, screen);
     HWND window = open_statistics();
     ASSERT_NE(window, nullptr);
     const RECT opened = frame_of(window);
@@ -127,8 +138,7 @@ TEST_F(SideWindowTest, EachReopensWhereTheUserLeftItOnTheScreen) {
     headless_move_window(stats.window, 5000, -300);
     open_statistics();
     again = frame_of(open_statistics());
-    EXPECT_TRUE(inside(again, RECT{0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight}))
-        << text_of(again);
+    EXPECT_TRUE(inside(again, screen)) << text_of(again);
 
     // Where another side window is now, it opens by the rule instead.
     headless_move_window(stats.window, 900, 100);

@@ -249,12 +249,6 @@ var VankPage = (function () {
     });
   }
 
-  // The desk's width (which 0) or height (which 1), for where side windows open.
-  page.deskSize = function (which) {
-    var d = desk();
-    return d ? (which ? d.clientHeight : d.clientWidth) : 0;
-  };
-
   page.windowCreate = function (id, s) {
     var w = { id: id, menu: null, scroll: null, minW: s.minW, minH: s.minH };
     var p = w.panel = el("div", "win", desk());
