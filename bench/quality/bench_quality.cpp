@@ -64,6 +64,7 @@ std::vector<MapNode> map_after(int32_t steps, PatternShape shape = ShapeSquare) 
 
 void restore(const std::vector<MapNode> &nodes, int32_t steps) {
     std::memcpy(app.grid->rows[0], nodes.data(), nodes.size() * sizeof(MapNode));
+    grid_weights_changed(app.grid);
     app.steps = steps;
 }
 

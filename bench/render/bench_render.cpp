@@ -25,6 +25,7 @@
 #include "core/grid.h"
 #include "core/state.h"
 #include "platform/headless/headless.h"
+#include "platform/internal.h"
 #include "platform/win32.h"
 #include "view/camera.h"
 #include "core/quality.h"
@@ -113,6 +114,7 @@ void make_unfolded_map(PatternShape shape) {
                 n.z = 0;
             }
         }
+    grid_weights_changed(app.grid);
 }
 
 // batches < 0: the unfolded map; otherwise that many batches of 1000 steps. `style` colours
@@ -149,6 +151,35 @@ void floor(benchmark::State &state, int side) {
         BitBlt(r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0, SRCCOPY);
     }
     close_window();
+}
+
+// The least a redraw of the unfolded spatial map at 1000 x 1000 must do: the floor, and a
+// store of the net's colour into each pixel the net covers (taken from a real redraw), in
+// address order. What the redraw costs beyond this is finding those pixels: projecting the
+// nodes and walking the segments.
+void BM_FloorAndNetPixels_1000(benchmark::State &state) {
+    make_unfolded_map(ShapeSphere);
+    open_window(1000, 1000);
+    scene_render(nullptr);
+    PixelBuffer *shown = gdi_window_surface(view.window);
+    const uint32_t white = pixel_from_colorref(RGB(255, 255, 255));
+    std::vector<uint32_t> net;
+    for (size_t i = 0; i < shown->pixels.size(); ++i)
+        if (shown->pixels[i] != white) net.push_back(static_cast<uint32_t>(i));
+    const uint32_t black = pixel_from_colorref(RGB(0, 0, 0));
+    RenderState &r = view.render;
+    const int w = r.bitmap_width, h = r.bitmap_height;
+    RECT all = {0, 0, w - 1, h - 1};
+    for (auto _ : state) {
+        FillRect(r.memory_dc, &all, r.white_brush);
+        BitBlt(r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0, SRCCOPY);
+        uint32_t *pixels = shown->pixels.data();
+        for (uint32_t i : net) pixels[i] = black;
+        benchmark::ClobberMemory();
+    }
+    state.counters["net_pixels"] = static_cast<double>(net.size());
+    close_window();
+    app_reset();
 }
 
 void BM_Redraw_Spatial_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 1000); }
@@ -213,6 +244,7 @@ BENCHMARK(BM_Redraw_Spatial_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialInitialized_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Spatial20000Steps_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorAndNetPixels_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialDepth_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialStretch_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialBoth_1000)->Unit(benchmark::kMicrosecond);
@@ -268,6 +300,9 @@ int main(int argc, char **argv) {
         const char *redraw, *floor, *label;
     } pairs[] = {
         {"BM_Redraw_Spatial_1000", "BM_Floor_1000", "spatial unfolded at 1000 x 1000"},
+        {"BM_Redraw_Spatial_1000", "BM_FloorAndNetPixels_1000",
+         "the same against floor and net pixels"},
+        {"BM_FloorAndNetPixels_1000", "BM_Floor_1000", "floor and net pixels against floor"},
         {"BM_Redraw_SpatialInitialized_1000", "BM_Floor_1000", "spatial initialised at 1000 x 1000"},
         {"BM_Redraw_Spatial20000Steps_1000", "BM_Floor_1000", "spatial 20,000 steps at 1000 x 1000"},
         {"BM_Redraw_Flat_320", "BM_Floor_320", "flat unfolded at 320 x 320"},
