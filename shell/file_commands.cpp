@@ -8,12 +8,14 @@
 
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/points.h"
 #include "core/state.h"
 #include "io/file_save.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/main_window.h"
+#include "shell/points_commands.h"
 #include "view/render.h"
 
 namespace {
@@ -29,8 +31,9 @@ FileChooser g_map_chooser = {
 
 // Appends the default extension to a chosen name whose last part has none. The chooser
 // does this itself where it follows lpstrDefExt (Windows, this program's own layer), but
-// not every implementation of the open-file chooser does it for a file that does not exist
-// yet (Wine's does not), and a map saved under "test" must still be test.som. A name that
+// not every implementation of the file choosers does it for a file that does not exist
+// yet (Wine's open-file chooser does not), and a map saved under "test" must still be
+// test.som. A name that
 // already names a file is that file (as the chooser of this program's own layer decides
 // too): "/dev/null" is not "/dev/null.som".
 void add_default_extension(char *path, size_t size, const char *extension) {
@@ -56,7 +59,7 @@ void show_error_string(UINT id, const char *name) {
 }
 
 int write_map(FILE *stream, const void *) {
-    return map_file_write(stream, app.params.shape, app.grid);
+    return point_map_file_write(stream, app.params.shape, app.grid, app.points);
 }
 
 }  // namespace
@@ -72,9 +75,13 @@ const char *file_chooser_run(FileChooser *state, const char *title, bool for_loa
     chooser.nMaxFile = kChooserMax;
     chooser.lpstrInitialDir = "";
     chooser.lpstrTitle = title;
-    chooser.Flags = for_loading ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST;
+    // Saving asks before it replaces a file, in the chooser made for saving: its button says
+    // Save and it offers no read-only box.
+    chooser.Flags = for_loading ? OFN_FILEMUSTEXIST
+                                : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     chooser.lpstrDefExt = state->extension;
-    if (!GetOpenFileNameA(&chooser)) {
+    const BOOL chosen = for_loading ? GetOpenFileNameA(&chooser) : GetSaveFileNameA(&chooser);
+    if (!chosen) {
         if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             show_error_string(IDS_NAME_TOO_LONG_UNSHOWN, "");
         return nullptr;
@@ -113,6 +120,11 @@ int command_load_map() {
     PatternShape shape = app.params.shape;
     ErrorCode failure = ErrOk;
     MapGrid *grid = map_file_read(stream, &shape, &failure);
+    // A map trained on points names their file after its weights.
+    char named[sizeof g_map_chooser.name];
+    double scale;
+    const bool has_points =
+        grid != nullptr && point_trailer_read(stream, named, sizeof named, &scale);
     file_calls().close(stream);
     if (grid == nullptr) {
         show_error(failure, path);
@@ -121,6 +133,7 @@ int command_load_map() {
     app_set_grid(grid);
     app.params.shape = shape;
     app.steps = 0;
+    if (has_points) points_restore_for_map(path, named);
     return 0;
 }
 

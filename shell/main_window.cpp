@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
@@ -16,9 +17,11 @@
 #include "shell/errors.h"
 #include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/points_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
 #include "shell/lattice_window.h"
+#include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
@@ -50,8 +53,13 @@ void redraw_later(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// A new map, or new weights for the map there is: the run starts again, and with it the
+// run's history.
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
+    if (app.grid == nullptr) return;
+    history_restart();
+    history_update();  // step 0, before Start Training's first batch
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -118,13 +126,23 @@ bool preset_command(HWND window, WPARAM command) {
 
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     if (preset_command(window, command)) return 0;
+    if (data_preset_command(window, command)) return 0;
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
+            history_restart();
+            history_update();
             // Another map: the preset's count is no longer its promise.
             training_stop_at(0);
             step_overlay_clear();
             scene_render(nullptr);
+        }
+        return 0;
+    case IDM_LOAD_POINTS:
+        if (command_load_points() == 0) {
+            // Another region: a preset's count no longer applies.
+            training_stop_at(0);
+            redraw_later(window);
         }
         return 0;
     case IDM_SAVE_MAP:
@@ -312,6 +330,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
+        // The run's history, at a log-spaced step that is due; where the Statistics window
+        // has just measured this step, it takes that measurement.
+        history_update();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -358,10 +379,13 @@ void menu_set_training_state(int stopped) {
     HMENU menu = GetMenu(view.window);
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
+    EnableMenuItem(menu, IDM_LOAD_POINTS, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        EnableMenuItem(menu, IDM_DATA_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -378,6 +402,8 @@ void menu_set_training_state(int stopped) {
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
     g_client_size = -1;
+    side_window_reset();
+    history_reset();
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -476,5 +502,7 @@ void main_window_finish() {
     window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
+    app_set_points(nullptr);
     app.training = 0;
+    history_reset();
 }

@@ -303,7 +303,36 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     }
     if (blocked && window_is_live(blocked)) blocked->modal_dialogs--;
     web_page_box_close(mine);
-    return IDOK;
+    // The page's box has one button. A Yes/No question does not come up here (a save is a
+    // download into a folder emptied first, so it never replaces a file); were one asked,
+    // its answer would be the one that changes nothing.
+    return (type & 0xFu) == MB_YESNO ? IDNO : IDOK;
+}
+
+void backend_window_position(HWND window, int *x, int *y) {
+    // The page moves a window without telling; the record keeps where it was placed.
+    (void)window;
+    (void)x;
+    (void)y;
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    if (index != 0) return false;
+    int width = 0, height = 0;
+    web_page_screen_size(&width, &height);
+    // A page not laid out yet: the size of a small screen.
+    if (width <= 0 || height <= 0) {
+        width = 1024;
+        height = 768;
+    }
+    *area = *work = RECT{0, 0, width, height};
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    (void)x;
+    (void)y;
+    return 0;
 }
 
 bool backend_start(const char *program, std::string *error) {

@@ -391,7 +391,10 @@ test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll
 
 test("the Statistics and Lattice windows show what the Linux build shows", async () => {
   // Every command while training stands measures the map, so the same commands give the
-  // same history: each picture must be the reference's pixel for pixel.
+  // same history: each picture must be the reference's pixel for pixel. Side windows fit
+  // themselves to the screen, the page's viewport here: the headless backend's 1024 x 768.
+  const viewport = page.viewport();
+  await page.setViewport({ width: 1024, height: 768 });
   await start();
   await setSeed(11);
   await chord("KeyI", "Control");
@@ -406,6 +409,7 @@ test("the Statistics and Lattice windows show what the Linux build shows", async
   execFileSync(reference, ["11", "4", statistics, lattice]);
   await waitFor("the figures", async () => differing(readPng(statistics), await canvas(1)) === 0);
   await waitFor("the lattice", async () => differing(readPng(lattice), await canvas(2)) === 0);
+  await page.setViewport(viewport);
 });
 
 test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q ends the program", async () => {
