@@ -8,6 +8,7 @@
 // chooser) is the layer's own loop waiting in the same way, so training and painting go on
 // behind it. A surface reaches its canvas once per wait, when it has changed.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -336,7 +337,13 @@ int backend_screen_at(int x, int y) {
 }
 
 bool backend_start(const char *program, std::string *error) {
-    (void)program;
     (void)error;
+    // The page's program lives in its memory's file system, as /vank/ and its name, with
+    // whatever files the build put beside it; /proc/self/exe names it there as on Linux.
+    std::string name = program ? program : "vank";
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty() || name == "this.program") name = "vank";
+    symlink(("/vank/" + name).c_str(), "/proc/self/exe");
     return true;
 }

@@ -372,6 +372,39 @@ test("a preset trains and its net unfolds over the square", async () => {
             "the preset's map differs from vank-train's");
 });
 
+test("Load Points trains on the user's file, and a data set's preset on the page's own", async () => {
+  await start();
+  await setSeed(9);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
+  const points = path.join(__dirname, "..", "..", "examples", "data", "ring.csv");
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Load Points")]);
+  await chooser.accept([points]);
+  await waitFor("the points to load", async () => !(await page.$(".chooser")));
+  await chord("KeyI", "Control");
+  await page.keyboard.press("Space");
+  await waitFor("500 steps", async () => (await steps()) >= 500, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const count = await steps();
+  const png = path.join(work, "points.png");
+  train(["--points", points, "--seed", "9", "--steps", String(count), "--png", png]);
+  assert.strictEqual(differing(readPng(png), await canvas()), 0, "the points' map differs");
+
+  await start();
+  await menu("Settings", "Presets", "Ring");
+  await page.keyboard.press("Space");
+  await waitFor("the ring's training", async () => (await steps()) >= 1000, 30);
+  await page.keyboard.press("Space");
+  assert.strictEqual(await messageText(), null);
+  assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
+});
+
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
   await page.keyboard.press("F1");
   await waitFor("the Quick Guide", async () => (await page.$$(".win .vscroll")).length === 1);
