@@ -11,6 +11,8 @@
 
 #include "core/points.h"
 
+#include <charconv>
+#include <version>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -75,48 +77,60 @@ void fail_value(PointReader *r, PointFault fault, const Field &f) {
     r->error.value[n] = '\0';
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Whether [p, end) is `word`, in any case.
-bool is_word(const char *p, const char *end, const char *word) {
-    for (; p < end && *word != '\0'; ++p, ++word)
-        if ((*p | 0x20) != *word) return false;
-    return p == end && *word == '\0';
-}
-
 // 1 a finite number (in *value), 0 not a number, -1 a number beyond the doubles (or
-// infinite, or NaN). The text must be a decimal number with "." as the decimal point:
-// [sign] digits [. digits] [e [sign] digits], with a digit before or after the point; hex
-// and words are not numbers, except the words for infinity and NaN, which are numbers no
-// point can have. strtod converts what passed (rounding to the nearest double); the
-// program never sets a locale, so its decimal point is the C locale's ".".
+// infinite, or NaN). Locale-independent: "." is the decimal point whatever the program's
+// locale says.
+#if !defined(VANK_POINTS_STRTOD) && defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 int parse_number(const Field &f, double *value) {
     const char *p = f.text;
     const char *end = f.text + f.length;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    if (is_word(p, end, "inf") || is_word(p, end, "infinity") || is_word(p, end, "nan"))
-        return -1;
-    int digits = 0;
-    while (p < end && is_digit(*p)) ++p, ++digits;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && is_digit(*p)) ++p, ++digits;
+    if (p < end && *p == '+') ++p;
+    if (p == end || (*p != '-' && *p != '.' && (*p < '0' || *p > '9'))) {
+        // from_chars also takes "inf" and "nan": numbers, but none a point can have.
+        double ignored;
+        std::from_chars_result special = std::from_chars(p, end, ignored);
+        return special.ec == std::errc() && special.ptr == end ? -1 : 0;
     }
-    if (digits == 0) return 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        int exponent = 0;
-        while (p < end && is_digit(*p)) ++p, ++exponent;
-        if (exponent == 0) return 0;
+    std::from_chars_result r = std::from_chars(p, end, *value);
+    if (r.ptr != end) return 0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too small is a number near 0, too large none at all: strtod tells which.
+        char copy[kPointLineMax + 2];
+        std::memcpy(copy, p, size_t(end - p));
+        copy[end - p] = '\0';
+        *value = std::strtod(copy, nullptr);
+        return std::isfinite(*value) ? 1 : -1;
     }
-    if (p != end) return 0;
-    char copy[kPointLineMax + 2];
-    std::memcpy(copy, f.text, size_t(f.length));
-    copy[f.length] = '\0';
-    *value = std::strtod(copy, nullptr);
+    if (r.ec != std::errc()) return 0;
     return std::isfinite(*value) ? 1 : -1;
 }
+#else
+// Where the library has no from_chars for doubles (the browser build's), strtod reads the
+// same texts once the forms from_chars refuses are ruled out first: hexadecimal numbers
+// and a sign after the one '+' we skip. The program never sets a numeric locale, so
+// strtod's decimal point is ".". Both round to the nearest double.
+int parse_number(const Field &f, double *value) {
+    const char *p = f.text;
+    const char *end = f.text + f.length;
+    if (p < end && *p == '+') ++p;
+    if (p == end || size_t(end - p) > kPointLineMax) return 0;
+    char copy[kPointLineMax + 2];
+    std::memcpy(copy, p, size_t(end - p));
+    copy[end - p] = '\0';
+    const char *digits = copy[0] == '-' ? copy + 1 : copy;
+    if (*digits == '+' || *digits == '-' || *digits == ' ' || *digits == '\t') return 0;
+    for (const char *q = digits; *q != '\0'; ++q) {
+        if (*q == 'x' || *q == 'X') return 0;
+    }
+    char *stop = nullptr;
+    const double v = std::strtod(copy, &stop);
+    if (stop != copy + (end - p)) return 0;
+    const bool numeric = *digits == '.' || (*digits >= '0' && *digits <= '9');
+    if (!numeric) return -1;  // "inf", "nan" and their kin: numbers, but none a point can have
+    *value = v;
+    return std::isfinite(v) ? 1 : -1;
+}
+#endif
 
 // Splits a line (trimmed, not empty) into at most kMaxFields fields; returns how many it
 // has (more than kMaxFields counts as kMaxFields + 1), or -1 for an empty value, whose
