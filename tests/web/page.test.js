@@ -18,6 +18,7 @@ const site = process.env.VANK_SITE;
 const vankTrain = process.env.VANK_TRAIN;
 const reference = process.env.VANK_REFERENCE;
 let server, chromium, page, work;
+const requests = [];  // every address the page asked for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls `check` (which may be async) until it is true, at most `seconds`.
@@ -138,15 +139,25 @@ before(async () => {
   chromium = await launch();
   page = await chromium.browser.newPage();
   page.on("pageerror", (e) => { throw new Error(`page error: ${e.message}`); });
+  page.on("request", (r) => requests.push(r.url()));
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: work });
   await start();
 });
 
 after(async () => {
+  // Saving, exporting and loading asked nothing of anyone: only reloads of the page itself.
+  const strangers = requests.filter((u) => !u.startsWith(server.url) && !/^(data|blob):/.test(u));
+  if (strangers.length) throw new Error(`the page asked for ${strangers.join(", ")}`);
   if (chromium) await chromium.close();
   if (server) await server.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+test("the page asks only its own server for its files, and each of them once", async () => {
+  const own = requests.filter((u) => u.startsWith(server.url)).map((u) => u.slice(server.url.length));
+  assert.deepStrictEqual(requests.filter((u) => !u.startsWith(server.url) && !u.startsWith("data:")), []);
+  assert.deepStrictEqual(own.sort(), ["", "vank.css", "vank.js", "vank.wasm", "vank_page.js"]);
 });
 
 test("the page shows the window, its menu bar and the square's outline without a map", async () => {
