@@ -58,7 +58,9 @@ int64_t step_cutoff(bool gaussian, double radius) {
 // The Gaussian factors of one step, one per distinct squared grid distance D, each from the
 // same expression. A step first computes those of every D its disc holds, so that its update
 // only looks them up; a D beyond the table (radii above 85) is computed where it is met.
-// Entries stamped with an older step are stale, so no step clears the table.
+// Entries stamped with an older step are stale, so no step clears the table. On the
+// hexagonal lattice the table holds keys, 4 D (core/lattice.h), so it may be four times as
+// long for the same radii.
 constexpr int64_t kFactorTable = 65536;
 
 struct FactorTable {
@@ -287,10 +289,11 @@ __attribute__((target("avx2"))) void row_pull_avx2(MapNode *row, double *cx, dou
 // Room for the largest key of either lattice: the hexagonal one's, (2 w + 1)^2 + 3 h^2 with
 // w and h the largest column and row offsets, is the larger.
 int64_t factor_entries(int32_t width, int32_t height) {
-    if (width > kFactorTable || height > kFactorTable) return kFactorTable;
+    constexpr int64_t most = 4 * kFactorTable;
+    if (width > most || height > most) return most;
     const int64_t w = width - 1, h = height - 1;
     const int64_t largest = (2 * w + 1) * (2 * w + 1) + 3 * h * h;
-    return largest + 1 < kFactorTable ? largest + 1 : kFactorTable;
+    return largest + 1 < most ? largest + 1 : most;
 }
 
 size_t align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
@@ -412,6 +415,7 @@ struct Pull {
     double unit;  // D = key * unit
     int64_t width;
     bool copy_only;  // the nodes are left for the batch to bring in step
+    bool vector;     // the copy's rows four nodes at a time (AVX2)
     StepReport *report;
 };
 
@@ -495,6 +499,62 @@ int side_runs(int64_t centre, int64_t lo, int64_t hi, int64_t n, bool wrapped,
 // floor(a / 2) for any sign.
 inline int64_t floor_half(int64_t a) { return a >= 0 ? a / 2 : -((1 - a) / 2); }
 
+#if VANK_PULL_AVX
+// lattice_row_pull<kType, kGaussian, true, false> four nodes at a time, as row_pull_avx2
+// does it: the same subtraction, product and sum for every weight, and each lane's key
+// (s (c - win_col) + dp)^2 + row_term, s = 2 on the hexagonal lattice and 1 otherwise,
+// the column term of lattice_column_term with open edges.
+template <int32_t kType, bool kGaussian>
+__attribute__((target("avx2"))) void lattice_row_pull_avx2(const Pull &p, MapNode *row,
+                                                           double *cx, double *cy, double *cz,
+                                                           int64_t r, int64_t first,
+                                                           int64_t last, int64_t win_col,
+                                                           int64_t row_term, int64_t dp) {
+    int64_t c = first;
+    const int64_t s = kType == LatticeHexagonal ? 2 : 1;
+    const int64_t a = s * (first - win_col) + dp, b = s * (last - win_col) + dp;
+    const int64_t far = std::max(a < 0 ? -a : a, b < 0 ? -b : b);
+    // Only rows whose every key is in the table, and offsets that fit the 32-bit products.
+    if (!kGaussian || (far < 65536 && far * far + row_term < p.factors->size)) {
+        const __m256d vpx = _mm256_set1_pd(p.px), vpy = _mm256_set1_pd(p.py),
+                      vpz = _mm256_set1_pd(p.pz), vrate = _mm256_set1_pd(p.rate);
+        const __m256i lanes = _mm256_setr_epi64x(0, s, 2 * s, 3 * s);
+        const __m256i vrow = _mm256_set1_epi64x(row_term);
+        const double *values = p.factors->value;
+        for (; c + 3 <= last; c += 4) {
+            __m256d k = vrate;
+            if (kGaussian) {
+                const __m256i col =
+                    _mm256_add_epi64(_mm256_set1_epi64x(s * (c - win_col) + dp), lanes);
+                const __m256i d = _mm256_add_epi64(_mm256_mul_epi32(col, col), vrow);
+                k = _mm256_mul_pd(vrate, _mm256_i64gather_pd(values, d, 8));
+            }
+            const __m256d x = _mm256_loadu_pd(cx + c), y = _mm256_loadu_pd(cy + c),
+                          z = _mm256_loadu_pd(cz + c);
+            const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
+            const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
+            const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
+            _mm256_storeu_pd(cx + c, nx);
+            _mm256_storeu_pd(cy + c, ny);
+            _mm256_storeu_pd(cz + c, nz);
+            if (!row) continue;
+            const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
+            const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
+            _mm_storeu_pd(&row[c].x, _mm256_castpd256_pd128(xy02));
+            _mm_storeu_pd(&row[c + 1].x, _mm256_castpd256_pd128(xy13));
+            _mm_storeu_pd(&row[c + 2].x, _mm256_extractf128_pd(xy02, 1));
+            _mm_storeu_pd(&row[c + 3].x, _mm256_extractf128_pd(xy13, 1));
+            _mm_storel_pd(&row[c].z, z01);
+            _mm_storeh_pd(&row[c + 1].z, z01);
+            _mm_storel_pd(&row[c + 2].z, z23);
+            _mm_storeh_pd(&row[c + 3].z, z23);
+        }
+    }
+    lattice_row_pull<kType, kGaussian, true, false>(p, row, cx, cy, cz, r, c, last, win_col,
+                                                    row_term, dp);
+}
+#endif
+
 // One row's nodes through row_pull in the mode the step asks for.
 template <int32_t kType>
 void lattice_row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool gaussian, int64_t r,
@@ -519,6 +579,18 @@ void lattice_row_dispatch(const Pull &p, MapNode *row, CellIndex *cells, bool ga
     }
     const int64_t at = r * p.width;
     if (p.copy_only) row = nullptr;
+#if VANK_PULL_AVX
+    if (p.vector) {
+        if (gaussian)
+            lattice_row_pull_avx2<kType, true>(p, row, cells->x + at, cells->y + at,
+                                               cells->z + at, r, first, last, win_col, row_term,
+                                               dp);
+        else
+            lattice_row_pull_avx2<kType, false>(p, row, cells->x + at, cells->y + at,
+                                                cells->z + at, r, first, last, win_col,
+                                                row_term, dp);
+    } else
+#endif
     if (gaussian)
         lattice_row_pull<kType, true, true, false>(p, row, cells->x + at, cells->y + at, cells->z + at, r,
                                            first, last, win_col, row_term, dp);
@@ -606,8 +678,17 @@ void update_lattice(MapGrid *grid, int64_t win_row, int64_t win_col, double px, 
 
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
-    const Pull p{px,    py,       pz,        rate,     &factors, denominator,
-                 lattice_unit(type), width, copy_only, report};
+    const Pull p{px,
+                 py,
+                 pz,
+                 rate,
+                 &factors,
+                 denominator,
+                 lattice_unit(type),
+                 width,
+                 copy_only,
+                 cells != nullptr && winner_search_vectorized(),
+                 report};
     if (gaussian) {
         // The largest row and column offsets the step's reach meets.
         int64_t rows, columns;
