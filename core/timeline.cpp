@@ -211,6 +211,8 @@ ErrorCode timeline_record(Timeline *timeline) {
 
 void timeline_branch(Timeline *timeline) {
     if (timeline->shown < 0) return;
+    // Training goes on with the settings in force now (changed since it was shown, maybe).
+    timeline->snapshots[timeline->shown].params = app.params;
     while (timeline->count - 1 > timeline->shown) remove_at(timeline, timeline->count - 1);
     timeline->shown = -1;
 }

@@ -72,8 +72,9 @@ int32_t timeline_due_after(const Timeline *timeline, int32_t step);
 // branch's dropped snapshots). With no map in app it does nothing.
 ErrorCode timeline_record(Timeline *timeline);
 
-// Training goes on from what app shows: drops the snapshots after the shown one and marks
-// the map live. Nothing when no snapshot is shown.
+// Training goes on from what app shows: drops the snapshots after the shown one, gives it
+// app's parameters (those training goes on with) and marks the map live. Nothing when no
+// snapshot is shown.
 void timeline_branch(Timeline *timeline);
 
 // As training_batch, keeping the snapshots the schedule asks for: the batch runs in parts

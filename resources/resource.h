@@ -86,6 +86,14 @@
 #define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
 #define IDS_STATS_NO_MAP 39
 
+/* The timeline of a run: File, Actions and View items and the file chooser's titles */
+#define IDM_SAVE_TIMELINE 516
+#define IDM_OPEN_TIMELINE 517
+#define IDM_REPLAY 532
+#define IDM_TIMELINE 568
+#define IDS_SAVE_TIMELINE 80
+#define IDS_OPEN_TIMELINE 81
+
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 #define IDI_VANK 1
 

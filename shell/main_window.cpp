@@ -19,6 +19,7 @@
 #include "shell/seed.h"
 #include "shell/guide_window.h"
 #include "shell/stats_window.h"
+#include "shell/timeline_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -50,6 +51,7 @@ void redraw_later(HWND window) {
 
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
+    else timeline_window_restart();
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -60,7 +62,9 @@ void single_step() {
     if (app.training) return;
     if (app.grid == nullptr) initialize_map();
     if (app.grid == nullptr) return;
+    timeline_window_replay_stop();
     training_single_step(step_overlay_prepare(app.grid));
+    timeline_stepped(&shell_timeline);
     step_overlay_show();
     scene_render(nullptr);
 }
@@ -97,6 +101,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         if (command_load_map() == 0) {
             // Another map: the preset's count is no longer its promise.
             training_stop_at(0);
+            timeline_window_restart();
             step_overlay_clear();
             scene_render(nullptr);
         }
@@ -116,6 +121,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         // The menu switches first: when the map cannot be made the item still offers
         // Stop, which puts everything back.
         menu_set_training_state(0);
+        timeline_window_replay_stop();
         if (app.grid == nullptr) initialize_map();
         if (app.grid != nullptr) {
             training_started();
@@ -151,7 +157,10 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     }
     case IDM_PARAMETERS:
-        if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) redraw_later(window);
+        if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) {
+            timeline_window_parameters_changed();
+            redraw_later(window);
+        }
         return 0;
     case IDM_DEPTH_SHADING:
         view_item_toggle(window, IDM_DEPTH_SHADING, &net_style.depth_shading);
@@ -173,6 +182,20 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     case IDM_STATISTICS:
         stats_window_toggle();
+        return 0;
+    // The run's timeline.
+    case IDM_TIMELINE:
+        timeline_window_toggle(window);
+        return 0;
+    case IDM_REPLAY:
+        timeline_window_replay(window);
+        return 0;
+    case IDM_SAVE_TIMELINE:
+        command_save_timeline();
+        return 0;
+    case IDM_OPEN_TIMELINE:
+        // Greyed while training, as Load Map is.
+        if (app.training == 0) command_open_timeline();
         return 0;
     case IDM_QUICK_GUIDE:
         guide_window_toggle(window);
@@ -266,12 +289,15 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         const LRESULT result = HIWORD(wparam) == 1
                                    ? on_key_command(window, LOWORD(wparam), lparam)
                                    : on_command(window, wparam, lparam);
+        timeline_window_follow();
         // Any command may have changed the map, the count or the settings the Statistics
         // window shows; opening or closing it needs no second look.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         return result;
     }
     case WM_LBUTTONDOWN:
+        if (timeline_bar_press(window, int16_t(LOWORD(lparam)), int16_t(HIWORD(lparam))))
+            return 0;
         drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
     case WM_MBUTTONDOWN:
@@ -281,18 +307,26 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         drag_press(window, shift_held(wparam) ? DragTurn : DragMove, lparam);
         return 0;
     case WM_LBUTTONUP:
+        if (timeline_bar_release()) return 0;
+        drag_release();
+        return 0;
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         drag_release();
         return 0;
     case WM_CAPTURECHANGED:
         // The mouse went elsewhere (a modal window, another program): no release comes.
+        timeline_bar_release();
         drag_end();
         return 0;
+    case WM_KEYDOWN:
+        if (timeline_window_key(wparam)) return 0;
+        break;
     case WM_MOUSEWHEEL:
         if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;
     case WM_MOUSEMOVE:
+        if (timeline_bar_move(int16_t(LOWORD(lparam)))) return 0;
         if (view.drag.mode == DragNone) break;
         drag_update(drag_point(LOWORD(lparam), view.drag.start_x),
                     drag_point(HIWORD(lparam), view.drag.start_y));
@@ -311,6 +345,8 @@ void menu_set_training_state(int stopped) {
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
+    EnableMenuItem(menu, IDM_OPEN_TIMELINE, enable);
+    EnableMenuItem(menu, IDM_REPLAY, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
@@ -406,6 +442,7 @@ void main_window_finish() {
     // The Statistics window first: it is owned by the main window and uses its menu.
     stats_window_close();
     guide_window_close();
+    timeline_window_release();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);

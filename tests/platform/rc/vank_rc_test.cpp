@@ -31,11 +31,14 @@ TEST(VankResources, MainMenu) {
         {"&File", "&Load Map...\tCtrl+O", 512},
         {nullptr, "&Save Map...\tCtrl+S", 513},
         {nullptr, "&Export Picture...", 514},
+        {nullptr, "Save &Timeline...", 516},
+        {nullptr, "Open T&imeline...", 517},
         {nullptr, nullptr, 0},
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
         {nullptr, "&Start Training\tSpace", 529},
         {nullptr, "Single Ste&p\tF8", 531},
+        {nullptr, "&Replay", 532},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View\tHome", 542},
         {nullptr, "Re&draw\tF5", 543},
@@ -47,6 +50,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, nullptr, 0},
         {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
+        {nullptr, "T&imeline", 568},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
     };
@@ -137,7 +141,7 @@ TEST(VankResources, Strings) {
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
-        {39, "none"},
+        {39, "none"}, {80, "Save Timeline..."}, {81, "Open Timeline..."},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
