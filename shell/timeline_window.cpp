@@ -47,7 +47,15 @@ bool showable() {
            app.grid->width == shell_timeline.width && app.grid->height == shell_timeline.height;
 }
 
+// The live map becomes a snapshot before another is shown or the timeline is saved, so that
+// the run can be found again where it stopped (its step is seldom on the schedule).
+void keep_live() {
+    if (shell_timeline.shown < 0 && showable()) timeline_record(&shell_timeline);
+}
+
 void show_now(int32_t index) {
+    keep_live();
+    if (index >= shell_timeline.count) return;
     timeline_show(&shell_timeline, index);
     // The explanation of a single step belongs to the map it was drawn over.
     step_overlay_clear();
@@ -180,7 +188,7 @@ void timeline_window_replay_stop() {
 bool timeline_window_replaying() { return g_replaying; }
 
 void command_save_timeline() {
-    if (shell_timeline.count == 0) {
+    if (shell_timeline.count == 0 || !showable()) {
         show_error(ErrNoMap);
         return;
     }
@@ -189,6 +197,7 @@ void command_save_timeline() {
     const char *path = file_chooser_run(&g_timeline_chooser, title, false);
     if (path == nullptr) return;
     // The chooser's loop keeps training, so what is written is the timeline as it is now.
+    keep_live();
     const ErrorCode saved = file_save(path, write_timeline, &shell_timeline);
     if (saved != ErrOk) show_error(saved, path);
 }
