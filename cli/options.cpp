@@ -33,6 +33,7 @@ struct Parser {
     Typed typed;
     bool every_given = false;
     bool every_log_given = false;
+    std::vector<std::string> seen;  // the options given, in order
 };
 
 // A printf-formatted text of any length.
@@ -239,6 +240,12 @@ bool path_option(Parser *p, const std::string &name, const std::string &value,
 bool opt_load(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.load);
 }
+bool opt_load_timeline(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.load_timeline);
+}
+bool opt_snapshots(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.snapshots);
+}
 bool opt_out(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.out);
 }
@@ -308,6 +315,8 @@ const OptionRow kOptions[] = {
     {"--steps", true, opt_steps},
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
+    {"--load-timeline", true, opt_load_timeline},
+    {"--snapshots", true, opt_snapshots},
     {"--out", true, opt_out},
     {"--png", true, opt_png},
     {"--view", true, opt_view},
@@ -363,7 +372,7 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.every = 0;
     o.every_log = 0;
     o.depth_shading = o.stretch = false;
-    Parser p{&line, {}};
+    Parser p{&line, {}, false, false, {}};
 
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
@@ -401,10 +410,25 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
             value = argv[++i] ? argv[i] : "";
         }
         if (!row->apply(&p, name, value)) return bad(line);
+        p.seen.push_back(name);
         // As --help: the list wins over what follows it.
         if (line.action == TrainPresetList) return line;
     }
 
+    // A timeline brings its map, count, generator and settings: none is to be given too.
+    if (!o.load_timeline.empty()) {
+        const char *const settings[] = {"--preset", "--shape", "--size", "--weight-range",
+                                        "--rate", "--rate-decay", "--neighborhood", "--radius",
+                                        "--radius-decay", "--seed", "--load"};
+        for (const std::string &given : p.seen)
+            for (const char *setting : settings)
+                if (given == setting) {
+                    line.error = "vank-train: " + given +
+                                 " and --load-timeline do not go together: the timeline "
+                                 "brings its map, count, generator and settings";
+                    return bad(line);
+                }
+    }
     if (!o.load.empty() && o.size_given) {
         line.error = "vank-train: --size and --load do not go together: a loaded map keeps "
                      "its own size";
@@ -460,9 +484,15 @@ const char *train_usage() {
            "                       instead of the time\n"
            "  --load FILE          start from this map file instead of a new map; its shape\n"
            "                       is used unless --shape is given, the count starts at 0\n"
+           "  --load-timeline FILE continue the run a timeline file holds (Save Timeline or\n"
+           "                       --snapshots wrote it) from its last snapshot: its map,\n"
+           "                       count, generator and settings; --steps N more steps\n"
            "\n"
            "Output:\n"
            "  --out FILE           write the map file, as the window's Save Map writes it\n"
+           "  --snapshots FILE     write the run's timeline, the file the window's Open\n"
+           "                       Timeline reads: snapshots at steps 0, 1, 2, 5, 10, ...,\n"
+           "                       then evenly, within 64 MB, and the last step\n"
            "  --png FILE           draw the final map into a PNG picture, as the window\n"
            "                       would show it\n"
            "  --view WxH           the window's client size for pictures (default 319x319)\n"

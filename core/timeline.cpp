@@ -434,8 +434,8 @@ ErrorCode timeline_read(Timeline *timeline, FILE *stream) {
     word(&r, "timeline", ' ');
     word(&r, "1", '\n');
     word(&r, "size", ' ');
-    t.width = int32_t(count(&r, 1, 100, ' '));
-    t.height = int32_t(count(&r, 1, 100, '\n'));
+    t.width = int32_t(count(&r, 1, kTimelineMaxSide, ' '));
+    t.height = int32_t(count(&r, 1, kTimelineMaxSide, '\n'));
     word(&r, "spacing", ' ');
     t.spacing = int32_t(count(&r, 1, INT32_MAX, '\n'));
     word(&r, "snapshots", ' ');
@@ -452,7 +452,7 @@ ErrorCode timeline_read(Timeline *timeline, FILE *stream) {
         word(&r, "params", ' ');
         p.shape = PatternShape(count(&r, 0, kShapeCount - 1, ' '));
         p.neighborhood = int32_t(count(&r, 0, 1, ' '));
-        p.patterns_per_redraw = int32_t(count(&r, 1, 1000, ' '));
+        p.patterns_per_redraw = int32_t(count(&r, 1, INT32_MAX, ' '));
         p.weight_range = real(&r, ' ');
         p.learning_rate = real(&r, ' ');
         p.learning_rate_decay = real(&r, ' ');

@@ -23,6 +23,9 @@
 // The bound of a timeline that is not told otherwise: 64 MB.
 constexpr size_t kTimelineDefaultBound = size_t(64) << 20;
 
+// The largest map width and height a timeline file holds (vank-train's largest map).
+constexpr int32_t kTimelineMaxSide = 1000;
+
 // The even spacing of a fresh timeline, in steps.
 constexpr int32_t kTimelineFirstSpacing = 100;
 
@@ -105,7 +108,7 @@ int32_t timeline_current(const Timeline *timeline);
 // 64 bits (IEEE 754 binary64, most significant digit first, lower case); counts are decimal.
 //
 //   vank timeline 1                      the magic words and the layout's version
-//   size W H                             map width and height (1 .. 100 each)
+//   size W H                             map width and height (1 .. kTimelineMaxSide)
 //   spacing S                            the even spacing in force (>= 1)
 //   snapshots N                          how many follow (1 .. 1000000)
 // then N times, steps strictly increasing:

@@ -12,6 +12,7 @@
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
+#include "shell/command_line.h"
 #include "shell/dialogs.h"
 #include "shell/errors.h"
 #include "shell/export_picture.h"
@@ -415,6 +416,8 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
 
     ShowWindow(view.window, show);
     UpdateWindow(view.window);
+    // A failed file is told in a message box; the window starts all the same.
+    if (!command_line_timeline().empty()) timeline_window_open(command_line_timeline().c_str());
     return 0;
 }
 

@@ -259,7 +259,7 @@ TEST_F(TimelineTest, DamagedFilesAreRefusedAndTheTimelineStays) {
         good + "x",                              // more after the end
         replaced("timeline 1", "timeline 2"),
         replaced("size 1 1", "size 0 1"),
-        replaced("size 1 1", "size 101 1"),
+        replaced("size 1 1", "size 1001 1"),
         replaced("size 1 1", "size 1  1"),
         replaced("spacing 100", "spacing 0"),
         replaced("snapshots 2", "snapshots 3"),
