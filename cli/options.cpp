@@ -15,6 +15,7 @@
 #include "core/presets.h"
 #include "core/seed.h"
 #include "core/text.h"
+#include "view/lattice.h"
 #include "view/picture.h"
 #include "vank_version.h"
 
@@ -201,15 +202,31 @@ bool opt_seed(Parser *p, const std::string &name, const std::string &value) {
     return true;
 }
 
-bool opt_view(Parser *p, const std::string &name, const std::string &value) {
+bool picture_size(Parser *p, const std::string &name, const std::string &value, int *w,
+                  int *h) {
     uint64_t width = 0, height = 0;
     const uint64_t most = uint64_t(kPictureMaxSide);
     if (!parse_size(value, &width, &height) || width < 1 || height < 1 || width > most ||
         height > most)
         return fail(p, name + " '" + value + "' is not a size WxH from 1x1 to " +
                            std::to_string(most) + "x" + std::to_string(most));
-    p->line->options.view_width = int(width);
-    p->line->options.view_height = int(height);
+    *w = int(width);
+    *h = int(height);
+    return true;
+}
+bool opt_view(Parser *p, const std::string &n, const std::string &v) {
+    return picture_size(p, n, v, &p->line->options.view_width, &p->line->options.view_height);
+}
+bool opt_lattice_size(Parser *p, const std::string &n, const std::string &v) {
+    return picture_size(p, n, v, &p->line->options.lattice_width,
+                        &p->line->options.lattice_height);
+}
+
+bool opt_lattice_view(Parser *p, const std::string &name, const std::string &value) {
+    const int32_t view = lattice_view_find(value.c_str());
+    if (view < 0)
+        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z or colour");
+    p->line->options.lattice_view = view;
     return true;
 }
 
@@ -258,6 +275,9 @@ bool opt_frames(Parser *p, const std::string &n, const std::string &v) {
 bool opt_stats(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.stats);
 }
+bool opt_lattice(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.lattice);
+}
 
 // Every setting of the dialogs and the step count, from the table the window's Settings >
 // Presets menu shows. Options that follow override them; those before are replaced.
@@ -295,6 +315,18 @@ bool opt_stretch(Parser *p, const std::string &, const std::string &) {
     p->line->options.stretch = true;
     return true;
 }
+bool opt_samples(Parser *p, const std::string &, const std::string &) {
+    p->line->options.samples = true;
+    return true;
+}
+bool opt_thick(Parser *p, const std::string &, const std::string &) {
+    p->line->options.thick = true;
+    return true;
+}
+bool opt_fit(Parser *p, const std::string &, const std::string &) {
+    p->line->options.fit = true;
+    return true;
+}
 
 struct OptionRow {
     const char *name;
@@ -329,6 +361,12 @@ const OptionRow kOptions[] = {
     {"--every-log", true, opt_every_log},
     {"--depth-shading", false, opt_depth_shading},
     {"--stretch", false, opt_stretch},
+    {"--samples", false, opt_samples},
+    {"--thick", false, opt_thick},
+    {"--fit", false, opt_fit},
+    {"--lattice", true, opt_lattice},
+    {"--lattice-view", true, opt_lattice_view},
+    {"--lattice-size", true, opt_lattice_size},
     {"--quiet", false, opt_quiet},
 };
 
@@ -372,6 +410,10 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.every = 0;
     o.every_log = 0;
     o.depth_shading = o.stretch = false;
+    o.samples = o.thick = o.fit = false;
+    o.lattice_view = LatticeUMatrix;
+    o.lattice_width = kTrainDefaultLatticeWidth;
+    o.lattice_height = kTrainDefaultLatticeHeight;
     Parser p{&line, {}, false, false, {}};
 
     for (int i = 0; i < argc; ++i) {
@@ -502,9 +544,19 @@ const char *train_usage() {
            "  --depth-shading, --stretch\n"
            "                       draw the pictures as the View menu's Depth Shading and\n"
            "                       Colour by Stretch do\n"
+           "  --samples            show the region's sample points under the net\n"
+           "  --thick              lines and dots twice as wide (three times when the\n"
+           "                       picture is wider than 1600 pixels)\n"
+           "  --fit                scale a spatial map by the picture's smaller side, so\n"
+           "                       the whole map shows\n"
+           "  --lattice FILE       draw the map on its lattice into a PNG picture, as the\n"
+           "                       window's View > Lattice shows it\n"
+           "  --lattice-view V     umatrix, hits, x, y, z or colour (default umatrix)\n"
+           "  --lattice-size WxH   the lattice window's client size (default 400x460)\n"
            "  --frames DIR --every N\n"
            "                       a picture of the map before training and after every N\n"
            "                       steps: DIR/frame-000000.png, frame-000001.png, ...\n"
+           "                       (with --lattice also DIR/lattice-000000.png, ...)\n"
            "  --stats FILE --every N\n"
            "                       the map's quality before training and every N steps, as\n"
            "                       CSV lines step,rate,radius,qe,te after a header line: the\n"

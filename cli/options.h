@@ -16,6 +16,9 @@ constexpr int32_t kTrainMaxSide = 1000;
 
 // The window's client size at start-up, the default size of a picture.
 constexpr int kTrainDefaultView = 319;
+// The lattice window's client size when it opens, the default size of a lattice picture.
+constexpr int kTrainDefaultLatticeWidth = 400;
+constexpr int kTrainDefaultLatticeHeight = 460;
 
 // The most pictures per decade --every-log takes.
 constexpr int32_t kEveryLogMost = 100;
@@ -47,6 +50,12 @@ struct TrainOptions {
     std::string stats;          // CSV file of the map's quality at the same steps, or empty
     int32_t every;              // 0: none
     int32_t every_log;          // that many steps per decade (1, 2, 5, 10, ... for 3); 0: none
+    bool samples;               // --samples: the region's samples under the net
+    bool thick;                 // --thick: lines and dots twice as wide
+    bool fit;                   // --fit: a spatial map scaled by the picture's smaller side
+    std::string lattice;        // the lattice picture to write, or empty
+    int32_t lattice_view;       // a LatticeView
+    int lattice_width, lattice_height;  // the lattice window's client size for it
     bool quiet;                 // no progress bar, no notes: errors only
 };
 

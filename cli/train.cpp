@@ -33,6 +33,7 @@
 #include "core/timeline.h"
 #include "io/file_save.h"
 #include "view/camera.h"
+#include "view/lattice.h"
 #include "view/picture.h"
 
 namespace {
@@ -157,12 +158,16 @@ bool map_start(const TrainOptions &o) {
 struct Pictures {
     ViewCamera *camera;
     ScenePicture picture;
+    int32_t winners[kQualitySamples];
 };
 
 // Draws the current map as the window shows it and saves it at `path`.
 bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     const bool spatial = shape_is_spatial(app.params.shape);
     Scene scene{app.params.shape, app.grid, spatial ? p->camera : nullptr};
+    scene.samples = o.samples;
+    scene.thick = o.thick;
+    scene.fit = o.fit;
     scene.style = NetStyle{o.depth_shading, o.stretch};
     ErrorCode made = scene_picture(scene, o.view_width, o.view_height, nullptr, &p->picture);
     if (made != ErrOk) {
@@ -177,9 +182,34 @@ bool picture_save(Pictures *p, const TrainOptions &o, const std::string &path) {
     return true;
 }
 
-std::string frame_path(const std::string &folder, int64_t number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(number));
+// The lattice of the current map as the window's View > Lattice shows it, its Hits from
+// the same measurement the window's Statistics makes, saved at `path`.
+bool lattice_save(Pictures *p, const TrainOptions &o, const std::string &path) {
+    MapQuality q;
+    if (map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q, p->winners) !=
+        ErrOk) {
+        report(ErrNoMemory);
+        return false;
+    }
+    const LatticeScene scene{app.grid, app.params.shape, o.lattice_view, p->winners,
+                             kQualitySamples, -1, nullptr};
+    ErrorCode made =
+        lattice_picture(scene, o.lattice_width, o.lattice_height, nullptr, &p->picture);
+    if (made != ErrOk) {
+        report(made);
+        return false;
+    }
+    ErrorCode saved = file_save(path.c_str(), picture_write_png, &p->picture);
+    if (saved != ErrOk) {
+        report(saved, path);
+        return false;
+    }
+    return true;
+}
+
+std::string frame_path(const std::string &folder, int64_t number, const char *kind = "frame") {
+    char name[40];
+    std::snprintf(name, sizeof name, "%s-%06lld.png", kind, static_cast<long long>(number));
     const char last = folder.empty() ? '/' : folder.back();
     return last == '/' || last == '\\' ? folder + name : folder + "/" + name;
 }
@@ -253,7 +283,12 @@ struct Marks {
 
 // A frame and a statistics line for the map after app.steps steps.
 bool record(const TrainOptions &o, Pictures *pictures, int64_t *frames, std::string *csv) {
-    if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, (*frames)++)))
+    const int64_t number = (*frames)++;
+    if (!o.frames.empty() && !picture_save(pictures, o, frame_path(o.frames, number)))
+        return false;
+    // The lattice frame beside the net's, under the same number.
+    if (!o.frames.empty() && !o.lattice.empty() &&
+        !lattice_save(pictures, o, frame_path(o.frames, number, "lattice")))
         return false;
     return o.stats.empty() || stats_line(csv);
 }
@@ -301,7 +336,7 @@ bool run(const TrainOptions &o, Pictures *pictures, Timeline *timeline) {
     random_seed(seed);
     // Every output is checked as its save will find it, so that a long run does not end
     // in a file it cannot write.
-    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.snapshots}) {
+    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.lattice, &o.snapshots}) {
         const ErrorCode check = path->empty() ? ErrOk : file_save_check(path->c_str());
         if (check != ErrOk) {
             report(check, *path);
@@ -383,6 +418,7 @@ bool run(const TrainOptions &o, Pictures *pictures, Timeline *timeline) {
             return false;
         }
     }
+    if (!o.lattice.empty() && !lattice_save(pictures, o, o.lattice)) return false;
     return o.png.empty() || picture_save(pictures, o, o.png);
 }
 
@@ -390,7 +426,8 @@ bool run(const TrainOptions &o, Pictures *pictures, Timeline *timeline) {
 
 int train_run(const TrainOptions &options) {
     app_reset();
-    Pictures pictures{nullptr, {}};
+    static Pictures pictures;
+    pictures.camera = nullptr;
     Timeline timeline = timeline_make();
     const bool ok = run(options, &pictures, &timeline);
     timeline_clear(&timeline);

@@ -27,6 +27,8 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/grid.h"
@@ -381,6 +383,72 @@ bool neighbours_read(Search &s, const int32_t k[3]) {
     return true;
 }
 
+// The box the nodes occupy, as a level of the lattice with few cells sees it (its cells'
+// counts; reading them costs nothing next to a batch), together with the patterns' region.
+// The outer cells count as ending where the lattice's finite part does: training draws the
+// nodes toward the patterns, and a node it pushes beyond (a learning rate above 1) is
+// still found, in an outer cell.
+Box occupied_box(const CellIndex &c, bool spatial) {
+    constexpr int64_t kFewCells = 4096;
+    int l = 0;
+    while (l < c.levels &&
+           static_cast<int64_t>(c.dims[l][0]) * c.dims[l][1] * c.dims[l][2] > kFewCells)
+        ++l;
+    const int32_t *d = c.dims[l];
+    int32_t lo[3] = {d[0], d[1], d[2]}, hi[3] = {-1, -1, -1};
+    int32_t k[3];
+    for (k[2] = 0; k[2] < d[2]; ++k[2])
+        for (k[1] = 0; k[1] < d[1]; ++k[1])
+            for (k[0] = 0; k[0] < d[0]; ++k[0]) {
+                const int32_t held = c.slots[slot_of(c, l, k)];
+                if (l == 0 ? held < 0 : held <= 0) continue;
+                for (int a = 0; a < 3; ++a) {
+                    if (k[a] < lo[a]) lo[a] = k[a];
+                    if (k[a] > hi[a]) hi[a] = k[a];
+                }
+            }
+    Box box = patterns_box(spatial);
+    if (hi[0] < 0) return box;  // no node has finite weights
+    double w_lo[3], w_hi[3];
+    for (int a = 0; a < 3; ++a) {
+        const int64_t first = static_cast<int64_t>(lo[a]) << l;
+        int64_t last = static_cast<int64_t>(hi[a] + 1) << l;
+        if (last > c.g[a]) last = c.g[a];
+        const double extent = c.g[a] > 1 ? c.step[a] * c.g[a] : 0;
+        w_lo[a] = first == 0 ? c.lo[a] : edge(c, a, first);
+        w_hi[a] = last == c.g[a] ? c.lo[a] + extent : edge(c, a, last);
+    }
+    box_add(box, w_lo[0], w_lo[1], w_lo[2]);
+    box_add(box, w_hi[0], w_hi[1], w_hi[2]);
+    return box;
+}
+
+bool z_all_zero(const CellIndex &c) {
+    for (int32_t i = 0; i < c.count; ++i)
+        if (std::signbit(c.z[i]) || c.z[i] != 0) return false;
+    return true;
+}
+
+// Without NDEBUG: stops the program when the copy differs from the nodes while it is not
+// marked stale, so that a writer of weights that forgot to say so fails its tests instead
+// of training on weights the batch does not see.
+void copy_check(const CellIndex &c, const MapNode *nodes) {
+#ifdef NDEBUG
+    (void)c;
+    (void)nodes;
+#else
+    for (int32_t i = 0; i < c.count; ++i) {
+        const double w[3] = {c.x[i], c.y[i], c.z[i]};
+        if (std::memcmp(&nodes[i].x, w, sizeof w) != 0) {
+            std::fprintf(stderr,
+                         "vank: node %d's weights were written without grid_weights_changed\n",
+                         static_cast<int>(i));
+            std::abort();
+        }
+    }
+#endif
+}
+
 }  // namespace
 
 size_t cells_bytes(int32_t count) {
@@ -408,14 +476,17 @@ CellIndex cells_at(void *storage, int32_t count) {
 void cells_build(CellIndex *index, const MapNode *nodes, bool spatial) {
     CellIndex &c = *index;
     Box box = patterns_box(spatial);
-    for (int32_t i = 0; i < c.count; ++i) {
-        const MapNode &n = nodes[i];
-        c.x[i] = n.x;
-        c.y[i] = n.y;
-        c.z[i] = n.z;
-        if (weights_finite(n.x, n.y, n.z)) box_add(box, n.x, n.y, n.z);
+    if (!c.copied) {
+        for (int32_t i = 0; i < c.count; ++i) {
+            c.x[i] = nodes[i].x;
+            c.y[i] = nodes[i].y;
+            c.z[i] = nodes[i].z;
+        }
+        c.copied = true;
+        c.flat = z_all_zero(c);
     }
-    c.copied = true;
+    for (int32_t i = 0; i < c.count; ++i)
+        if (weights_finite(c.x[i], c.y[i], c.z[i])) box_add(box, c.x[i], c.y[i], c.z[i]);
     lattice_choose(c, box.lo, box.hi);
 
     const int64_t cells = static_cast<int64_t>(c.dims[0][0]) * c.dims[0][1] * c.dims[0][2];
@@ -461,8 +532,16 @@ void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial) {
         }
         c.copied = true;
         c.built = false;
+        c.stale = false;
+        c.flat = z_all_zero(c);
         return;
     }
+    if (!c.stale) {
+        copy_check(c, nodes);
+        if (c.built && !lattice_suits(c, occupied_box(c, spatial))) c.built = false;
+        return;
+    }
+    c.stale = false;
     Box wanted = patterns_box(spatial);
     int64_t changed = 0;
     for (int32_t i = 0; i < c.count; ++i) {
@@ -482,6 +561,7 @@ void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial) {
     }
     // The batch builds the cells again when it needs them.
     if (c.built && !lattice_suits(c, wanted)) c.built = false;
+    c.flat = z_all_zero(c);
 }
 
 void cells_moved(CellIndex *index, int32_t first, int32_t last) {

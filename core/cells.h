@@ -1,9 +1,9 @@
 // A compact copy of the weights and the nodes sorted into cells of weight space, so that a
 // batch of training steps finds each winner by reading little memory: the whole copy when
 // most nodes move every step, only the cells near the pattern otherwise. Used only inside
-// core/: training_batch keeps the index in step with the weights while it trains and checks
-// it against the nodes when a batch starts, so anyone may change the weights between
-// batches.
+// core/: training_batch keeps the index in step with the weights while it trains; whoever
+// else writes weights marks it stale (grid_weights_changed), and the next batch compares
+// copy and nodes then, and only then.
 //
 // The cells split a box around the weights (and the patterns' region) into a lattice of
 // equal cells, at most kCellsPerAxis along each axis; the outermost cells reach on to
@@ -35,6 +35,9 @@ struct CellIndex {
     int32_t count;  // nodes
     bool copied;    // x, y, z hold every node's weights
     bool built;     // the cells are valid too (never without copied)
+    bool stale;     // weights may have been written behind the copy's back since the last sync
+    bool nodes_behind;  // within a batch: the copy holds newer weights than the nodes
+    bool flat;          // every z of the copy is +0 (the bits), as on a flat shape's map
     // Storage laid out by cells_at; the grid owns it.
     double *x, *y, *z;  // the copy, in node order
     CellLink *link;     // one per node
@@ -65,12 +68,17 @@ size_t cells_bytes(int32_t count);
 // neither copy nor cells.
 CellIndex cells_at(void *storage, int32_t count);
 
-// At the start of a batch: brings the copy in step with the nodes (and the cells with it,
-// building them anew when the weights have left the lattice or many have changed). Clears
-// the search counts and `crowded`.
+// At the start of a batch: when `stale`, brings the copy in step with the nodes (and the
+// cells with it, building them anew when the weights have left the lattice or many have
+// changed) and clears `stale`; otherwise reads no node (builds with NDEBUG defined) or
+// stops the program when a node differs from the copy (other builds: someone wrote weights
+// without saying so). Either way gives up cells whose lattice no longer suits the weights
+// (judged from the cells' counts when not stale), and clears the search counts and
+// `crowded`.
 void cells_sync(CellIndex *index, const MapNode *nodes, bool spatial);
 
-// Sorts the nodes into a lattice made for their weights (the copy must be in step);
+// Sorts the nodes into a lattice made for their weights (copying them first when the index
+// has no copy; a copy it has must be in step);
 // `spatial` says whether the patterns fill [-1, 1]^3 (else the square of [-1, 1]^2 at z = 0).
 void cells_build(CellIndex *index, const MapNode *nodes, bool spatial);
 

@@ -4,8 +4,8 @@
 // the training scratch: the Gaussian factors of a step and the batch's cell index
 // (cells.h); a second holds every node, row r starting at node r * width, so rows[0] is the
 // block and node (r, c) is also rows[0][r * width + c]. grid_delete frees exactly these
-// two. The index is checked against the nodes when a batch starts, so weights may be
-// changed freely between batches.
+// two. Training keeps the index in step with the nodes; whoever else writes weights says so
+// (grid_weights_changed), and only then does a batch compare the two.
 //
 // Training keeps three things true: it never allocates; the winner is the node nearest to
 // the pattern, the highest row and then the highest column among equal distances; and every
@@ -20,8 +20,14 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/exp_batch.h"
 #include "core/pattern.h"
 #include "core/winner.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define VANK_PULL_AVX 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -103,7 +109,19 @@ void factors_prepare(FactorTable &f, double denominator, int64_t rows, int64_t c
             f.stamp[d] = f.current;
         }
     }
-    for (int64_t j = 0; j < n; ++j) f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+    if (denominator == 0.0) {
+        for (int64_t j = 0; j < n; ++j)
+            f.value[f.list[j]] = gaussian_compute(denominator, f.list[j]);
+        return;
+    }
+    // gaussian_compute's expression for many D at once (every D is below the table's size).
+    constexpr int32_t kChunk = 64;
+    double factor[kChunk];
+    for (int64_t j = 0; j < n; j += kChunk) {
+        const int32_t k = n - j < kChunk ? static_cast<int32_t>(n - j) : kChunk;
+        exp_batch_quotients(f.list + j, denominator, factor, k);
+        for (int32_t i = 0; i < k; ++i) f.value[f.list[j + i]] = factor[i];
+    }
 }
 
 inline double factor_of(const FactorTable &f, double denominator, int64_t d) {
@@ -125,9 +143,10 @@ void report_node(StepReport *report, int64_t r, int64_t c, const MapNode &node, 
 }
 
 // Pulls nodes first .. last of row r, dr2 its squared distance from the winner's row,
-// toward p. With kCopy the batch's copy of the weights (cx, cy, cz, indexed like the row)
-// follows in the same pass; with kReport each node is noted in *report before it moves. The
-// batch's instances have no trace of the report.
+// toward p. With kCopy the weights are the batch's copy (cx, cy, cz, indexed like the row)
+// and the nodes (`row`) receive the new ones too unless `row` is none; without, the nodes
+// themselves. With kReport each node is noted in *report before it moves. The batch's
+// instances have no trace of the report.
 template <bool kGaussian, bool kCopy, bool kReport>
 void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64_t first,
               int64_t last, int64_t win_col, int64_t dr2, double px, double py, double pz,
@@ -138,21 +157,77 @@ void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64
             const int64_t d = (c - win_col) * (c - win_col) + dr2;
             k = rate * factor_of(factors, denominator, d);
         }
-        MapNode &n = row[c];
-        if (kReport) report_node(report, r, c, n, k);
-        const double x = n.x + k * (px - n.x);
-        const double y = n.y + k * (py - n.y);
-        const double z = n.z + k * (pz - n.z);
-        n.x = x;
-        n.y = y;
-        n.z = z;
+        if (kReport) report_node(report, r, c, row[c], k);
+        const double ox = kCopy ? cx[c] : row[c].x;
+        const double oy = kCopy ? cy[c] : row[c].y;
+        const double oz = kCopy ? cz[c] : row[c].z;
+        const double x = ox + k * (px - ox);
+        const double y = oy + k * (py - oy);
+        const double z = oz + k * (pz - oz);
         if (kCopy) {
             cx[c] = x;
             cy[c] = y;
             cz[c] = z;
         }
+        if (!kCopy || row) {
+            row[c].x = x;
+            row[c].y = y;
+            row[c].z = z;
+        }
     }
 }
+
+#if VANK_PULL_AVX
+// row_pull<kGaussian, true, false> four nodes at a time, with the same subtraction, product
+// and sum for every weight (the build forbids contracting them, and the target has no
+// fused multiply-add).
+template <bool kGaussian>
+__attribute__((target("avx2"))) void row_pull_avx2(MapNode *row, double *cx, double *cy,
+                                                   double *cz, int64_t r, int64_t first,
+                                                   int64_t last, int64_t win_col, int64_t dr2,
+                                                   double px, double py, double pz, double rate,
+                                                   const FactorTable &factors,
+                                                   double denominator) {
+    int64_t c = first;
+    const int64_t left = win_col - first, right = last - win_col;
+    const int64_t far = left > right ? left : right;
+    // Only rows whose every D is in the table, and offsets that fit the 32-bit products.
+    if (!kGaussian || (far * far + dr2 < factors.size)) {
+        const __m256d vpx = _mm256_set1_pd(px), vpy = _mm256_set1_pd(py),
+                      vpz = _mm256_set1_pd(pz), vrate = _mm256_set1_pd(rate);
+        const __m256i lanes = _mm256_setr_epi64x(0, 1, 2, 3), vdr2 = _mm256_set1_epi64x(dr2);
+        for (; c + 3 <= last; c += 4) {
+            __m256d k = vrate;
+            if (kGaussian) {
+                const __m256i col = _mm256_add_epi64(_mm256_set1_epi64x(c - win_col), lanes);
+                const __m256i d = _mm256_add_epi64(_mm256_mul_epi32(col, col), vdr2);
+                k = _mm256_mul_pd(vrate, _mm256_i64gather_pd(factors.value, d, 8));
+            }
+            const __m256d x = _mm256_loadu_pd(cx + c), y = _mm256_loadu_pd(cy + c),
+                          z = _mm256_loadu_pd(cz + c);
+            const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
+            const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
+            const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
+            _mm256_storeu_pd(cx + c, nx);
+            _mm256_storeu_pd(cy + c, ny);
+            _mm256_storeu_pd(cz + c, nz);
+            if (!row) continue;
+            const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
+            const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
+            _mm_storeu_pd(&row[c].x, _mm256_castpd256_pd128(xy02));
+            _mm_storeu_pd(&row[c + 1].x, _mm256_castpd256_pd128(xy13));
+            _mm_storeu_pd(&row[c + 2].x, _mm256_extractf128_pd(xy02, 1));
+            _mm_storeu_pd(&row[c + 3].x, _mm256_extractf128_pd(xy13, 1));
+            _mm_storel_pd(&row[c].z, z01);
+            _mm_storeh_pd(&row[c + 1].z, z01);
+            _mm_storel_pd(&row[c + 2].z, z23);
+            _mm_storeh_pd(&row[c + 3].z, z23);
+        }
+    }
+    row_pull<kGaussian, true, false>(row, cx, cy, cz, r, c, last, win_col, dr2, px, py, pz,
+                                     rate, factors, denominator, nullptr);
+}
+#endif
 
 int64_t factor_entries(int32_t width, int32_t height) {
     const int64_t w = width - 1, h = height - 1;
@@ -246,7 +321,10 @@ void grid_set_allocator(void *(*allocate)(size_t)) {
     g_allocate = allocate ? allocate : std::malloc;
 }
 
+void grid_weights_changed(MapGrid *grid) { grid_scratch(grid)->cells.stale = true; }
+
 void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz) {
+    grid_weights_changed(grid);
     for (int32_t r = grid->height - 1; r >= 0; --r) {
         MapNode *row = grid->rows[r];
         for (int32_t c = grid->width - 1; c >= 0; --c) {
@@ -265,11 +343,12 @@ namespace {
 
 // The update half of a training step: pulls the nodes within m grid steps of the winner
 // (index into the node block) toward p, rows and then columns ascending. With `cells`, the
-// copy and the cells follow; with `report`, every node pulled is noted first (a reported
-// step keeps no cells).
+// weights are the copy's and the cells follow, and the nodes receive the new weights too
+// unless `copy_only` (the batch then brings them in step at its end); with `report`, every
+// node pulled is noted first (a reported step keeps no cells).
 void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz,
                   double rate, bool gaussian, double radius, int64_t m, CellIndex *cells,
-                  StepReport *report) {
+                  bool copy_only, StepReport *report) {
     const int64_t width = grid->width;
     const int64_t height = grid->height;
     const int64_t win_row = winner / width;
@@ -286,6 +365,8 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
         report->moved_count = 0;
     }
 
+    // A step without the batch's index leaves its copy behind.
+    if (!cells) grid_scratch(grid)->cells.stale = true;
     FactorTable &factors = grid_scratch(grid)->factors;
     const double denominator = 2 * (radius * radius);
     if (gaussian) {
@@ -294,6 +375,9 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
             win_col - col_lo > col_hi - win_col ? win_col - col_lo : col_hi - win_col;
         factors_prepare(factors, denominator, rows, columns, m2);
     }
+#if VANK_PULL_AVX
+    const bool vector = cells && winner_search_vectorized();
+#endif
     for (int64_t r = row_lo; r <= row_hi; ++r) {
         const int64_t dr2 = (r - win_row) * (r - win_row);
         // The disc's chord on this row: the columns with D <= m^2.
@@ -326,6 +410,18 @@ void train_update(MapGrid *grid, int32_t winner, double px, double py, double pz
             continue;
         }
         const int64_t at = r * width;
+        if (copy_only) row = nullptr;
+#if VANK_PULL_AVX
+        if (vector) {
+            if (gaussian) {
+                row_pull_avx2<true>(row, cells->x + at, cells->y + at, cells->z + at, r, first,
+                                    last, win_col, dr2, px, py, pz, rate, factors, denominator);
+            } else {
+                row_pull_avx2<false>(row, cells->x + at, cells->y + at, cells->z + at, r, first,
+                                     last, win_col, dr2, px, py, pz, rate, factors, denominator);
+            }
+        } else
+#endif
         if (gaussian) {
             row_pull<true, true, false>(row, cells->x + at, cells->y + at, cells->z + at, r,
                                         first, last, win_col, dr2, px, py, pz, rate, factors,
@@ -359,6 +455,8 @@ bool cells_crowded(const CellIndex &cells) {
     return cells.searches >= kJudgedAfter &&
            cells.visited > cells.searches * (cells.count / 8 + 64);
 }
+
+bool is_plus_zero(double v) { return v == 0 && !std::signbit(v); }
 
 // Whether this step searches the cells (keeping them) or scans the copy.
 bool step_uses_cells(CellIndex &cells, const MapGrid *grid, int64_t m) {
@@ -403,15 +501,26 @@ void step_run(MapGrid *grid, CellIndex *cells, StepReport *report) {
 
     const int32_t count = grid->width * grid->height;
     int32_t winner;
+    // A step that scans the copy moves many nodes: it writes only the copy, and the batch
+    // writes the nodes once at its end. One that keeps the cells writes the few it moves.
+    bool scan = false;
     if (!cells) {
         winner = winner_search(grid->rows[0], count, px, py, pz);
     } else if (step_uses_cells(*cells, grid, m) && std::isfinite(px) && std::isfinite(py) &&
                std::isfinite(pz)) {
         winner = cells_search(cells, px, py, pz);
     } else {
-        winner = winner_search_copy(cells->x, cells->y, cells->z, count, px, py, pz);
+        const bool flat = cells->flat && is_plus_zero(pz);
+        winner = winner_search_copy(cells->x, cells->y, flat ? nullptr : cells->z, count, px,
+                                    py, pz);
+        scan = !cells->built;
     }
-    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, report);
+    train_update(grid, winner, px, py, pz, rate, gaussian, radius, m, cells, scan, report);
+    if (!cells) return;
+    if (scan) cells->nodes_behind = true;
+    // z + k * (pz - z) is +0 again for z = pz = +0 and every finite k; the factors are
+    // finite for every radius but NaN.
+    if (!(is_plus_zero(pz) && std::isfinite(rate) && !std::isnan(radius))) cells->flat = false;
 }
 
 }  // namespace
@@ -420,7 +529,7 @@ void grid_train(MapGrid *grid, double px, double py, double pz, double rate, boo
                 double radius) {
     const int32_t winner = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
     train_update(grid, winner, px, py, pz, rate, gaussian, radius, step_cutoff(gaussian, radius),
-                 nullptr, nullptr);
+                 nullptr, false, nullptr);
 }
 
 double learning_rate(int32_t t) {
@@ -457,6 +566,15 @@ bool training_batch() {
         cells_sync(cells, grid->rows[0], shape_is_spatial(app.params.shape));
     }
     for (int32_t i = 0; i < n; ++i) step_run(grid, cells, nullptr);
+    if (cells && cells->nodes_behind) {
+        MapNode *nodes = grid->rows[0];
+        for (int32_t i = 0; i < cells->count; ++i) {
+            nodes[i].x = cells->x[i];
+            nodes[i].y = cells->y[i];
+            nodes[i].z = cells->z[i];
+        }
+        cells->nodes_behind = false;
+    }
     return true;
 }
 

@@ -16,8 +16,7 @@ struct MapNode {
 // Node (r, c) is rows[r][c]. All nodes live in one block (rows[0] is its start, row r
 // begins at node r * width); the header with the row table is a second allocation, which
 // also holds the training's scratch (a step's Gaussian factors, and training_batch's copy
-// of the weights sorted into cells, checked against the nodes by every batch, so weights
-// may be changed freely between batches).
+// of the weights sorted into cells, which training keeps in step with the nodes).
 struct MapGrid {
     int32_t width;   // nodes per row
     int32_t height;  // number of rows
@@ -36,7 +35,14 @@ void grid_delete(MapGrid *grid);
 // allocation. The matching free is always free().
 void grid_set_allocator(void *(*allocate)(size_t));
 
-// Random weights: rows from last to first, columns from last to first, three draws per node
+// Whoever writes a node's x, y or z other than through training (grid_randomize and so
+// Initialize, a test, a replay) calls this before the next training_batch, which then
+// brings its compact copy of the weights in step. A batch does not look at the nodes
+// otherwise; builds without NDEBUG check at every batch that the copy matches and stop the
+// program when it does not. A grid fresh from grid_create needs no call.
+void grid_weights_changed(MapGrid *grid);
+
+// Random weights (says so through grid_weights_changed): rows from last to first, columns from last to first, three draws per node
 // in the order x, y, z, each random()*(2r) - r.
 void grid_randomize(MapGrid *grid, RandomSource random, double rx, double ry, double rz);
 

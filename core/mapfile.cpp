@@ -224,6 +224,7 @@ struct Weights {
         if (count + 3 <= capacity) return true;
         int64_t larger = capacity == 0 ? 3 * 1024 : capacity * 2;
         if (larger > most) larger = most;
+        if (static_cast<uint64_t>(larger) > SIZE_MAX / sizeof(double)) return false;
         void *grown = std::realloc(values, static_cast<size_t>(larger) * sizeof(double));
         if (!grown) return false;
         values = static_cast<double *>(grown);

@@ -349,6 +349,11 @@ void quality_best_two(const MapGrid *grid, double px, double py, double pz, int3
 
 ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
                       MapQuality *quality) {
+    return map_quality_winners(grid, shape, count, quality, nullptr);
+}
+
+ErrorCode map_quality_winners(const MapGrid *grid, PatternShape shape, int32_t count,
+                              MapQuality *quality, int32_t *winners) {
     const MapNode *nodes = grid->rows[0];
     const int32_t n = grid->width * grid->height;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
@@ -388,6 +393,7 @@ ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
         // No node counts (every weight NaN or huge): node 0 is the winner, as in training.
         const int32_t best = b.i1 < 0 ? 0 : b.i1;
         const double d = b.i1 < 0 ? node_distance(nodes[0], p[0], p[1], p[2]) : b.d1;
+        if (winners) winners[i] = best;
         distance_sum += std::sqrt(d);
         if (b.i2 >= 0 && !grid_neighbours(grid, best, b.i2)) ++errors;
     }

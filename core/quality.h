@@ -43,3 +43,10 @@ void quality_best_two(const MapGrid *grid, double px, double py, double pz, int3
 // least 1; the grid is only read.
 ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
                       MapQuality *quality);
+
+// map_quality, also writing each sample's best-matching node (the index quality_best_two
+// gives as *best) into winners[0 .. count) when `winners` is given: the hit counts and the
+// lattice views take them from here rather than searching again. Nothing is written to
+// `winners` on failure.
+ErrorCode map_quality_winners(const MapGrid *grid, PatternShape shape, int32_t count,
+                              MapQuality *quality, int32_t *winners);

@@ -137,9 +137,8 @@ void copy_from_app(TimelineSnapshot *s) {
     }
 }
 
-// Weights written outside training: the one place that tells the engine's compact copy of
-// the weights (a batch compares it with the nodes when it starts today).
-void weights_written(MapGrid *) {}
+// Weights written outside training: the engine's compact copy of them must be told.
+void weights_written(MapGrid *grid) { grid_weights_changed(grid); }
 
 bool same_size(const Timeline *t, const MapGrid *grid) {
     return t->width == grid->width && t->height == grid->height;

@@ -50,7 +50,7 @@ int32_t copy_search_portable(const double *x, const double *y, const double *z, 
     for (int32_t i = count - 1; i >= 0; --i) {
         const double dx = x[i] - px;
         const double dy = y[i] - py;
-        const double dz = z[i] - pz;
+        const double dz = z ? z[i] - pz : pz;
         const double d = (dx * dx + dy * dy) + dz * dz;
         if (d < best) {
             best = d;
@@ -154,15 +154,20 @@ __attribute__((target("avx2"))) int32_t winner_search_avx2(const MapNode *nodes,
 // The copy eight nodes at a time, from the last down: a group of eight whose distances are
 // all at or above the best (nearly every group, once a near node has been seen) costs a
 // compare; the rare other one is resolved lane by lane from its highest index down.
+// Without z (kFlat) the distance is the sum of the first two squares: with every z and pz
+// +0, the third square is +0, and adding it changes no bit.
+template <bool kFlat>
 __attribute__((target("avx2"), always_inline)) inline __m256d copy_distances(
     const double *x, const double *y, const double *z, __m256d px, __m256d py, __m256d pz) {
     const __m256d dx = _mm256_sub_pd(_mm256_loadu_pd(x), px);
     const __m256d dy = _mm256_sub_pd(_mm256_loadu_pd(y), py);
+    const __m256d dxy = _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy));
+    if (kFlat) return dxy;
     const __m256d dz = _mm256_sub_pd(_mm256_loadu_pd(z), pz);
-    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)),
-                         _mm256_mul_pd(dz, dz));
+    return _mm256_add_pd(dxy, _mm256_mul_pd(dz, dz));
 }
 
+template <bool kFlat>
 __attribute__((target("avx2"))) int32_t copy_search_avx2(const double *x, const double *y,
                                                          const double *z, int32_t count,
                                                          double px, double py, double pz) {
@@ -176,8 +181,8 @@ __attribute__((target("avx2"))) int32_t copy_search_avx2(const double *x, const 
     int32_t i = count;
     while (i >= 8) {
         i -= 8;
-        const __m256d low = copy_distances(x + i, y + i, z + i, vpx, vpy, vpz);
-        const __m256d high = copy_distances(x + i + 4, y + i + 4, z + i + 4, vpx, vpy, vpz);
+        const __m256d low = copy_distances<kFlat>(x + i, y + i, z + i, vpx, vpy, vpz);
+        const __m256d high = copy_distances<kFlat>(x + i + 4, y + i + 4, z + i + 4, vpx, vpy, vpz);
         const int hit = _mm256_movemask_pd(_mm256_cmp_pd(low, vbest, _CMP_LT_OQ)) |
                         _mm256_movemask_pd(_mm256_cmp_pd(high, vbest, _CMP_LT_OQ));
         if (!hit) continue;
@@ -194,8 +199,12 @@ __attribute__((target("avx2"))) int32_t copy_search_avx2(const double *x, const 
     for (--i; i >= 0; --i) {
         const double dx = x[i] - px;
         const double dy = y[i] - py;
-        const double dz = z[i] - pz;
-        const double d = (dx * dx + dy * dy) + dz * dz;
+        const double dxy = dx * dx + dy * dy;
+        double d = dxy;
+        if (!kFlat) {
+            const double dz = z[i] - pz;
+            d = dxy + dz * dz;
+        }
         if (d < best) {
             best = d;
             winner = i;
@@ -213,7 +222,10 @@ bool cpu_has_avx2() {
 
 int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
                            double px, double py, double pz) {
-    if (cpu_has_avx2()) return copy_search_avx2(x, y, z, count, px, py, pz);
+    if (cpu_has_avx2()) {
+        if (!z) return copy_search_avx2<true>(x, y, z, count, px, py, pz);
+        return copy_search_avx2<false>(x, y, z, count, px, py, pz);
+    }
     return copy_search_portable(x, y, z, count, px, py, pz);
 }
 

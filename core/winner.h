@@ -13,6 +13,8 @@ struct MapNode;
 int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py, double pz);
 
 // The same over a compact copy of the weights: one array per component, in node order.
+// z may be none when every z weight and pz are +0 (the bits): the same winner, found
+// without reading z.
 int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
                            double px, double py, double pz);
 

@@ -488,8 +488,9 @@ bool read_all(FILE *stream, Bytes *bytes) {
     for (;;) {
         if (bytes->size == capacity) {
             const size_t larger = capacity == 0 ? size_t(64) << 10 : capacity * 2;
+            if (larger <= capacity) return false;
             char *grown = static_cast<char *>(std::realloc(bytes->data, larger));
-            if (grown == nullptr || larger < capacity) return false;
+            if (grown == nullptr) return false;
             bytes->data = grown;
             capacity = larger;
         }

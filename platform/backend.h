@@ -114,6 +114,12 @@ bool backend_wait(int64_t timeout_us);
 // shows it, hidden, with its top-left corner at (x, y). False when that fails.
 bool backend_window_create(HWND window, int x, int y);
 void backend_window_destroy(HWND window);
+// The program placed the window (SetWindowPos): its record's x, y, style and client size
+// are the new ones. A top-level window without a frame covering the whole screen is shown
+// full screen; the client size the record holds then is already the screen's less the menu.
+void backend_window_placed(HWND window);
+// The screen's size in pixels (headless: 1024 x 768).
+void backend_screen_size(int *width, int *height);
 // The record's visible flag, title or attached menu changed.
 void backend_window_shown(HWND window);
 void backend_window_title_changed(HWND window);

@@ -50,6 +50,8 @@ struct WindowRecord {
     std::string title;
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;
+    DWORD style = 0;              // top-level windows: as made, or as SetWindowLongA set it
+    int x = 0, y = 0;             // top-level windows: the outer top left the program set
     // The smallest client area the user may size it to, from the program's answer to
     // WM_GETMINMAXINFO when the window was made (top-level windows).
     int min_client_width = 0;

@@ -253,6 +253,7 @@ typedef struct tagOFNA {
 #define VK_F5 0x74
 #define VK_F8 0x77
 #define VK_F10 0x79
+#define VK_F11 0x7A
 #define VK_F24 0x87
 
 // Accelerator table entries (ACCEL's fVirt)
@@ -373,6 +374,24 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
+// The window's place and style, for a window that goes full screen and back. A window's
+// rectangle is its outer one, in screen coordinates as the program set them (the frame
+// insets are AdjustWindowRect's). GWL_STYLE is the only index; a new style takes effect
+// at the next SetWindowPos with SWP_FRAMECHANGED. On this host a top-level window without
+// a frame placed over the whole screen is shown full screen; other placements move and
+// size it. The z-order (`insert_after`) is not kept.
+#define GWL_STYLE (-16)
+#define HWND_TOP ((HWND)0)
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+LONG WINAPI GetWindowLongA(HWND window, int index);
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
+BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy,
+                         UINT flags);
 // The mouse capture: while a window has it, the pointer's moves and button releases reach
 // it also outside its client area (with client coordinates, negative left of and above
 // it). Setting or releasing it sends WM_CAPTURECHANGED to the window that loses it.
@@ -453,7 +472,10 @@ typedef const SCROLLINFO *LPCSCROLLINFO;
 int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
 // Fills what fMask names. FALSE for a window without the bar.
 BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
-// The width of a vertical scroll bar, SM_CXVSCROLL; 0 for the metrics this host lacks.
+// The width of a vertical scroll bar, SM_CXVSCROLL, and the screen's size, SM_CXSCREEN and
+// SM_CYSCREEN; 0 for the metrics this host lacks.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
 int WINAPI GetSystemMetrics(int index);
 

@@ -93,6 +93,17 @@
 #define IDM_TIMELINE 568
 #define IDS_SAVE_TIMELINE 80
 #define IDS_OPEN_TIMELINE 81
+/* Seeing the map (View menu): the samples layer, the lattice window, lines for a projector */
+#define IDM_SHOW_SAMPLES 563
+#define IDM_LATTICE 564
+#define IDM_THICK_LINES 565
+#define IDM_FULL_SCREEN 566
+#define IDM_FIT_WHOLE 567
+#define IDS_LATTICE_TITLE 40
+/* The lattice window's own menu; its views are IDM_LATTICE_VIEW_FIRST + LatticeView */
+#define IDR_LATTICE_MENU 600
+#define IDM_LATTICE_VIEW_FIRST 601
+#define IDM_LATTICE_VIEW_LAST 606
 
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 #define IDI_VANK 1

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, and only those that are missing.
-# Usage: scripts/deps.sh build|package|test|windows
+# Usage: scripts/deps.sh build|package|test|windows|web
 # Package sets are cumulative: package includes build, test includes both; windows is all
 # the Windows cross build and its run under Wine need (scripts/test_windows.sh), without the
 # Linux build's own.
@@ -17,13 +17,20 @@ test_pkgs=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-
 windows_pkgs=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
               wine wine64 cmake ninja-build googletest xvfb xauth xdotool imagemagick x11-utils
               libstb-dev)
+# The browser build (scripts/build_web.sh) and its tests in headless Chromium, driven by
+# puppeteer-core from npm (tests/web/).
+# Node.js and npm come from Debian only where the machine has none of its own.
+web_pkgs=(emscripten cmake ninja-build libstb-dev fonts-dejavu-core python3 chromium)
+command -v node >/dev/null 2>&1 || web_pkgs+=(nodejs)
+command -v npm >/dev/null 2>&1 || web_pkgs+=(npm)
 
 case "${1:-build}" in
   build)   want=("${build_pkgs[@]}") ;;
   package) want=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
   test)    want=("${build_pkgs[@]}" "${package_pkgs[@]}" "${test_pkgs[@]}") ;;
   windows) want=("${windows_pkgs[@]}") ;;
-  *) echo "usage: $0 build|package|test|windows" >&2; exit 2 ;;
+  web)     want=("${web_pkgs[@]}") ;;
+  *) echo "usage: $0 build|package|test|windows|web" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -2,8 +2,8 @@
 # Builds vank for Windows with MinGW-w64 into build-win/ and runs its tests under Wine: core,
 # io, view, and win32 (the shell and the view on the real Win32). Then packs the zip, unpacks
 # it into a fresh folder, starts vank.exe from there under Wine in a virtual X server, trains a
-# map through the menu, checks the picture and the title, opens the Statistics window and
-# quits through the menu.
+# map through the menu, checks the picture and the title, opens the Statistics window, shows
+# the samples and opens the lattice window, and quits through the menu.
 #
 # Prints one line per step ("windows: ok|FAIL|SKIP <step>") and exits non-zero when any step
 # fails. Logs and the screenshot stay in build-win/wine-logs/.
@@ -422,6 +422,21 @@ else
   import -window root "$logs/vank-statistics.png"
   ok "View > Statistics (Alt+V, S): window \"vank statistics\" (screenshot: $logs/vank-statistics.png)"
 
+  # View > Show Samples, then View > Lattice: its window beside them, with the samples'
+  # dots in the main window.
+  keys alt+v m
+  keys alt+v l
+  lattice_wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^vank lattice$' 2>/dev/null | head -n1)
+  [ -n "$lattice_wid" ] || gui_fail "View > Lattice (Alt+V, L): no window \"vank lattice\" within 20 s"
+  sleep 1
+  import -window root "$logs/vank-lattice.png"
+  import -window "$lattice_wid" "$logs/vank-lattice-window.png"
+  grey_cells=$(convert "$logs/vank-lattice-window.png" -colorspace gray -fuzz 30% -fill white -opaque white \
+    -fill black +opaque white -format '%[fx:round(w*h*(1-mean))]' info: 2>/dev/null || echo 0)
+  [ "${grey_cells:-0}" -gt 20000 ] ||
+    gui_fail "View > Lattice: only ${grey_cells:-0} drawn pixels in the lattice window"
+  ok "View > Show Samples and View > Lattice (Alt+V, M and L): window \"vank lattice\", $grey_cells drawn pixels (screenshot: $logs/vank-lattice.png)"
+
   # File > Quit, by its mnemonics, while training runs and the statistics window is open.
   keys alt+f q
   for _ in $(seq 200); do
@@ -435,7 +450,7 @@ else
   rc=$?
   vank_pid=
   [ "$rc" -eq 0 ] || gui_fail "Quit (Alt+F, Q): exit code $rc, expected 0"
-  ok "Quit (Alt+F, Q) with the statistics window open: vank.exe ended with exit code 0"
+  ok "Quit (Alt+F, Q) with the statistics and lattice windows open: vank.exe ended with exit code 0"
 fi
 
 if [ "$failures" -gt 0 ]; then

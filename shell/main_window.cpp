@@ -19,6 +19,7 @@
 #include "shell/file_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
+#include "shell/lattice_window.h"
 #include "shell/stats_window.h"
 #include "shell/timeline_window.h"
 #include "shell/training.h"
@@ -27,6 +28,7 @@
 #include "view/net_style.h"
 #include "view/palette.h"
 #include "view/render.h"
+#include "view/samples.h"
 #include "view/step_overlay.h"
 
 HINSTANCE shell_instance = nullptr;
@@ -74,6 +76,30 @@ void single_step() {
 void view_item_toggle(HWND window, UINT id, bool *flag) {
     *flag = !*flag;
     CheckMenuItem(GetMenu(window), id, MF_BYCOMMAND | (*flag ? MF_CHECKED : MF_UNCHECKED));
+    redraw_later(window);
+}
+
+// Full Screen: the window loses its frame and covers the screen, menu kept; leaving puts
+// back the frame and the place it had. The picture is fitted meanwhile (scene_of_window),
+// so a spatial map shows whole on a wide screen.
+RECT g_windowed = {0, 0, 0, 0};
+
+void full_screen_set(HWND window, bool on) {
+    if (on == view_layers.full_screen) return;
+    if (on) {
+        if (!GetWindowRect(window, &g_windowed)) return;
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_POPUP | WS_VISIBLE));
+        SetWindowPos(window, HWND_TOP, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                     GetSystemMetrics(SM_CYSCREEN), SWP_FRAMECHANGED);
+    } else {
+        SetWindowLongA(window, GWL_STYLE, LONG(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        SetWindowPos(window, nullptr, g_windowed.left, g_windowed.top,
+                     g_windowed.right - g_windowed.left, g_windowed.bottom - g_windowed.top,
+                     SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    view_layers.full_screen = on;
+    CheckMenuItem(GetMenu(window), IDM_FULL_SCREEN,
+                  MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     redraw_later(window);
 }
 
@@ -184,6 +210,22 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     case IDM_STATISTICS:
         stats_window_toggle();
         return 0;
+    case IDM_LATTICE:
+        lattice_window_toggle();
+        return 0;
+    case IDM_SHOW_SAMPLES:
+        view_item_toggle(window, IDM_SHOW_SAMPLES, &view_layers.samples);
+        return 0;
+    case IDM_THICK_LINES:
+        view_item_toggle(window, IDM_THICK_LINES, &view_layers.thick);
+        return 0;
+    case IDM_FIT_WHOLE:
+        view_item_toggle(window, IDM_FIT_WHOLE, &view_layers.fit);
+        return 0;
+    case IDM_FULL_SCREEN:
+        full_screen_set(window, !view_layers.full_screen);
+        return 0;
+
     // The run's timeline.
     case IDM_TIMELINE:
         timeline_window_toggle(window);
@@ -292,8 +334,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
                                    : on_command(window, wparam, lparam);
         timeline_window_follow();
         // Any command may have changed the map, the count or the settings the Statistics
-        // window shows; opening or closing it needs no second look.
+        // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
+        if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -321,6 +364,11 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         drag_end();
         return 0;
     case WM_KEYDOWN:
+        // Esc leaves Full Screen, as F11 does; otherwise it means nothing to this window.
+        if (wparam == VK_ESCAPE && view_layers.full_screen) {
+            full_screen_set(window, false);
+            return 0;
+        }
         if (timeline_window_key(wparam)) return 0;
         break;
     case WM_MOUSEWHEEL:
@@ -399,6 +447,7 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     render.white_brush = (HBRUSH)GetStockObject(WHITE_BRUSH);
     view.drag = DragState{DragNone, 0, 0};
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     step_overlay_clear();
 
     RECT frame = {0, 0, 319, 319};
@@ -442,8 +491,9 @@ int main_window_run() {
 }
 
 void main_window_finish() {
-    // The Statistics window first: it is owned by the main window and uses its menu.
+    // The side windows first: they are owned by the main window and use its menu.
     stats_window_close();
+    lattice_window_close();
     guide_window_close();
     timeline_window_release();
     RenderState &render = view.render;
@@ -454,7 +504,9 @@ void main_window_finish() {
     // After the DCs, so that none of the palette's pens is still selected.
     palette_release();
     step_overlay_release();
+    samples_release();
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     render = RenderState{};
     camera_delete(view.camera);
     view.camera = nullptr;

@@ -17,25 +17,16 @@
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/main_window.h"
+#include "shell/measure.h"
 #include "view/render.h"
 
 StatsWindowState stats{};
 
 namespace {
 
-// The window's client area when it opens, beside the main window's.
-constexpr int kClientWidth = 460;
-constexpr int kClientHeight = 540;
 constexpr int kGap = 10;
 
-// The platform's steady clock, so that the headless tests' fake clock drives the schedule.
-double now_seconds() {
-    LARGE_INTEGER count, frequency;
-    if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) ||
-        frequency.QuadPart <= 0)
-        return 0;
-    return double(count.QuadPart) / double(frequency.QuadPart);
-}
+double now_seconds() { return measure_clock(); }
 
 void load_string(UINT id, char *out, int size) {
     if (LoadStringA(shell_instance, id, out, size) <= 0) out[0] = '\0';
@@ -71,11 +62,9 @@ void history_add(const StatsPoint &point) {
 }
 
 void measure() {
-    if (!app.grid) return;
-    const double start = now_seconds();
-    MapQuality q;
-    if (map_quality(app.grid, app.params.shape, kQualitySamples, &q) != ErrOk) return;
-    stats_note_measure(&stats.schedule, start, now_seconds());
+    if (!measure_map()) return;
+    const MapQuality &q = measurement.quality;
+    stats_note_measure(&stats.schedule, measurement.start, measurement.end);
     stats.quality = q;
     stats.quality_step = app.steps;
     stats.measured = true;
@@ -209,7 +198,7 @@ void open_window() {
     // Beside the main window as it opens (its client area is 319 x 319 at (30, 30)).
     RECT main_frame = {0, 0, 319, 319};
     AdjustWindowRect(&main_frame, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT frame = {0, 0, kClientWidth, kClientHeight};
+    RECT frame = {0, 0, kStatsClientWidth, kStatsClientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     load_string(IDS_STATS_TITLE, shell_text, int(sizeof shell_text));
     stats.schedule = StatsSchedule{};

@@ -23,6 +23,10 @@ struct MapGrid;
 // half is dropped, so a long run keeps points from its whole length.
 constexpr int32_t kStatsHistory = 2048;
 
+// The window's client area when it opens, beside the main window's.
+constexpr int kStatsClientWidth = 460;
+constexpr int kStatsClientHeight = 540;
+
 struct StatsWindowState {
     HWND window;           // none while closed
     StatsResources resources;

@@ -6,6 +6,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
+#include "shell/lattice_window.h"
 #include "shell/main_window.h"
 #include "shell/stats_window.h"
 #include "shell/timeline_window.h"
@@ -51,6 +52,7 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     step_overlay_clear();
     scene_render(nullptr);
     stats_window_after_batch();
+    lattice_window_after_batch();
     if (g_run_stop != 0 && app.steps == g_run_stop) {
         // As Stop Training: a Win32 timer repeats until killed.
         KillTimer(view.window, kTrainingTimer);

@@ -234,6 +234,8 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
     for (size_t i = 0; i < n; ++i) sorted[start[segments[i].key]++] = segments[i];
 
     HPEN pens[kHues * kDepthLevels] = {};
+    POINT offsets[5];
+    const int passes = scene_line_offsets(offsets);
     int current = -1;
     for (size_t i = 0; i < n; ++i) {
         const Segment &s = sorted[i];
@@ -245,8 +247,12 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
             SelectObject(target, pen);
             current = s.colour;
         }
-        MoveToEx(target, s.from.x, s.from.y, nullptr);
-        LineTo(target, s.to.x, s.to.y);
+        // A wide line is all its passes before the next segment, so the order holds.
+        for (int pass = 0; pass < passes; ++pass) {
+            const POINT o = offsets[pass];
+            MoveToEx(target, s.from.x + o.x, s.from.y + o.y, nullptr);
+            LineTo(target, s.to.x + o.x, s.to.y + o.y);
+        }
     }
     SelectObject(target, GetStockObject(BLACK_PEN));
     return true;

@@ -30,6 +30,12 @@ constexpr int kPictureMaxSide = 8192;
 ErrorCode scene_picture(const Scene &scene, int width, int height, HDC reference,
                         ScenePicture *picture);
 
+// The lattice window's picture (view/lattice.h) at a client size of width x height, as
+// scene_picture draws the scene: what the window shows there, pixel for pixel.
+struct LatticeScene;
+ErrorCode lattice_picture(const LatticeScene &scene, int width, int height, HDC reference,
+                          ScenePicture *picture);
+
 // Writes `picture` to `stream` as a PNG file (8-bit RGB, no alpha). Returns 0, or -1 when
 // encoding failed or the stream's error indicator is set afterwards. Of the form
 // file_save (io/file_save.h) takes: `picture` is a const ScenePicture *.

@@ -12,6 +12,8 @@
 #include "view/step_overlay.h"
 #include "view/timeline_bar.h"
 
+ViewLayers view_layers = {false, false, false, false, -1};
+
 namespace {
 
 // The bitmap the memory DC had before ours was first selected into it; it is put back
@@ -60,7 +62,12 @@ void title_update() {
 Scene scene_of_window() {
     // Without a camera a spatial map cannot be seen; scene_draw leaves it out.
     const bool spatial = shape_is_spatial(app.params.shape);
-    return Scene{app.params.shape, app.grid, spatial ? view.camera : nullptr, net_style, true};
+    Scene scene{app.params.shape, app.grid, spatial ? view.camera : nullptr, net_style, true};
+    scene.samples = view_layers.samples;
+    scene.thick = view_layers.thick;
+    scene.fit = view_layers.fit || view_layers.full_screen;
+    scene.marked = view_layers.marked;
+    return scene;
 }
 
 void scene_render(HDC paint_dc) {

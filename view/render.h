@@ -36,6 +36,19 @@ struct ViewState {
 
 extern ViewState view;
 
+// What the main window's picture shows besides the net and its colours (net_style): the
+// View menu's Show Samples, Thick Lines, Fit Whole Map and Full Screen (which fits too),
+// and the node a click in the lattice window marked. All off, and -1, at start-up.
+struct ViewLayers {
+    bool samples;
+    bool thick;
+    bool fit;
+    bool full_screen;
+    int32_t marked;
+};
+
+extern ViewLayers view_layers;
+
 // Redraws the whole client area. `paint_dc` is the DC of a paint request, or none to draw
 // to the window DC.
 void scene_render(HDC paint_dc);

@@ -16,6 +16,8 @@
 #include "core/state.h"
 #include "view/camera.h"
 #include "view/draw.h"
+#include "view/palette.h"
+#include "view/samples.h"
 #include "view/step_overlay.h"
 
 namespace {
@@ -32,6 +34,8 @@ struct PlotFrame {
     double xs, s, cx, cy;
 };
 PlotFrame frame = {nullptr, 0, 0, 0, 0};
+// The width of the lines being drawn.
+int line_width = 1;
 
 // The pixel of a point in the view plane, truncated toward zero; false for a point that is
 // not a finite number, which has none.
@@ -97,15 +101,16 @@ bool node_pixels_reserve(size_t count) {
     return n.capacity > 0;
 }
 
-// One node of a pass, as grid_draw's walk with plot_point as its callback treats it.
-inline void walk_node(size_t k, bool *broken) {
+// One node of a pass, as grid_draw's walk with plot_point as its callback treats it,
+// shifted by `offset` (wide lines are drawn as shifted passes).
+inline void walk_node(size_t k, bool *broken, POINT offset) {
     NodeMark mark = node_pixels.mark[k];
     if (mark == MarkBreak) {
         *broken = true;
         return;
     }
     if (mark == MarkDraw) {
-        const POINT &p = node_pixels.pixel[k];
+        const POINT p = {node_pixels.pixel[k].x + offset.x, node_pixels.pixel[k].y + offset.y};
         if (*broken) {
             polyline_flush();
             MoveToEx(frame.target, p.x, p.y, nullptr);
@@ -134,15 +139,20 @@ bool grid_render(MapGrid *grid, const ViewCamera *camera) {
         node_pixels.pixel[k].x = px;
         node_pixels.pixel[k].y = py;
     }
-    for (size_t r = height; r-- > 0;) {
-        bool broken = true;
-        for (size_t c = 0; c < width; ++c) walk_node(r * width + c, &broken);
+    POINT offsets[5];
+    const int passes = scene_line_offsets(offsets);
+    for (int pass = 0; pass < passes; ++pass) {
+        const POINT o = offsets[pass];
+        for (size_t r = height; r-- > 0;) {
+            bool broken = true;
+            for (size_t c = 0; c < width; ++c) walk_node(r * width + c, &broken, o);
+        }
+        for (size_t c = width; c-- > 0;) {
+            bool broken = true;
+            for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken, o);
+        }
+        polyline_flush();
     }
-    for (size_t c = width; c-- > 0;) {
-        bool broken = true;
-        for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken);
-    }
-    polyline_flush();
     return true;
 }
 
@@ -176,7 +186,48 @@ void outline_draw(HDC dc, const SceneFrame &r, int32_t shape) {
     }
 }
 
+// The node a click in the lattice window marked: a ring around it in its own colour, drawn
+// last so nothing covers it.
+constexpr COLORREF kMarkColour = RGB(230, 0, 200);
+constexpr int kMarkRadius = 7;
+
+void mark_draw(HDC target, const MapGrid *grid, int32_t marked) {
+    if (marked < 0 || marked >= grid->width * grid->height) return;
+    const MapNode &node = grid->rows[0][marked];
+    if (node.code == -1) return;
+    int x, y;
+    if (!plot_pixel(frame, node.sx, node.sy, &x, &y)) return;
+    SelectObject(target, palette_pen(kMarkColour));
+    SelectObject(target, GetStockObject(NULL_BRUSH));
+    const int radius = kMarkRadius * line_width;
+    for (int ring = 0; ring < 2 * line_width; ++ring)
+        Ellipse(target, x - radius - ring, y - radius - ring, x + radius + ring + 1,
+                y + radius + ring + 1);
+    SelectObject(target, GetStockObject(BLACK_PEN));
+    SelectObject(target, GetStockObject(WHITE_BRUSH));
+}
+
 }  // namespace
+
+int scene_line_width(const Scene &scene, int w) {
+    if (!scene.thick) return 1;
+    return w - 1 > 1600 ? 3 : 2;
+}
+
+int scene_line_offsets(POINT offsets[5]) {
+    offsets[0] = POINT{0, 0};
+    if (line_width <= 1) return 1;
+    if (line_width == 2) {
+        offsets[1] = POINT{1, 0};
+        offsets[2] = POINT{0, 1};
+        return 3;
+    }
+    offsets[1] = POINT{-1, 0};
+    offsets[2] = POINT{1, 0};
+    offsets[3] = POINT{0, -1};
+    offsets[4] = POINT{0, 1};
+    return 5;
+}
 
 SceneFrame scene_frame(int w, int h) {
     return SceneFrame{w * 0.5, h * 0.5, (w - 1) * kPictureScale, (h - 1) * kPictureScale};
@@ -186,18 +237,36 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
     const SceneFrame f = scene_frame(w, h);
     RECT all = {0, 0, w - 1, h - 1};
     FillRect(target, &all, pens.white);
-    SelectObject(target, pens.grey);
-    outline_draw(target, f, scene.shape);
 
     const bool spatial = shape_is_spatial(scene.shape);
+    // Fitted, a spatial picture takes its one scale from the smaller side, so a wide window
+    // shows the whole map rather than cutting it at the top and bottom.
+    const double scale = spatial && scene.fit ? std::fmin(f.xs, f.ys) : f.xs;
+    frame = PlotFrame{target, scale, spatial ? scale : f.ys, f.cx, f.cy};
+    line_width = scene_line_width(scene, w);
+    // The samples lie under everything else: the outline and the net are drawn over them.
+    // The circle's outline is an Ellipse, which fills its inside with the DC's brush: over
+    // samples it draws the ring alone.
+    const bool samples = scene.samples && (!spatial || scene.camera);
+    if (samples) {
+        samples_draw(target, scene.shape, spatial ? scene.camera : nullptr,
+                     scene.style.depth_shading, 2 * line_width);
+        SelectObject(target, GetStockObject(NULL_BRUSH));
+    }
+    SelectObject(target, pens.grey);
+    outline_draw(target, f, scene.shape);
+    if (samples) SelectObject(target, pens.white);
     if (scene.grid && (!spatial || scene.camera)) {
         SelectObject(target, pens.black);
-        frame = PlotFrame{target, f.xs, spatial ? f.xs : f.ys, f.cx, f.cy};
         const ViewCamera *camera = spatial ? scene.camera : nullptr;
         const bool styled = net_style_active(scene.style, camera) &&
                             net_draw_styled(target, scene.grid, camera, scene.style);
+        // The slow path, taken only when memory is short, draws 1-pixel lines whatever the
+        // width asked for.
         if (!styled && !grid_render(scene.grid, camera)) grid_draw(scene.grid, camera, plot_point);
         if (scene.explain_step) step_overlay_draw(target, scene.grid, camera, w - 1, h - 1);
+        mark_draw(target, scene.grid, scene.marked);
+        SelectObject(target, pens.black);
     }
     return f;
 }

@@ -21,7 +21,20 @@ struct Scene {
     const ViewCamera *camera;
     NetStyle style = NetStyle{false, false};  // the net's colours; both off: the plain net
     bool explain_step = false;  // draw the last single step's explanation (step_overlay.h)
+    bool samples = false;  // the region's sample points under the net (samples.h)
+    bool thick = false;    // the net and the samples twice as wide (3x wider than 1600 px)
+    bool fit = false;      // spatial: scaled by the picture's smaller side, so all of it shows
+    int32_t marked = -1;   // a node (row * width + column) ringed on the net, or -1
 };
+
+// The width of the net's lines in a picture w pixels wide (one more than the client
+// area): 1, or with `thick` 2, and 3 when the client area is wider than 1600 pixels.
+int scene_line_width(const Scene &scene, int w);
+
+// The pixel offsets a line of the picture scene_draw is drawing is drawn at, one pass per
+// offset: (0, 0) alone for 1-pixel lines, a small cross for wider ones, so that a line of
+// any direction comes out that many pixels across. Returns how many (at most 5).
+int scene_line_offsets(POINT offsets[5]);
 
 // The pens and the brush a scene is drawn with: the black pen for the map, the grey pen
 // (RGB 192, 192, 192) for the outline, the white brush for the background.

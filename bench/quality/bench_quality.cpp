@@ -2,7 +2,8 @@
 // samples) against the cost of 1000 training steps on the same map, for a flat and a
 // spatial region at several stages of training (start-up parameters). Then the Statistics
 // window's rule (shell/stats_schedule.h) at work: 200 batches of 1000 steps with and
-// without the window measuring as often as that rule lets it.
+// without the window measuring as often as that rule lets it, and with the lattice window's
+// picture drawn on each of its updates as well (where a GDI to draw with is built).
 //
 // At the end the program prints each measurement's cost in training steps, the slowdown
 // and the share of time spent measuring, and whether the goals hold: one measurement costs
@@ -22,6 +23,10 @@
 #include "core/grid.h"
 #include "core/quality.h"
 #include "shell/stats_schedule.h"
+#if VANK_BENCH_LATTICE
+#include "platform/win32.h"
+#include "view/lattice.h"
+#endif
 
 namespace {
 
@@ -49,6 +54,7 @@ std::vector<MapNode> map_after(int32_t steps, PatternShape shape = ShapeSquare) 
 
 void restore(const std::vector<MapNode> &nodes, int32_t steps) {
     std::memcpy(app.grid->rows[0], nodes.data(), nodes.size() * sizeof(MapNode));
+    grid_weights_changed(app.grid);
     app.steps = steps;
 }
 
@@ -109,12 +115,43 @@ double now_seconds() {
         .count();
 }
 
-// 200 batches from a fresh map, measuring as the Statistics window would (or not at all).
-// The machine is shared, so the fastest of the runs stands for each case; the time spent
-// measuring is reported as a share of the run as well, which noise hardly touches.
-void run_case(benchmark::State &state, bool with_statistics) {
-    double fastest = HUGE_VAL, measuring = 0, total = 0;
+// What runs beside the training in a run of 200 batches.
+enum RunWith { RunAlone, RunStatistics, RunStatisticsAndLattice };
+
+#if VANK_BENCH_LATTICE
+// The lattice window's picture, drawn on each of the Statistics window's updates as the
+// open window repaints then, at the size it opens with.
+struct LatticeTarget {
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ original = nullptr;
+    void open() {
+        dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, 400, 460);
+        ReleaseDC(nullptr, screen);
+        original = SelectObject(dc, bitmap);
+    }
+    void close() {
+        SelectObject(dc, original);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+#endif
+
+// 200 batches from a fresh map, measuring as the Statistics window would (or not at all),
+// and with the lattice window's picture drawn on every update too. The machine is shared,
+// so the fastest of the runs stands for each case; the time spent measuring (and drawing
+// the lattice) is reported as a share of the run as well, which noise hardly touches.
+void run_case(benchmark::State &state, RunWith with) {
+    double fastest = HUGE_VAL, measuring = 0, drawing = 0, total = 0;
     int measurements = 0;
+    std::vector<int32_t> winners(kQualitySamples, 0);
+#if VANK_BENCH_LATTICE
+    LatticeTarget lattice;
+    if (with == RunStatisticsAndLattice) lattice.open();
+#endif
     for (auto _ : state) {
         state.PauseTiming();
         map_after(0);
@@ -124,29 +161,48 @@ void run_case(benchmark::State &state, bool with_statistics) {
         const double start = now_seconds();
         for (int b = 0; b < kRunBatches; ++b) {
             training_batch();
-            if (!with_statistics) continue;
+            if (with == RunAlone) continue;
             const double now = now_seconds();
             if (!stats_update_due(schedule, now)) continue;
             if (stats_measure_due(schedule, now)) {
-                map_quality(app.grid, app.params.shape, kQualitySamples, &q);
+                map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q,
+                                    winners.data());
                 const double end = now_seconds();
                 stats_note_measure(&schedule, now, end);
                 measuring += end - now;
                 ++measurements;
             }
             stats_note_update(&schedule, now);
+#if VANK_BENCH_LATTICE
+            if (with == RunStatisticsAndLattice) {
+                const double from = now_seconds();
+                const LatticeScene scene{app.grid, app.params.shape, LatticeUMatrix,
+                                         winners.data(), kQualitySamples, -1, nullptr};
+                lattice_render(lattice.dc, 400, 460, scene);
+                drawing += now_seconds() - from;
+            }
+#endif
         }
         const double run = now_seconds() - start;
         total += run;
         if (run < fastest) fastest = run;
         benchmark::DoNotOptimize(q);
     }
+#if VANK_BENCH_LATTICE
+    if (with == RunStatisticsAndLattice) lattice.close();
+#endif
     state.counters["seconds"] = fastest;
     state.counters["measurements"] = double(measurements) / double(state.iterations());
     state.counters["measuring share"] = measuring / total;
     state.counters["steps/s"] = double(kRunBatches) * kBatch / fastest;
-    note(state, with_statistics ? "run with" : "run without");
-    if (with_statistics) seconds_per_iteration()["measuring share"] = measuring / total;
+    const char *names[] = {"run without", "run with", "run with lattice"};
+    note(state, names[with]);
+    if (with == RunStatistics) seconds_per_iteration()["measuring share"] = measuring / total;
+    if (with == RunStatisticsAndLattice) {
+        state.counters["lattice share"] = drawing / total;
+        seconds_per_iteration()["lattice share"] = drawing / total;
+        seconds_per_iteration()["lattice measuring share"] = measuring / total;
+    }
     app_reset();
 }
 
@@ -160,10 +216,14 @@ void run_case(benchmark::State &state, bool with_statistics) {
     BENCHMARK_CAPTURE(fn, cube_100k, ShapeCube, 100000)->Unit(benchmark::kMillisecond)
 VANK_STAGES(measure, measure_case);
 VANK_STAGES(train, train_case);
-BENCHMARK_CAPTURE(run_case, without_statistics, false)
+BENCHMARK_CAPTURE(run_case, without_statistics, RunAlone)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(run_case, with_statistics, true)
+BENCHMARK_CAPTURE(run_case, with_statistics, RunStatistics)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#if VANK_BENCH_LATTICE
+BENCHMARK_CAPTURE(run_case, with_statistics_and_lattice, RunStatisticsAndLattice)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#endif
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
@@ -192,6 +252,17 @@ int main(int argc, char **argv) {
                     "slower (fastest runs), %.1f %% of the time spent measuring%s\n",
                     slowdown * 100, share * 100, share <= 0.1 ? "" : "  ** goal not met");
         ok = ok && share <= 0.1;
+    }
+    if (s.count("run with lattice") && s.count("run with")) {
+        // Against the Statistics window alone (goal: at most 10 % more).
+        const double more = s["run with lattice"] / s["run with"] - 1;
+        const double extra = s["lattice share"] + s["lattice measuring share"] - s["measuring share"];
+        std::printf("the same with the lattice window drawn on every update: %.1f %% slower than "
+                    "with the statistics window alone (fastest runs); drawing the lattice %.1f %% "
+                    "of the time, %.1f %% more of it spent measuring and drawing%s\n",
+                    more * 100, s["lattice share"] * 100, extra * 100,
+                    extra <= 0.1 ? "" : "  ** goal not met");
+        ok = ok && extra <= 0.1;
     }
     std::printf("goals %s\n", ok ? "met" : "NOT met");
     return 0;

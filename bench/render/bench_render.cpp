@@ -3,8 +3,9 @@
 // and copying it to the window (FillRect + BitBlt). At the end the program prints each
 // redraw's time as a multiple of its floor (goal: at most 2 for the spatial map at
 // 1000 x 1000), and the coloured nets (depth shading, colour by stretch) as a multiple of
-// the plain net of the same map (goal: at most 2); with --benchmark_repetitions, of the
-// medians.
+// the plain net of the same map (goal: at most 2), and the samples layer and thick lines
+// likewise (goal for the samples: at most 1.5); with --benchmark_repetitions, of the
+// medians. The lattice window's picture of the same map is timed on its own.
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
@@ -19,12 +20,16 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/grid.h"
 #include "core/state.h"
 #include "platform/headless/headless.h"
+#include "platform/internal.h"
 #include "platform/win32.h"
 #include "view/camera.h"
+#include "core/quality.h"
+#include "view/lattice.h"
 #include "view/net_style.h"
 #include "view/palette.h"
 #include "view/render.h"
@@ -109,21 +114,26 @@ void make_unfolded_map(PatternShape shape) {
                 n.z = 0;
             }
         }
+    grid_weights_changed(app.grid);
 }
 
 // batches < 0: the unfolded map; otherwise that many batches of 1000 steps. `style` colours
 // the net (both off: the plain black net).
+// `layers`: the View menu's samples and thick lines.
 void redraw(benchmark::State &state, PatternShape shape, int batches, int side,
-            NetStyle style = NetStyle{false, false}) {
+            NetStyle style = NetStyle{false, false},
+            ViewLayers layers = ViewLayers{false, false, false, false, -1}) {
     if (batches < 0)
         make_unfolded_map(shape);
     else
         make_map(shape, batches);
     open_window(side, side);
     net_style = style;
+    view_layers = layers;
     scene_render(nullptr);  // makes the bitmap (and the pens of a coloured net)
     for (auto _ : state) scene_render(nullptr);
     net_style = NetStyle{false, false};
+    view_layers = ViewLayers{false, false, false, false, -1};
     close_window();
     palette_release();
     app_reset();
@@ -143,6 +153,35 @@ void floor(benchmark::State &state, int side) {
     close_window();
 }
 
+// The least a redraw of the unfolded spatial map at 1000 x 1000 must do: the floor, and a
+// store of the net's colour into each pixel the net covers (taken from a real redraw), in
+// address order. What the redraw costs beyond this is finding those pixels: projecting the
+// nodes and walking the segments.
+void BM_FloorAndNetPixels_1000(benchmark::State &state) {
+    make_unfolded_map(ShapeSphere);
+    open_window(1000, 1000);
+    scene_render(nullptr);
+    PixelBuffer *shown = gdi_window_surface(view.window);
+    const uint32_t white = pixel_from_colorref(RGB(255, 255, 255));
+    std::vector<uint32_t> net;
+    for (size_t i = 0; i < shown->pixels.size(); ++i)
+        if (shown->pixels[i] != white) net.push_back(static_cast<uint32_t>(i));
+    const uint32_t black = pixel_from_colorref(RGB(0, 0, 0));
+    RenderState &r = view.render;
+    const int w = r.bitmap_width, h = r.bitmap_height;
+    RECT all = {0, 0, w - 1, h - 1};
+    for (auto _ : state) {
+        FillRect(r.memory_dc, &all, r.white_brush);
+        BitBlt(r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0, SRCCOPY);
+        uint32_t *pixels = shown->pixels.data();
+        for (uint32_t i : net) pixels[i] = black;
+        benchmark::ClobberMemory();
+    }
+    state.counters["net_pixels"] = static_cast<double>(net.size());
+    close_window();
+    app_reset();
+}
+
 void BM_Redraw_Spatial_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1, 1000); }
 void BM_Redraw_SpatialInitialized_1000(benchmark::State &s) { redraw(s, ShapeSphere, 0, 1000); }
 void BM_Redraw_Spatial20000Steps_1000(benchmark::State &s) { redraw(s, ShapeSphere, 20, 1000); }
@@ -156,6 +195,46 @@ void BM_Redraw_SpatialBoth_1000(benchmark::State &s) { redraw(s, ShapeSphere, -1
 void BM_Redraw_SpatialInitializedBoth_1000(benchmark::State &s) {
     redraw(s, ShapeSphere, 0, 1000, kBoth);
 }
+constexpr ViewLayers kSamples = {true, false, false, false, -1};
+constexpr ViewLayers kThick = {false, true, false, false, -1};
+void BM_Redraw_SpatialSamples_1000(benchmark::State &s) {
+    redraw(s, ShapeSphere, -1, 1000, NetStyle{false, false}, kSamples);
+}
+void BM_Redraw_SpatialSamplesDepth_1000(benchmark::State &s) {
+    redraw(s, ShapeSphere, -1, 1000, kDepth, kSamples);
+}
+void BM_Redraw_Flat_1000(benchmark::State &s) { redraw(s, ShapeSquare, -1, 1000); }
+void BM_Redraw_FlatSamples_1000(benchmark::State &s) {
+    redraw(s, ShapeSquare, -1, 1000, NetStyle{false, false}, kSamples);
+}
+void BM_Redraw_SpatialThick_1000(benchmark::State &s) {
+    redraw(s, ShapeSphere, -1, 1000, NetStyle{false, false}, kThick);
+}
+
+// The lattice window's picture of the same map, at the size it opens with.
+void lattice(benchmark::State &state, int32_t view_kind) {
+    make_unfolded_map(ShapeSphere);
+    std::vector<int32_t> winners(kQualitySamples);
+    MapQuality q;
+    map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q, winners.data());
+    open_window(400, 460);
+    HDC dc = view.render.memory_dc;
+    HBITMAP bitmap = CreateCompatibleBitmap(view.render.window_dc, 400, 460);
+    HGDIOBJ original = SelectObject(dc, bitmap);
+    const LatticeScene scene{app.grid, app.params.shape, view_kind, winners.data(),
+                             kQualitySamples, -1, nullptr};
+    lattice_render(dc, 400, 460, scene);
+    for (auto _ : state) lattice_render(dc, 400, 460, scene);
+    SelectObject(dc, original);
+    DeleteObject(bitmap);
+    close_window();
+    palette_release();
+    app_reset();
+}
+void BM_Lattice_UMatrix_400x460(benchmark::State &s) { lattice(s, LatticeUMatrix); }
+void BM_Lattice_Hits_400x460(benchmark::State &s) { lattice(s, LatticeHits); }
+void BM_Lattice_Colour_400x460(benchmark::State &s) { lattice(s, LatticeColour); }
+
 void BM_Redraw_Flat_320(benchmark::State &s) { redraw(s, ShapeSquare, -1, 320); }
 void BM_Redraw_FlatInitialized_320(benchmark::State &s) { redraw(s, ShapeSquare, 0, 320); }
 void BM_Redraw_Flat20000Steps_320(benchmark::State &s) { redraw(s, ShapeSquare, 20, 320); }
@@ -165,10 +244,19 @@ BENCHMARK(BM_Redraw_Spatial_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialInitialized_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Spatial20000Steps_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorAndNetPixels_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialDepth_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialStretch_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialBoth_1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_SpatialInitializedBoth_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialSamples_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialSamplesDepth_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_Flat_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_FlatSamples_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw_SpatialThick_1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lattice_UMatrix_400x460)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lattice_Hits_400x460)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lattice_Colour_400x460)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
@@ -212,6 +300,9 @@ int main(int argc, char **argv) {
         const char *redraw, *floor, *label;
     } pairs[] = {
         {"BM_Redraw_Spatial_1000", "BM_Floor_1000", "spatial unfolded at 1000 x 1000"},
+        {"BM_Redraw_Spatial_1000", "BM_FloorAndNetPixels_1000",
+         "the same against floor and net pixels"},
+        {"BM_FloorAndNetPixels_1000", "BM_Floor_1000", "floor and net pixels against floor"},
         {"BM_Redraw_SpatialInitialized_1000", "BM_Floor_1000", "spatial initialised at 1000 x 1000"},
         {"BM_Redraw_Spatial20000Steps_1000", "BM_Floor_1000", "spatial 20,000 steps at 1000 x 1000"},
         {"BM_Redraw_Flat_320", "BM_Floor_320", "flat unfolded at 320 x 320"},
@@ -235,6 +326,12 @@ int main(int argc, char **argv) {
         {"BM_Redraw_SpatialBoth_1000", "BM_Redraw_Spatial_1000", "both, unfolded"},
         {"BM_Redraw_SpatialInitializedBoth_1000", "BM_Redraw_SpatialInitialized_1000",
          "both, initialised"},
+        // Show Samples (goal: at most 1.5 times) and Thick Lines, against the plain net.
+        {"BM_Redraw_SpatialSamples_1000", "BM_Redraw_Spatial_1000", "samples, spatial unfolded"},
+        {"BM_Redraw_SpatialSamplesDepth_1000", "BM_Redraw_SpatialDepth_1000",
+         "samples, depth shading"},
+        {"BM_Redraw_FlatSamples_1000", "BM_Redraw_Flat_1000", "samples, flat unfolded"},
+        {"BM_Redraw_SpatialThick_1000", "BM_Redraw_Spatial_1000", "thick lines, unfolded"},
     };
     for (const auto &p : styles) {
         auto styled_time = reporter.times.find(p.styled);

@@ -1,17 +1,21 @@
-// Training speed: training_batch against the plain reference step, 1000 steps per batch.
+// Training speed: training_batch against the plain reference step and against the floor,
+// what a straightforward fast implementation reaches (floor_batch: the vectorised scan of
+// every node, one exp per moved node).
 //
 // The cases: a 100 x 100 map at the start-up parameters (radius 2.5), with a radius of 10
 // and with one of 50 (large maps only unfold with a large radius, and then nearly every
 // node moves every step), and the large maps the command-line trainer runs, 300 x 300 and
 // 1000 x 1000, each freshly initialised and already unfolded (weights on an even grid over
-// the square). Every 10,000 steps the map is made again from the same seed, so both sides
-// measure the same stretch of the schedules however many steps they manage.
+// the square), 1000 steps a batch; the fresh 1000 x 1000 map also in batches of 100 and of
+// 10,000 steps. Every 10,000 steps the map is made again from the same seed, so every side
+// measures the same stretch of the schedules however many steps it manages.
 //
-// Before timing anything the program checks that engine and reference leave the same
-// weights bit for bit in every case, and exits non-zero if not. At the end it prints, per
-// case, the engine's steps per second, its nanoseconds per node and step, its speed-up over
-// the reference and its cost against the start-up case. With --benchmark_repetitions the
-// figures are the medians.
+// Before timing anything the program checks that engine, floor and reference leave the
+// same weights bit for bit in every case, and exits non-zero if not. At the end it prints,
+// per case, the engine's steps per second, its nanoseconds per node and step and its
+// speed-up over the reference and the floor, then each goal as a ratio of two cases of
+// this run, met or not. It runs 5 repetitions in random interleaving unless told otherwise
+// (--benchmark_repetitions), and the figures are the medians.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/grid.h"
 #include "reference.h"
@@ -35,25 +40,56 @@ struct Case {
     int32_t side;
     double radius;
     bool unfolded;
-    int32_t check_steps;  // steps of the bit-for-bit check (the reference is slow on big maps)
+    int32_t batch;        // steps per training_batch
+    int32_t check_steps;  // steps of the bit-for-bit check (the reference is slow on big maps),
+                          // a multiple of the batch or less than one
     bool time_reference;
+    bool time_floor;
 };
 
 const Case kCases[] = {
-    {"Startup", 100, 2.5, false, kWindow, true},
-    {"Radius10", 100, 10.0, false, kWindow, true},
-    {"Radius50", 100, 50.0, false, kWindow, true},
-    {"Map300", 300, 2.5, false, kWindow, true},
-    {"Map300Unfolded", 300, 2.5, true, kWindow, false},
-    {"Map1000", 1000, 2.5, false, 3000, true},
-    {"Map1000Unfolded", 1000, 2.5, true, 3000, false},
+    {"Startup", 100, 2.5, false, kBatch, kWindow, true, true},
+    {"Radius10", 100, 10.0, false, kBatch, kWindow, true, true},
+    {"Radius50", 100, 50.0, false, kBatch, kWindow, true, true},
+    {"Map300", 300, 2.5, false, kBatch, kWindow, true, false},
+    {"Map300Unfolded", 300, 2.5, true, kBatch, kWindow, false, false},
+    {"Map1000", 1000, 2.5, false, kBatch, 3000, true, false},
+    {"Map1000Unfolded", 1000, 2.5, true, kBatch, 3000, false, false},
+    {"Map1000Batch100", 1000, 2.5, false, 100, 3000, false, false},
+    {"Map1000Batch10000", 1000, 2.5, false, kWindow, 3000, false, false},
 };
 
+// The goals, each a ratio of two cases' steps per second: speed-ups (a / b at least
+// `limit`) or costs of a step (b / a at most `limit`).
+struct Goal {
+    const char *what;
+    const char *a, *b;  // benchmark names
+    bool speed;
+    double limit;
+};
+
+const Goal kGoals[] = {
+    {"speed-up, radius 10: engine / floor", "BM_Engine_Radius10", "BM_Floor_Radius10", true, 2},
+    {"speed-up, radius 50: engine / floor", "BM_Engine_Radius50", "BM_Floor_Radius50", true, 3},
+    {"cost, 1000^2: batches of 100 / of 10,000", "BM_Engine_Map1000Batch100",
+     "BM_Engine_Map1000Batch10000", false, 1.2},
+    {"cost, fresh map: 1000^2 / 300^2", "BM_Engine_Map1000", "BM_Engine_Map300", false, 3},
+};
+
+// Initialize as the program runs it, on the map of the case before (its storage kept when
+// the size is the same).
 void start_map(const Case &c) {
+    MapGrid *kept = app.grid;
+    app.grid = nullptr;
     app_reset();
+    if (kept && kept->width == c.side && kept->height == c.side) {
+        app.grid = kept;
+    } else {
+        grid_delete(kept);
+    }
     app.params.width = c.side;
     app.params.height = c.side;
-    app.params.patterns_per_redraw = kBatch;
+    app.params.patterns_per_redraw = c.batch;
     app.params.radius = c.radius;
     random_seed(kSeed);
     if (map_initialize() != ErrOk) {
@@ -68,20 +104,25 @@ void start_map(const Case &c) {
                 n.y = -0.99 + 1.98 * r / (c.side - 1);
                 n.z = 0;
             }
+        grid_weights_changed(app.grid);
     }
     app.training = 1;
 }
 
-void run_case(benchmark::State &state, const Case &c, bool engine) {
+enum Side { kEngine, kReference, kFloor };
+
+void run_case(benchmark::State &state, const Case &c, Side side) {
     start_map(c);
     int64_t steps = 0;
     for (auto _ : state) {
-        if (engine) {
+        if (side == kEngine) {
             training_batch();
+        } else if (side == kReference) {
+            reference_batch(c.batch);
         } else {
-            reference_batch(kBatch);
+            floor_batch(c.batch);
         }
-        steps += kBatch;
+        steps += c.batch;
         if (app.steps >= kWindow) {
             state.PauseTiming();
             start_map(c);
@@ -95,28 +136,36 @@ void run_case(benchmark::State &state, const Case &c, bool engine) {
     app_reset();
 }
 
-// True when engine and reference leave the same weights in every node after the case's
-// check steps from the same seed.
+bool same_nodes(const MapGrid *engine, const MapGrid *reference, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const MapNode &a = engine->rows[0][i];
+        const MapNode &b = reference->rows[0][i];
+        if (std::memcmp(&a.x, &b.x, sizeof a.x) != 0 || std::memcmp(&a.y, &b.y, sizeof a.y) != 0 ||
+            std::memcmp(&a.z, &b.z, sizeof a.z) != 0)
+            return false;
+    }
+    return true;
+}
+
+// True when engine, reference and (where it is timed) floor leave the same weights in every
+// node after the case's check steps from the same seed.
 bool same_weights(const Case &c) {
     start_map(c);
-    for (int32_t done = 0; done < c.check_steps; done += kBatch) training_batch();
+    // A batch longer than the check is cut to its length (the reference is slow here).
+    if (app.params.patterns_per_redraw > c.check_steps)
+        app.params.patterns_per_redraw = c.check_steps;
+    for (int32_t done = 0; done < c.check_steps; done += app.params.patterns_per_redraw)
+        training_batch();
     MapGrid *engine = app.grid;
     app.grid = nullptr;
 
     start_map(c);
     reference_batch(c.check_steps);
-    const MapGrid *reference = app.grid;
-
-    bool same = true;
-    const int32_t count = c.side * c.side;
-    for (int32_t i = 0; i < count; ++i) {
-        const MapNode &a = engine->rows[0][i];
-        const MapNode &b = reference->rows[0][i];
-        if (std::memcmp(&a.x, &b.x, sizeof a.x) != 0 || std::memcmp(&a.y, &b.y, sizeof a.y) != 0 ||
-            std::memcmp(&a.z, &b.z, sizeof a.z) != 0) {
-            same = false;
-            break;
-        }
+    bool same = same_nodes(engine, app.grid, c.side * c.side);
+    if (same && c.time_floor) {
+        start_map(c);
+        floor_batch(c.check_steps);
+        same = same_nodes(engine, app.grid, c.side * c.side);
     }
     grid_delete(engine);
     app_reset();
@@ -161,24 +210,46 @@ private:
 int main(int argc, char **argv) {
     for (const Case &c : kCases) {
         if (!same_weights(c)) {
-            std::fprintf(stderr, "bench_train: engine and reference differ after %d steps (%s)\n",
+            std::fprintf(stderr,
+                         "bench_train: engine, reference and floor differ after %d steps (%s)\n",
                          c.check_steps, c.name);
             return 1;
         }
     }
-    std::printf("engine and reference agree bit for bit in every case\n");
+    std::printf("engine, reference and floor agree bit for bit in every case\n");
 
     for (const Case &c : kCases) {
-        benchmark::RegisterBenchmark((std::string("BM_Engine_") + c.name).c_str(),
-                                     [&c](benchmark::State &s) { run_case(s, c, true); })
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
-        if (c.time_reference)
-            benchmark::RegisterBenchmark((std::string("BM_Reference_") + c.name).c_str(),
-                                         [&c](benchmark::State &s) { run_case(s, c, false); })
+        const struct {
+            const char *prefix;
+            Side side;
+            bool timed;
+        } sides[] = {{"BM_Engine_", kEngine, true},
+                     {"BM_Reference_", kReference, c.time_reference},
+                     {"BM_Floor_", kFloor, c.time_floor}};
+        for (const auto &side : sides) {
+            if (!side.timed) continue;
+            const Side which = side.side;
+            benchmark::RegisterBenchmark((std::string(side.prefix) + c.name).c_str(),
+                                         [&c, which](benchmark::State &s) { run_case(s, c, which); })
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(1.0);
+        }
     }
+    // Five interleaved repetitions unless the command line says otherwise: other work on
+    // the machine then slows every case alike, and the ratios of medians hold.
+    std::vector<char *> args(argv, argv + argc);
+    bool repetitions = false;
+    for (int i = 1; i < argc; ++i)
+        repetitions |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    static char kRepetitions[] = "--benchmark_repetitions=5";
+    static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitions) {
+        args.push_back(kRepetitions);
+        args.push_back(kInterleave);
+    }
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
@@ -195,10 +266,25 @@ int main(int argc, char **argv) {
         const auto reference = reporter.figures.find(std::string("BM_Reference_") + c.name);
         if (reference != reporter.figures.end() && reference->second.steps_per_s > 0)
             std::printf(", %.2f times the reference", e.steps_per_s / reference->second.steps_per_s);
+        const auto floor = reporter.figures.find(std::string("BM_Floor_") + c.name);
+        if (floor != reporter.figures.end() && floor->second.steps_per_s > 0)
+            std::printf(", %.2f times the floor", e.steps_per_s / floor->second.steps_per_s);
         if (startup != reporter.figures.end() && e.steps_per_s > 0 && c.side == 100)
             std::printf(", a step costs %.2f start-up steps",
                         startup->second.steps_per_s / e.steps_per_s);
         std::printf("\n");
+    }
+    for (const Goal &g : kGoals) {
+        const auto a = reporter.figures.find(g.a);
+        const auto b = reporter.figures.find(g.b);
+        if (a == reporter.figures.end() || b == reporter.figures.end() ||
+            a->second.steps_per_s <= 0 || b->second.steps_per_s <= 0)
+            continue;
+        const double ratio = g.speed ? a->second.steps_per_s / b->second.steps_per_s
+                                     : b->second.steps_per_s / a->second.steps_per_s;
+        const bool met = g.speed ? ratio >= g.limit : ratio <= g.limit;
+        std::printf("goal %-42s %6.2f (%s %.2f): %s\n", g.what, ratio,
+                    g.speed ? "at least" : "at most", g.limit, met ? "met" : "not met");
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "core/grid.h"
 #include "core/pattern.h"
+#include "core/winner.h"
 
 void reference_winner(const MapGrid *grid, double px, double py, double pz, int32_t *row,
                       int32_t *col) {
@@ -29,12 +30,12 @@ void reference_winner(const MapGrid *grid, double px, double py, double pz, int3
     *col = win_col;
 }
 
-void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
-                     bool gaussian, double radius) {
-    int32_t win_row = 0;
-    int32_t win_col = 0;
-    reference_winner(grid, px, py, pz, &win_row, &win_col);
+namespace {
 
+// The update half of a plain step: the clipped square around the winner, each node within
+// the cut-off disc pulled by its own Gaussian factor.
+void reference_update(MapGrid *grid, int32_t win_row, int32_t win_col, double px, double py,
+                      double pz, double rate, bool gaussian, double radius) {
     // Same cut-off rules as the engine: a NaN or negative reach is 0, a huge one 2^31.
     const double e = gaussian ? 3 * radius : radius;
     int64_t m = 0;
@@ -66,13 +67,38 @@ void reference_train(MapGrid *grid, double px, double py, double pz, double rate
     }
 }
 
-void reference_batch(int32_t n) {
+// One plain step on app with the given winner search.
+template <typename Winner>
+void plain_steps(int32_t n, Winner winner) {
     for (int32_t i = 0; i < n; ++i) {
         double px, py, pz;
         pattern_generate(app.params.shape, random_uniform, &px, &py, &pz);
         if (app.steps < INT32_MAX) ++app.steps;
         const int32_t t = app.steps;
-        reference_train(app.grid, px, py, pz, learning_rate(t), app.params.neighborhood != 0,
-                        neighborhood_radius(t));
+        int32_t row = 0, col = 0;
+        winner(app.grid, px, py, pz, &row, &col);
+        reference_update(app.grid, row, col, px, py, pz, learning_rate(t),
+                         app.params.neighborhood != 0, neighborhood_radius(t));
     }
+}
+
+}  // namespace
+
+void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
+                     bool gaussian, double radius) {
+    int32_t win_row = 0;
+    int32_t win_col = 0;
+    reference_winner(grid, px, py, pz, &win_row, &win_col);
+    reference_update(grid, win_row, win_col, px, py, pz, rate, gaussian, radius);
+}
+
+void reference_batch(int32_t n) { plain_steps(n, reference_winner); }
+
+void floor_batch(int32_t n) {
+    plain_steps(n, [](const MapGrid *grid, double px, double py, double pz, int32_t *row,
+                      int32_t *col) {
+        const int32_t i = winner_search(grid->rows[0], grid->width * grid->height, px, py, pz);
+        *row = i / grid->width;
+        *col = i % grid->width;
+    });
 }

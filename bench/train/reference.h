@@ -20,3 +20,8 @@ void reference_train(MapGrid *grid, double px, double py, double pz, double rate
 // training_batch with reference_train in place of grid_train: n steps on app, patterns from
 // random_uniform, the step counter and the schedules as in the engine.
 void reference_batch(int32_t n);
+
+// The floor a straightforward fast implementation reaches: reference_batch with the winner
+// found by the vectorised scan of every node (winner_search, AVX2 where the machine has it)
+// and the same update, one exp per node. It leaves the same weights as reference_batch.
+void floor_batch(int32_t n);

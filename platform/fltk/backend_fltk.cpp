@@ -832,6 +832,32 @@ void backend_window_destroy(HWND window) {
     window->backend = nullptr;
 }
 
+void backend_window_placed(HWND window) {
+    HostWindow *h = host_of(window);
+    if (!h) return;
+    const int bar = h->bar ? h->bar->h() : 0, scroll = h->scroll ? h->scroll->w() : 0;
+    const int w = std::max(window->client_width, 1) + scroll;
+    const int hh = std::max(window->client_height, 1) + bar;
+    const bool framed =
+        (window->style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) != 0;
+    if (!framed && window->x <= 0 && window->y <= 0 && w >= Fl::w() && hh >= Fl::h()) {
+        // FLTK asks the window manager for full screen where there is one, and otherwise
+        // drops the border and covers the screen itself.
+        if (!h->fullscreen_active()) h->fullscreen();
+        return;
+    }
+    if (h->fullscreen_active())
+        h->fullscreen_off(window->x, window->y, w, hh);
+    else
+        h->resize(window->x, window->y, w, hh);
+}
+
+void backend_screen_size(int *width, int *height) {
+    ensure_started();
+    *width = Fl::w();
+    *height = Fl::h();
+}
+
 void backend_window_shown(HWND window) {
     HostWindow *h = host_of(window);
     if (!h) return;

@@ -1,15 +1,12 @@
 // Text in the software GDI: fonts, their metrics, and text drawn anti-aliased into a DC's
 // picture.
 //
-// A font is a FreeType face, found through fontconfig by its face name, weight and slant,
-// at the pixel size the LOGFONTA asks for in Win32's terms: a negative height is the em
+// A font is a face of the font engine (text_face.h), found by its face name, weight and
+// slant, at the pixel size the LOGFONTA asks for in Win32's terms: a negative height is the em
 // (character) height, a positive one the cell height (ascent + descent, from the face's
-// OS/2 Windows metrics, as Win32 measures a TrueType font), 0 the default size. A face that
-// is not installed falls back to the default face of its family (DejaVu Sans, Serif or Sans
-// Mono), so every host shows the same letters; only when even that is missing does
-// fontconfig's own choice of a sans-serif face serve.
+// OS/2 Windows metrics, as Win32 measures a TrueType font), 0 the default size.
 //
-// Every character is placed at the whole-pixel advance of its hinted glyph and nothing
+// Every character is placed at the whole-pixel advance of its glyph and nothing
 // else: no kerning, no fractional positions. So a string's extent is the sum of its
 // characters' advances, and GetTextExtentPoint32A and DT_CALCRECT measure exactly what
 // TextOutA and DrawTextA draw.
@@ -18,20 +15,17 @@
 // Glyphs are rendered once per font and character, on first use, into 8-bit coverage maps
 // that are blended onto the picture; each drawing is clipped to the picture (and DrawTextA
 // to its rectangle, unless DT_NOCLIP).
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi_text.h"
+#include "platform/gdi/text_face.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
 
@@ -48,7 +42,7 @@ struct Glyph {
 }  // namespace
 
 struct FontRecord {
-    FT_Face face = nullptr;  // none when no face could be loaded: then nothing is drawn
+    TextFace *face = nullptr;  // none when no face could be loaded: then nothing is drawn
     int height = 0;          // tmHeight = ascent + descent
     int ascent = 0;
     int descent = 0;
@@ -87,130 +81,15 @@ uint32_t unicode_of(unsigned char c) {
     return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c;
 }
 
-FT_Library freetype() {
-    static FT_Library library = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
-    return library;
-}
-
-bool same_text_ignoring_case(const char *a, const char *b) {
-    return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8 *>(a),
-                              reinterpret_cast<const FcChar8 *>(b)) == 0;
-}
-
-// fontconfig's names for kinds of faces rather than faces; any match of theirs is right.
-bool is_generic_family(const char *family) {
-    static const char *const generic[] = {"sans-serif", "sans", "serif", "monospace",
-                                          "mono", "system-ui"};
-    for (const char *g : generic)
-        if (same_text_ignoring_case(family, g)) return true;
-    return false;
-}
-
-// The file and face index fontconfig matches to the family, weight and slant. With
-// `exact`, a match whose family names do not include `family` counts as none (fontconfig
-// always offers something, which for a missing face is whatever it likes best).
-bool find_face_file(const char *family, int weight, bool italic, bool exact, std::string *file,
-                    int *index) {
-    FcPattern *pattern = FcPatternCreate();
-    if (!pattern) return false;
-    bool found = false;
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = nullptr;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    if (FcConfigSubstitute(nullptr, pattern, FcMatchPattern)) {
-        FcDefaultSubstitute(pattern);
-        match = FcFontMatch(nullptr, pattern, &result);
-    }
-    if (match) {
-        bool family_ok = !exact || is_generic_family(family);
-        FcChar8 *name = nullptr;
-        for (int i = 0;
-             !family_ok && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-            family_ok = same_text_ignoring_case(reinterpret_cast<const char *>(name), family);
-        FcChar8 *path = nullptr;
-        int face_index = 0;
-        if (family_ok && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-            if (FcPatternGetInteger(match, FC_INDEX, 0, &face_index) != FcResultMatch)
-                face_index = 0;
-            *file = reinterpret_cast<const char *>(path);
-            *index = face_index;
-            found = true;
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    return found;
-}
-
-FT_Face open_face(const char *family, int weight, bool italic, bool exact) {
-    FT_Library library = freetype();
-    std::string file;
-    int index = 0;
-    if (!library || !find_face_file(family, weight, italic, exact, &file, &index)) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, file.c_str(), index, &face) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(face)) {
-        FT_Done_Face(face);
-        return nullptr;
-    }
-    return face;
-}
-
-// The installed face for a LOGFONTA: the one it names, else the default face of its
-// family, else any sans-serif face fontconfig offers.
-FT_Face face_for(const LOGFONTA &lf, int weight) {
-    char name[LF_FACESIZE + 1];
-    std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
-    name[LF_FACESIZE] = '\0';  // a name that fills the field has no terminator of its own
-    const bool italic = lf.lfItalic != 0;
-    FT_Face face = nullptr;
-    if (name[0]) face = open_face(name, weight, italic, true);
-    if (!face) {
-        const int family = lf.lfPitchAndFamily & 0xF0;
-        const bool fixed = (lf.lfPitchAndFamily & 0x03) == FIXED_PITCH;
-        const char *fallback = family == FF_ROMAN                  ? "DejaVu Serif"
-                               : family == FF_MODERN || fixed ? "DejaVu Sans Mono"
-                                                              : "DejaVu Sans";
-        face = open_face(fallback, weight, italic, true);
-    }
-    if (!face) face = open_face("sans-serif", weight, italic, false);
-    return face;
-}
-
 int round_to_int(double v) { return static_cast<int>(std::floor(v + 0.5)); }
 
 // Sizes the face and derives the Win32 metrics. The vertical metrics come from the OS/2
 // table's Windows ascent and descent, which is what Win32 itself reads.
 void font_set_size(FontRecord *font, const LOGFONTA &lf) {
-    FT_Face face = font->face;
-    const double units = face->units_per_EM > 0 ? face->units_per_EM : 2048;
-    double win_ascent = face->ascender, win_descent = -face->descender;
-    double average = face->max_advance_width / 2.0;
-    double strike_pos = units * 0.25, strike_size = units / 20.0;
-    const TT_OS2 *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF) {
-        if (os2->usWinAscent + os2->usWinDescent > 0) {
-            win_ascent = os2->usWinAscent;
-            win_descent = os2->usWinDescent;
-        }
-        if (os2->xAvgCharWidth > 0) average = os2->xAvgCharWidth;
-        if (os2->yStrikeoutSize > 0) {
-            strike_pos = os2->yStrikeoutPosition;
-            strike_size = os2->yStrikeoutSize;
-        }
-    }
-    if (win_ascent + win_descent <= 0) {
-        win_ascent = units * 0.8;
-        win_descent = units * 0.2;
-    }
+    TextFaceMetrics m;
+    text_face_metrics(font->face, &m);
+    const double units = m.units_per_em, win_ascent = m.win_ascent, win_descent = m.win_descent;
+    const double average = m.average_width;
 
     // int64: the magnitude of LONG's lowest value does not fit in a LONG.
     int64_t height = lf.lfHeight == 0 ? kDefaultHeight : lf.lfHeight;
@@ -222,22 +101,22 @@ void font_set_size(FontRecord *font, const LOGFONTA &lf) {
         double wanted = double(lf.lfWidth) * units / average;
         em_x = std::min(std::max(round_to_int(std::min(wanted, double(kMaxEm))), 1), kMaxEm);
     }
-    FT_Set_Char_Size(face, FT_F26Dot6(em_x) * 64, FT_F26Dot6(em_px) * 64, 72, 72);
+    text_face_set_size(font->face, em_x, em_px);
 
     const double scale = em_px / units, scale_x = em_x / units;
     font->ascent = round_to_int(win_ascent * scale);
     font->descent = round_to_int(win_descent * scale);
     font->height = font->ascent + font->descent;
     font->internal_leading = std::max(0, font->height - em_px);
-    const double line = face->height * scale;  // the hhea line spacing
+    const double line = m.line_height * scale;  // the hhea line spacing
     font->external_leading = std::max(0, round_to_int(line) - font->height);
     font->average_width = std::max(1, round_to_int(average * scale_x));
-    font->max_width = std::max(1, round_to_int(face->max_advance_width * scale_x));
-    font->underline_size = std::max(1, round_to_int(face->underline_thickness * scale));
+    font->max_width = std::max(1, round_to_int(m.max_advance * scale_x));
+    font->underline_size = std::max(1, round_to_int(m.underline_thickness * scale));
     font->underline_offset =
-        std::max(1, round_to_int(-face->underline_position * scale) - font->underline_size / 2);
-    font->strike_size = std::max(1, round_to_int(strike_size * scale));
-    font->strike_offset = -round_to_int(strike_pos * scale);
+        std::max(1, round_to_int(-m.underline_position * scale) - font->underline_size / 2);
+    font->strike_size = std::max(1, round_to_int(m.strike_size * scale));
+    font->strike_offset = -round_to_int(m.strike_position * scale);
 }
 
 // A font with no face: the metrics of its size, and no glyphs.
@@ -260,7 +139,7 @@ FontRecord *font_create(const LOGFONTA &lf) {
     font->strike_out = lf.lfStrikeOut != 0;
     font->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     // Escapement and orientation (rotated text) are not supported: text runs left to right.
-    font->face = face_for(lf, font->weight);
+    font->face = text_face_open(lf, font->weight);
     if (font->face)
         font_set_size(font, lf);
     else
@@ -272,32 +151,18 @@ const Glyph &glyph_of(FontRecord *font, unsigned char c) {
     Glyph &g = font->glyphs[c];
     if (g.loaded) return g;
     g.loaded = true;
-    FT_Face face = font->face;
-    if (!face) return g;
-    if (FT_Load_Char(face, unicode_of(c), FT_LOAD_DEFAULT | FT_LOAD_RENDER) != 0) return g;
-    const FT_GlyphSlot slot = face->glyph;
-    g.advance = int((slot->advance.x + 32) >> 6);
-    const FT_Bitmap &bitmap = slot->bitmap;
-    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.width == 0 || bitmap.rows == 0)
-        return g;
-    // std::vector reports exhausted memory only by throwing; a glyph that cannot be kept
-    // is drawn as blank, with its advance.
-    try {
-        g.coverage.resize(size_t(bitmap.width) * bitmap.rows);
-    } catch (const std::bad_alloc &) {
-        g.coverage = std::vector<uint8_t>();
-        return g;
-    }
-    for (unsigned r = 0; r < bitmap.rows; ++r) {
-        const unsigned char *row = bitmap.buffer + ptrdiff_t(r) * bitmap.pitch;
-        uint8_t *out = g.coverage.data() + size_t(r) * bitmap.width;
-        for (unsigned x = 0; x < bitmap.width; ++x)
-            out[x] = font->mono ? (row[x] >= 128 ? 255 : 0) : row[x];
-    }
-    g.width = int(bitmap.width);
-    g.rows = int(bitmap.rows);
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
+    if (!font->face) return g;
+    TextGlyphImage image;
+    if (!text_face_render(font->face, unicode_of(c), &image)) return g;
+    g.advance = image.advance;
+    if (image.coverage.empty()) return g;
+    if (font->mono)
+        for (uint8_t &v : image.coverage) v = v >= 128 ? 255 : 0;
+    g.coverage = std::move(image.coverage);
+    g.width = image.width;
+    g.rows = image.rows;
+    g.left = image.left;
+    g.top = image.top;
     return g;
 }
 
@@ -475,7 +340,7 @@ LONG clamp_long(int64_t v) {
 
 void text_font_free(FontRecord *font) {
     if (!font) return;
-    if (font->face) FT_Done_Face(font->face);
+    text_face_close(font->face);
     delete font;
 }
 
@@ -641,8 +506,3 @@ int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
         return clamp_long(y + line_height - rect->top);
     return int(std::min<int64_t>(total, INT32_MAX));
 }
-
-// In sanitizer builds: fontconfig keeps its caches until exit by design (FLTK's own text
-// drawing uses it too); that is not a leak of this program's.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char *__lsan_default_options() { return "print_suppressions=0"; }

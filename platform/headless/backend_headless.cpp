@@ -108,6 +108,11 @@ bool backend_window_create(HWND window, int x, int y) {
 }
 
 void backend_window_destroy(HWND window) { (void)window; }
+void backend_window_placed(HWND window) { (void)window; }
+void backend_screen_size(int *width, int *height) {
+    *width = 1024;
+    *height = 768;
+}
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }
 void backend_menu_changed(HWND window) { (void)window; }

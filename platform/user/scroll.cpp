@@ -95,5 +95,10 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {
 }
 
 int WINAPI GetSystemMetrics(int index) {
+    if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
+        int width = 0, height = 0;
+        backend_screen_size(&width, &height);
+        return index == SM_CXSCREEN ? width : height;
+    }
     return index == SM_CXVSCROLL ? window_scroll_bar_width : 0;
 }

@@ -514,6 +514,9 @@ HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_nam
     WindowRecord *r = h;
     r->proc = c->proc;
     r->title = window_name ? window_name : "";
+    r->style = style;
+    r->x = x;
+    r->y = y;
     int l, t, rt, b;
     frame_insets(style, menu != nullptr, &l, &t, &rt, &b);
     // Win32 asks for the window's limits first of all, and makes it no smaller than the
@@ -675,7 +678,12 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     WindowSlot *s = live_slot(window);
     if (!s) return 0;
-    return call_proc(s, message, wparam, lparam);
+    LRESULT result = call_proc(s, message, wparam, lparam);
+    // As after a dispatched message: a command sent by a key of the accelerator table
+    // (Ctrl+O's Load Map) draws straight into the window DC, and the key's release, which
+    // would otherwise show it, may have gone to the chooser it opened.
+    if (window_is_live(window) && window->kind == WindowTopLevel) backend_window_present(window);
+    return result;
 }
 
 LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -747,6 +755,65 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
     rect->top = 0;
     rect->right = s->record->client_width;
     rect->bottom = s->record->client_height;
+    return TRUE;
+}
+
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
+    WindowSlot *s = live_slot(window);
+    if (!s || !rect || s->record->kind != WindowTopLevel) return FALSE;
+    const WindowRecord *r = s->record.get();
+    int l, t, rt, b;
+    frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
+    const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
+    *rect = RECT{r->x, r->y, r->x + l + r->client_width + bar + rt,
+                 r->y + t + r->client_height + b};
+    return TRUE;
+}
+
+LONG WINAPI GetWindowLongA(HWND window, int index) {
+    WindowSlot *s = live_slot(window);
+    if (!s || index != GWL_STYLE || s->record->kind != WindowTopLevel) return 0;
+    return LONG(s->record->style);
+}
+
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value) {
+    WindowSlot *s = live_slot(window);
+    if (!s || index != GWL_STYLE || s->record->kind != WindowTopLevel) return 0;
+    const LONG previous = LONG(s->record->style);
+    s->record->style = DWORD(value);
+    return previous;
+}
+
+BOOL WINAPI SetWindowPos(HWND window, HWND insert_after, int x, int y, int cx, int cy,
+                         UINT flags) {
+    (void)insert_after;
+    WindowSlot *s = live_slot(window);
+    if (!s || s->record->kind != WindowTopLevel) return FALSE;
+    WindowRecord *r = s->record.get();
+    if (!(flags & SWP_NOMOVE)) {
+        r->x = x;
+        r->y = y;
+    }
+    int width = r->client_width, height = r->client_height;
+    if (!(flags & SWP_NOSIZE)) {
+        int l, t, rt, b;
+        frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
+        const int bar = r->vscroll.present ? window_scroll_bar_width : 0;
+        width = std::max(cx - l - rt - bar, 0);
+        height = std::max(cy - t - b, 0);
+    }
+    // The backend is told first, so the size that comes back from the toolkit's own resize
+    // (applied later) is the one the record already holds.
+    const int old_width = r->client_width, old_height = r->client_height;
+    r->client_width = std::max(width, r->min_client_width);
+    r->client_height = std::max(height, r->min_client_height);
+    backend_window_placed(window);
+    s = live_slot(window);
+    if (!s) return FALSE;
+    if (r->client_width != old_width || r->client_height != old_height) {
+        s->paint_pending = true;
+        call_proc(s, WM_SIZE, 0, MAKELPARAM(r->client_width, r->client_height));
+    }
     return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "core/presets.h"
 #include "vank_version.h"
+#include "view/lattice.h"
 
 namespace {
 
@@ -54,6 +55,20 @@ TEST(TrainParse, EveryOptionReachesItsSetting) {
     }
     EXPECT_EQ(o.frames, "dir");
     EXPECT_EQ(o.every, 9);
+    EXPECT_FALSE(o.samples || o.thick || o.fit);
+    EXPECT_EQ(o.lattice, "");
+    EXPECT_EQ(o.lattice_view, LatticeUMatrix);
+    EXPECT_EQ(o.lattice_width, 400);
+    EXPECT_EQ(o.lattice_height, 460);
+    const TrainCommandLine seeing =
+        parse({"--samples", "--thick", "--fit", "--lattice", "l.png", "--lattice-view", "colour",
+               "--lattice-size=90x70"});
+    ASSERT_EQ(seeing.action, TrainRun) << seeing.error;
+    EXPECT_TRUE(seeing.options.samples && seeing.options.thick && seeing.options.fit);
+    EXPECT_EQ(seeing.options.lattice, "l.png");
+    EXPECT_EQ(seeing.options.lattice_view, LatticeColour);
+    EXPECT_EQ(seeing.options.lattice_width, 90);
+    EXPECT_EQ(seeing.options.lattice_height, 70);
     EXPECT_EQ(o.stats, "");
     const TrainCommandLine stats = parse({"--stats", "q.csv", "--every=250"});
     ASSERT_EQ(stats.action, TrainRun) << stats.error << ": --every paces the statistics alone";
@@ -159,6 +174,12 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
         {{"--view", "8193x10"},
          "vank-train: --view '8193x10' is not a size WxH from 1x1 to 8192x8192"},
         {{"--turn", "left"}, "vank-train: --turn 'left' is not a number of degrees"},
+        {{"--lattice-view", "u-matrix"},
+         "vank-train: --lattice-view 'u-matrix' is not umatrix, hits, x, y, z or colour"},
+        {{"--lattice-size", "10x0"},
+         "vank-train: --lattice-size '10x0' is not a size WxH from 1x1 to 8192x8192"},
+        {{"--lattice", ""}, "vank-train: --lattice needs a file name"},
+        {{"--samples=1"}, "vank-train: --samples takes no value"},
         {{"--out", ""}, "vank-train: --out needs a file name"},
         {{"--every", "0", "--frames", "d"},
          "vank-train: --every '0' is not a number of steps from 1 to 2147483647"},

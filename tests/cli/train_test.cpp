@@ -21,6 +21,9 @@
 #include "core/presets.h"
 #include "core/quality.h"
 #include "io/file_save.h"
+#include "view/camera.h"
+#include "view/lattice.h"
+#include "view/picture.h"
 #include "vank_version.h"
 
 #ifndef _WIN32
@@ -157,6 +160,80 @@ TEST_F(TrainTest, FramesArePicturesOfTheMapEveryNSteps) {
               0);
     EXPECT_EQ(read_bytes(dir / "frames" / "frame-000003.png"), read_bytes(dir / "thirty.png"));
     EXPECT_NE(read_bytes(dir / "frames" / "frame-000002.png"), read_bytes(dir / "thirty.png"));
+}
+
+// The map a run wrote, read back.
+MapGrid *read_map(const std::string &path, PatternShape *shape) {
+    FILE *stream = std::fopen(path.c_str(), "r");
+    if (!stream) return nullptr;
+    MapGrid *grid = map_file_read(stream, shape);
+    std::fclose(stream);
+    return grid;
+}
+
+bool same_pixels(const std::vector<uint32_t> &file, const ScenePicture &picture) {
+    return file.size() == size_t(picture.width) * size_t(picture.height) &&
+           std::equal(file.begin(), file.end(), picture.pixels.get());
+}
+
+TEST_F(TrainTest, TheLatticeAndTheLayersAreThePicturesTheViewDraws) {
+    // The map file holds six decimals; a map loaded from it is drawn from those weights.
+    ASSERT_EQ(train({"--shape", "cube", "--size", "7x5", "--steps", "400", "--seed", "2",
+                     "--out", at("m.som")})
+                  .code,
+              0);
+    PatternShape shape = ShapeSquare;
+    MapGrid *grid = read_map(at("m.som"), &shape);
+    ASSERT_NE(grid, nullptr);
+    std::vector<int32_t> winners(kQualitySamples);
+    MapQuality q;
+    ASSERT_EQ(map_quality_winners(grid, shape, kQualitySamples, &q, winners.data()), ErrOk);
+    for (int32_t v = 0; v < kLatticeViewCount; ++v) {
+        SCOPED_TRACE(lattice_view_key(v));
+        const TrainRunResult run =
+            train({"--load", at("m.som"), "--lattice", at("l.png"), "--lattice-view",
+                   lattice_view_key(v), "--lattice-size", "150x170"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        ScenePicture picture;
+        const LatticeScene scene{grid, shape, v, winners.data(), kQualitySamples, -1, nullptr};
+        ASSERT_EQ(lattice_picture(scene, 150, 170, nullptr, &picture), ErrOk);
+        int width = 0, height = 0;
+        EXPECT_TRUE(same_pixels(decode(at("l.png"), &width, &height), picture));
+    }
+
+    // --samples, --thick and --fit: the scene with those layers, seen from the reset view.
+    ViewCamera *camera = camera_create();
+    ASSERT_NE(camera, nullptr);
+    camera_reset_view(camera);
+    Scene scene{shape, grid, camera};
+    scene.samples = scene.thick = scene.fit = true;
+    ScenePicture picture;
+    ASSERT_EQ(scene_picture(scene, 300, 160, nullptr, &picture), ErrOk);
+    camera_delete(camera);
+    ASSERT_EQ(train({"--load", at("m.som"), "--png", at("p.png"), "--view", "300x160",
+                     "--samples", "--thick", "--fit"})
+                  .code,
+              0);
+    int width = 0, height = 0;
+    EXPECT_TRUE(same_pixels(decode(at("p.png"), &width, &height), picture));
+    grid_delete(grid);
+}
+
+TEST_F(TrainTest, LatticeFramesFollowTheNetFrames) {
+    ASSERT_EQ(train({"--size", "6x6", "--steps", "20", "--seed", "5", "--frames", at("f"),
+                     "--every", "10", "--view", "40x40", "--lattice", at("last.png"),
+                     "--lattice-size", "60x80"})
+                  .code,
+              0);
+    std::set<std::string> frames;
+    for (const fs::directory_entry &entry : fs::directory_iterator(dir / "f"))
+        frames.insert(entry.path().filename().string());
+    EXPECT_EQ(frames, (std::set<std::string>{"frame-000000.png", "frame-000001.png",
+                                             "frame-000002.png", "lattice-000000.png",
+                                             "lattice-000001.png", "lattice-000002.png"}));
+    EXPECT_EQ(read_bytes(dir / "f" / "lattice-000002.png"), read_bytes(dir / "last.png"))
+        << "the last frame is the final map's lattice";
+    EXPECT_NE(read_bytes(dir / "f" / "lattice-000001.png"), read_bytes(dir / "last.png"));
 }
 
 TEST_F(TrainTest, StatisticsAreTheQualityOfTheMapEveryNStepsAndChangeNothingOfIt) {
@@ -327,6 +404,8 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
          "vank-train: --rate needs a value (vank-train --help lists the options)\n"},
         // Every output is checked before training, as its save will find it.
         {{"--steps", "10", "--out", at("folder")}, 1,
+         "vank-train: cannot open file " + at("folder") + "\n"},
+        {{"--load", at("missing.som"), "--out", at("folder")}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},
         {{"--steps", "10", "--png", at("folder")}, 1,
          "vank-train: cannot open file " + at("folder") + "\n"},

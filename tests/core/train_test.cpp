@@ -231,6 +231,13 @@ TEST_F(TrainTest, FastWinnerSearchAgreesWithThePlainScan) {
             if (finite3(px, py, pz)) {
                 EXPECT_EQ(cells_search(&index.cells, px, py, pz), expected) << count;
             }
+            // A flat map's copy (every z and pz +0) is searched without its z.
+            for (MapNode &n : nodes) n.z = 0;
+            const int32_t flat = winner_search_portable(nodes.data(), count, px, py, 0.0);
+            IndexFor plane(nodes, false);
+            EXPECT_EQ(winner_search_copy(plane.cells.x, plane.cells.y, nullptr, count, px, py, 0.0),
+                      flat)
+                << count;
         }
     }
 }
@@ -342,7 +349,10 @@ TEST_F(TrainTest, CellSearchAgreesWithThePlainScanWhileNodesMove) {
                 index.cells.z[i] = n.z;
                 cells_moved(&index.cells, i, i);
             }
-            if (behind) cells_sync(&index.cells, nodes.data(), c.spatial);
+            if (behind) {
+                index.cells.stale = true;
+                cells_sync(&index.cells, nodes.data(), c.spatial);
+            }
             if (!index.cells.built) cells_build(&index.cells, nodes.data(), c.spatial);
         }
     }
@@ -423,11 +433,13 @@ void edit_few(MapGrid *grid, int batch) {
     nodes[1000].y = kNaN;
     nodes[2000].z = kInf;
     nodes[3000 + batch] = nodes[5000 - batch];
+    grid_weights_changed(grid);
 }
 
 void edit_far(MapGrid *grid, int batch) {
     edit_few(grid, batch);
     grid->rows[0][2000 + batch].x = 40;  // the lattice no longer suits the map
+    grid_weights_changed(grid);
 }
 
 void edit_randomize(MapGrid *grid, int) { grid_randomize(grid, edit_source, 0.5, 0.5, 0); }
@@ -435,11 +447,12 @@ void edit_randomize(MapGrid *grid, int) { grid_randomize(grid, edit_source, 0.5,
 void edit_gather(MapGrid *grid, int) {
     for (int32_t i = 0; i < grid->width * grid->height; ++i)
         grid->rows[0][i] = MapNode{0.125, 0.125, 0, 0, 0, 0};
+    grid_weights_changed(grid);
 }
 
 // A larger map and small radii, where a batch searches through its cells: the engine
 // against the plain reference step while the cells are built, given up and built again,
-// and while the weights change between batches behind the engine's back.
+// and while the weights change between batches, written by the test.
 TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
     const struct {
         const char *what;
@@ -498,5 +511,24 @@ TEST_F(TrainTest, EngineMatchesTheReferenceWhileItsIndexComesAndGoes) {
         grid_delete(engine);
     }
 }
+
+#ifndef NDEBUG
+// Weights written without grid_weights_changed stop the next batch (in the tests' builds)
+// instead of leaving it to train on a copy that no longer matches the nodes; with the call
+// the batch takes them up.
+TEST_F(TrainTest, BatchStopsOnWeightsWrittenWithoutSayingSo) {
+    app.params.width = 40;
+    app.params.height = 40;
+    app.params.patterns_per_redraw = 100;
+    random_seed(5);
+    ASSERT_EQ(map_initialize(), ErrOk);
+    app.training = 1;
+    training_batch();
+    app.grid->rows[3][5].x = 0.25;
+    EXPECT_DEATH(training_batch(), "node 125's weights were written without grid_weights_changed");
+    grid_weights_changed(app.grid);
+    EXPECT_TRUE(training_batch());
+}
+#endif
 
 }  // namespace

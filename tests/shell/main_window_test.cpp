@@ -40,7 +40,8 @@ const char kStoppedMenu[] =
     "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps)\n"
     "581 &Sphere 20 x 20 (30,000 steps)\n582 C&ube 20 x 20 (20,000 steps)\n"
     "583 &Cosine 30 x 30 (30,000 steps)\n584 &Large: 100 x 100 square (50,000 steps)\n"
-        "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n568 T&imeline\n"
+        "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
@@ -55,7 +56,8 @@ const char kTrainingMenu[] =
     "581 &Sphere 20 x 20 (30,000 steps) grey\n582 C&ube 20 x 20 (20,000 steps) grey\n"
     "583 &Cosine 30 x 30 (30,000 steps) grey\n"
     "584 &Large: 100 x 100 square (50,000 steps) grey\n"
-        "[&View]\n560 &Statistics\n-\n561 &Depth Shading\n562 Colour by S&tretch\n568 T&imeline\n"
+        "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 std::vector<double> weights() {

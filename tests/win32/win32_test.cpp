@@ -22,12 +22,15 @@
 
 #include "resources/resource.h"
 #include "shell/guide_window.h"
+#include "shell/lattice_window.h"
 #include "shell/main_window.h"
 #include "shell/seed.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/camera.h"
+#include "view/lattice.h"
+#include "view/picture.h"
 #include "view/render.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -282,6 +285,79 @@ TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
     window_ = nullptr;
     EXPECT_FALSE(IsWindow(owned));
     EXPECT_EQ(stats.window, nullptr);
+}
+
+// The lattice window as a real owned window with its own menu: each view drawn through the
+// real GDI as lattice_picture draws it, a click marking the node on the main window's net,
+// and Full Screen on the real Win32 there and back.
+TEST_F(Win32Shell, LatticeWindowAndFullScreenThroughTheRealWin32) {
+    app.params.width = 8;
+    app.params.height = 5;
+    command(IDM_INITIALIZE);
+    command(IDM_LATTICE);
+    ASSERT_NE(lattice.window, nullptr);
+    EXPECT_EQ(window_text(lattice.window), "vank lattice");
+    EXPECT_EQ(GetWindow(lattice.window, GW_OWNER), view.window);
+    EXPECT_NE(GetMenuState(GetMenu(view.window), IDM_LATTICE, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(lattice.window, &client));
+    for (int32_t v = 0; v < kLatticeViewCount; ++v) {
+        SendMessageA(lattice.window, WM_COMMAND, WPARAM(IDM_LATTICE_VIEW_FIRST + v), 0);
+        UpdateWindow(lattice.window);
+        ASSERT_NE(lattice.memory_dc, nullptr);
+        EXPECT_NE(GetMenuState(GetMenu(lattice.window), UINT(IDM_LATTICE_VIEW_FIRST + v),
+                               MF_BYCOMMAND) & MF_CHECKED, 0u);
+        std::vector<int32_t> winners(kQualitySamples);
+        MapQuality q;
+        ASSERT_EQ(map_quality_winners(app.grid, app.params.shape, kQualitySamples, &q,
+                                      winners.data()), ErrOk);
+        const LatticeScene scene{app.grid, app.params.shape, v, winners.data(),
+                                 kQualitySamples, -1, nullptr};
+        ScenePicture picture;
+        ASSERT_EQ(lattice_picture(scene, client.right, client.bottom, nullptr, &picture), ErrOk);
+        int differ = 0;
+        for (int y = 0; y < client.bottom; ++y)
+            for (int x = 0; x < client.right; ++x) {
+                const COLORREF c = GetPixel(lattice.memory_dc, x, y);
+                const uint32_t p = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 |
+                                   GetBValue(c);
+                differ += p != picture.pixels[size_t(y) * client.right + x];
+            }
+        EXPECT_EQ(differ, 0) << "view " << v;
+    }
+    const LatticeLayout l = lattice_layout(client.right, client.bottom, 8, 5);
+    const RECT cell = lattice_cell(l, 4, 6);
+    SendMessageA(lattice.window, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(cell.left + 1, cell.top + 1));
+    EXPECT_EQ(view_layers.marked, 4 * 8 + 6);
+    UpdateWindow(view.window);
+    HDC dc = GetDC(view.window);
+    RECT main_client;
+    GetClientRect(view.window, &main_client);
+    EXPECT_GT(pixels_of(dc, main_client.right, main_client.bottom, kLatticeMarkColour), 30);
+    ReleaseDC(view.window, dc);
+
+    RECT before;
+    ASSERT_TRUE(GetWindowRect(view.window, &before));
+    command(IDM_FULL_SCREEN);
+    EXPECT_TRUE(view_layers.full_screen);
+    RECT full;
+    GetWindowRect(view.window, &full);
+    EXPECT_EQ(full.right - full.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(full.bottom - full.top, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_NE(GetMenu(view.window), nullptr);
+    SendMessageA(view.window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(view_layers.full_screen);
+    RECT after;
+    GetWindowRect(view.window, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+
+    SendMessageA(lattice.window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(lattice.window, nullptr);
+    EXPECT_EQ(GetMenuState(GetMenu(view.window), IDM_LATTICE, MF_BYCOMMAND) & MF_CHECKED, 0u);
 }
 
 // Win32 keeps the window from being sized below what WM_GETMINMAXINFO answers.

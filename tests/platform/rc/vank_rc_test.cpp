@@ -47,9 +47,15 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Random S&eed...", 546},
         {nullptr, "P&resets", 0},  // a submenu, checked below
         {"&View", "&Statistics", 560},
+        {nullptr, "&Lattice", 564},
         {nullptr, nullptr, 0},
         {nullptr, "&Depth Shading", 561},
         {nullptr, "Colour by S&tretch", 562},
+        {nullptr, "Show Sa&mples", 563},
+        {nullptr, nullptr, 0},
+        {nullptr, "T&hick Lines", 565},
+        {nullptr, "&Full Screen\tF11", 566},
+        {nullptr, "Fit &Whole Map", 567},
         {nullptr, "T&imeline", 568},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
@@ -114,7 +120,7 @@ TEST(VankResources, AcceleratorTable) {
         {FVIRTKEY | FCONTROL, 'Q', IDM_QUIT},       {FVIRTKEY | FCONTROL, 'I', IDM_INITIALIZE},
         {FVIRTKEY, VK_SPACE, IDM_START_TRAINING}, {FVIRTKEY, VK_HOME, IDM_RESET_VIEW},
         {FVIRTKEY, VK_F5, IDM_REDRAW},             {FVIRTKEY, VK_F8, IDM_SINGLE_STEP},
-        {FVIRTKEY, VK_F1, IDM_QUICK_GUIDE},
+        {FVIRTKEY, VK_F1, IDM_QUICK_GUIDE},        {FVIRTKEY, VK_F11, IDM_FULL_SCREEN},
     };
     const RcAcceleratorTable *table = rc_find_accelerators(IDR_ACCELERATORS);
     ASSERT_NE(table, nullptr);
@@ -141,7 +147,7 @@ TEST(VankResources, Strings) {
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
-        {39, "none"}, {80, "Save Timeline..."}, {81, "Open Timeline..."},
+        {39, "none"}, {40, "vank lattice"}, {80, "Save Timeline..."}, {81, "Open Timeline..."},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);

@@ -1,0 +1,324 @@
+// The lattice picture and the samples layer: each lattice view's cells on a small map with
+// known weights, the U-matrix and hit counts against a plain computation, the cells a click
+// finds, and the samples, thick lines and fitted pictures of the scene against the plain one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/quality.h"
+#include "core/state.h"
+#include "grid_fixture.h"
+#include "platform/headless/headless.h"
+#include "platform/win32.h"
+#include "view/camera.h"
+#include "view/lattice.h"
+#include "view/picture.h"
+#include "view/samples.h"
+#include "view/scene.h"
+
+namespace {
+
+constexpr uint32_t kBlackPixel = 0;
+
+uint32_t pixel_of(COLORREF c) {
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+uint32_t at(const ScenePicture &p, int x, int y) { return p.pixels[size_t(y) * p.width + x]; }
+
+// The colour in the middle of node (r, c)'s cell.
+uint32_t cell_colour(const ScenePicture &p, const MapGrid &g, int32_t r, int32_t c) {
+    const LatticeLayout l = lattice_layout(p.width, p.height, g.width, g.height);
+    const RECT cell = lattice_cell(l, r, c);
+    return at(p, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+}
+
+struct LatticeTest : ::testing::Test {
+    void SetUp() override { headless_reset(); }
+    void TearDown() override {
+        samples_release();
+        headless_reset();
+    }
+};
+
+// Four nodes in a row: x 0.3, 1.3, 1.8, 3.8 (links of 1, 0.5 and 2), y -0.7, z 0. The
+// U-matrix is 1, 0.75, 1.25, 2; x over [-3.8, 3.8]; hits from hand-made winners.
+TEST_F(LatticeTest, EachViewColoursTheCellsOfAKnownMap) {
+    const double xs[4] = {0.3, 1.3, 1.8, 3.8};
+    TestGrid grid(4, 1, [&](int, int c, MapNode &n) {
+        n.x = xs[c];
+        n.y = -0.7;
+    });
+    const int32_t winners[] = {0, 2, 2, 3, 2, 99, -1};  // 99 and -1 are no nodes: ignored
+    struct Case {
+        int32_t view;
+        COLORREF cells[4];
+    } cases[] = {
+        // (v - 0.75) / 1.25 of 24 grey levels: 0.2 -> 4, 0 -> 0, 0.4 -> 9, 1 -> the last.
+        {LatticeUMatrix, {lattice_grey(4), lattice_grey(0), lattice_grey(9), lattice_grey(23)}},
+        // 1, 0, 3 and 1 hits: none is white, the most is the darkest.
+        {LatticeHits,
+         {lattice_hits_colour(1), lattice_hits_colour(0), lattice_hits_colour(16),
+          lattice_hits_colour(1)}},
+        // x / 3.8 of 16 levels, rounded: 1.26, 5.47, 7.58, 16.
+        {LatticeX, {lattice_diverging(1), lattice_diverging(5), lattice_diverging(8),
+                    lattice_diverging(16)}},
+        // Every y is -0.7, the largest size: the full blue.
+        {LatticeY, {lattice_diverging(-16), lattice_diverging(-16), lattice_diverging(-16),
+                    lattice_diverging(-16)}},
+        // Every z is 0: white.
+        {LatticeZ, {lattice_diverging(0), lattice_diverging(0), lattice_diverging(0),
+                    lattice_diverging(0)}},
+        // Over the square's box (about [-1, 1] in x and y, z flat): x 0.3 is level 5 of 8,
+        // beyond 1 the last; y -0.7 level 1; the flat z the middle, level 4.
+        {LatticeColour, {RGB(182, 36, 146), RGB(255, 36, 146), RGB(255, 36, 146),
+                         RGB(255, 36, 146)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(lattice_view_key(c.view));
+        const LatticeScene scene{&grid.grid, ShapeSquare, c.view, winners, 7, -1, nullptr};
+        ScenePicture picture;
+        ASSERT_EQ(lattice_picture(scene, 200, 150, nullptr, &picture), ErrOk);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(cell_colour(picture, grid.grid, 0, k), pixel_of(c.cells[k])) << "cell " << k;
+    }
+}
+
+TEST_F(LatticeTest, UMatrixAndHitsAgreeWithAPlainComputation) {
+    // A bent 5 x 4 map with one node of NaN weights, which has no distances.
+    TestGrid grid(5, 4, [](int r, int c, MapNode &n) {
+        n.x = c * 0.4 - 0.8 + 0.05 * r * r;
+        n.y = r * 0.5 - 0.75;
+        n.z = 0.1 * std::sin(double(r + 2 * c));
+    });
+    grid.at(2, 3).x = NAN;
+    std::vector<double> u(20);
+    lattice_umatrix(&grid.grid, u.data());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 5; ++c) {
+            double sum = 0;
+            int n = 0;
+            for (int q = 0; q < 20; ++q) {
+                const int qr = q / 5, qc = q % 5;
+                if (std::abs(qr - r) + std::abs(qc - c) != 1) continue;
+                const MapNode &a = grid.at(r, c), &b = grid.at(qr, qc);
+                const double d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                                           (a.z - b.z) * (a.z - b.z));
+                if (std::isnan(d)) continue;
+                sum += d;
+                ++n;
+            }
+            if (n == 0)
+                EXPECT_TRUE(std::isnan(u[r * 5 + c]));
+            else
+                EXPECT_NEAR(u[r * 5 + c], sum / n, 1e-12) << r << ", " << c;
+        }
+    EXPECT_TRUE(std::isnan(u[2 * 5 + 3]));
+
+    grid.at(2, 3).x = 0;
+    std::vector<int32_t> winners(kQualitySamples);
+    MapQuality q;
+    ASSERT_EQ(map_quality_winners(&grid.grid, ShapeSquare, kQualitySamples, &q, winners.data()),
+              ErrOk);
+    std::vector<int32_t> hits(20), plain(20, 0);
+    lattice_hits(&grid.grid, winners.data(), kQualitySamples, hits.data());
+    std::vector<double> xyz(3 * kQualitySamples);
+    quality_samples(ShapeSquare, kQualitySamples, xyz.data());
+    for (int i = 0; i < kQualitySamples; ++i) {
+        int32_t best, second;
+        quality_best_two(&grid.grid, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], &best, &second);
+        ++plain[best];
+    }
+    EXPECT_EQ(hits, plain);
+    int sum = 0;
+    for (int h : hits) sum += h;
+    EXPECT_EQ(sum, kQualitySamples);
+}
+
+TEST_F(LatticeTest, EveryPixelOfACellFindsItsNodeAndNothingElseDoes) {
+    for (const auto &size : {std::pair<int, int>{400, 460}, {123, 97}, {1000, 300}}) {
+        for (const auto &map : {std::pair<int, int>{7, 3}, {1, 1}, {100, 100}}) {
+            const LatticeLayout l = lattice_layout(size.first, size.second, map.first, map.second);
+            for (int y = 0; y < size.second; y += 3)
+                for (int x = 0; x < size.first; x += 3) {
+                    const int32_t node = lattice_node_at(l, x, y);
+                    if (node < 0) continue;
+                    const RECT r = lattice_cell(l, node / map.first, node % map.first);
+                    ASSERT_TRUE(x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                        << x << ", " << y << " found node " << node;
+                }
+            // Each cell's corners belong to it; the picture's corner to none.
+            for (int32_t k = 0; k < map.first * map.second; k += 7) {
+                const RECT r = lattice_cell(l, k / map.first, k % map.first);
+                if (r.right <= r.left) continue;
+                EXPECT_EQ(lattice_node_at(l, r.left, r.top), k);
+                EXPECT_EQ(lattice_node_at(l, r.right - 1, r.bottom - 1), k);
+            }
+            EXPECT_EQ(lattice_node_at(l, 0, 0), -1);
+        }
+    }
+}
+
+TEST_F(LatticeTest, TheMarkedNodeIsOutlinedAndNamed) {
+    TestGrid grid(3, 3, [](int r, int c, MapNode &n) {
+        n.x = c;
+        n.y = r;
+    });
+    LatticeScene scene{&grid.grid, ShapeSquare, LatticeX, nullptr, 0, -1, nullptr};
+    ScenePicture plain, marked;
+    ASSERT_EQ(lattice_picture(scene, 200, 200, nullptr, &plain), ErrOk);
+    scene.marked = 5;  // row 1, column 2
+    ASSERT_EQ(lattice_picture(scene, 200, 200, nullptr, &marked), ErrOk);
+    const LatticeLayout l = lattice_layout(200, 200, 3, 3);
+    const RECT cell = lattice_cell(l, 1, 2);
+    EXPECT_EQ(at(marked, cell.left, (cell.top + cell.bottom) / 2), pixel_of(kLatticeMarkColour));
+    EXPECT_EQ(at(marked, cell.left - 1, cell.top - 1), pixel_of(kLatticeMarkColour));
+    EXPECT_EQ(at(plain, cell.left, (cell.top + cell.bottom) / 2),
+              at(plain, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    // Text changed under the cells, nothing else but the outline.
+    int changed_text = 0;
+    for (int y = l.text_y; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) changed_text += at(plain, x, y) != at(marked, x, y);
+    EXPECT_GT(changed_text, 20);
+}
+
+TEST_F(LatticeTest, WithoutAMapOnlyTheTextIsDrawn) {
+    const LatticeScene scene{nullptr, ShapeSquare, LatticeUMatrix, nullptr, 0, -1, nullptr};
+    ScenePicture picture;
+    ASSERT_EQ(lattice_picture(scene, 120, 100, nullptr, &picture), ErrOk);
+    const LatticeLayout l = lattice_layout(120, 100, 1, 1);
+    int dark = 0, above = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            dark += at(picture, x, y) == kBlackPixel;
+            above += y < l.text_y && at(picture, x, y) != 0xffffff;
+        }
+    EXPECT_GT(dark, 10);
+    EXPECT_EQ(above, 0) << "no cells and no bar";
+}
+
+// The scene's new layers against the plain picture of the same map.
+struct LayerTest : LatticeTest {
+    ScenePicture draw(const Scene &scene, int w, int h) {
+        ScenePicture p;
+        EXPECT_EQ(scene_picture(scene, w, h, nullptr, &p), ErrOk);
+        return p;
+    }
+};
+
+TEST_F(LayerTest, SamplesLieUnderTheNetAndCoverNoneOfItsPixels) {
+    TestGrid grid(6, 6, [](int r, int c, MapNode &n) {
+        n.x = c * 0.3 - 0.75;
+        n.y = r * 0.3 - 0.75;
+    });
+    ViewCamera *camera = camera_create();
+    ASSERT_NE(camera, nullptr);
+    std::unique_ptr<ViewCamera, void (*)(ViewCamera *)> owned(camera, camera_delete);
+    camera_reset_view(camera);
+    for (int32_t shape : {int32_t(ShapeSquare), int32_t(ShapeCircle), int32_t(ShapeCube)}) {
+        for (bool depth : {false, true}) {
+            SCOPED_TRACE(shape);
+            Scene scene{shape, &grid.grid, camera, NetStyle{depth, false}};
+            const ScenePicture plain = draw(scene, 300, 300);
+            scene.samples = true;
+            const ScenePicture with = draw(scene, 300, 300);
+            int samples = 0;
+            for (int i = 0; i < 300 * 300; ++i) {
+                if (plain.pixels[i] != 0xffffff) {
+                    ASSERT_EQ(with.pixels[i], plain.pixels[i]) << "pixel " << i;
+                }
+                samples += with.pixels[i] != plain.pixels[i];
+            }
+            // Dots of 2 x 2 pixels; some overlap and some lie under the net.
+            EXPECT_GT(samples, kSampleLayerCount);
+            EXPECT_LT(samples, 4 * kSampleLayerCount);
+        }
+    }
+}
+
+TEST_F(LayerTest, SamplesShowBeforeAnyMapExists) {
+    const ScenePicture plain = draw(Scene{ShapeTriangle, nullptr, nullptr}, 200, 200);
+    Scene scene{ShapeTriangle, nullptr, nullptr};
+    scene.samples = true;
+    const ScenePicture with = draw(scene, 200, 200);
+    int dots = 0;
+    for (int i = 0; i < 200 * 200; ++i) dots += with.pixels[i] == pixel_of(samples_colour(0));
+    EXPECT_GT(dots, 1000);
+    // Inside the triangle only: the top corners stay white.
+    EXPECT_EQ(at(with, 20, 20), at(plain, 20, 20));
+    EXPECT_EQ(at(with, 180, 20), at(plain, 180, 20));
+}
+
+TEST_F(LayerTest, ThickLinesCoverTheThinNetAndAreWiderStillOnAWideWindow) {
+    TestGrid grid(4, 4, [](int r, int c, MapNode &n) {
+        n.x = c * 0.5 - 0.75 + 0.1 * r;
+        n.y = r * 0.5 - 0.75;
+    });
+    for (NetStyle style : {NetStyle{false, false}, NetStyle{false, true}}) {
+        for (int w : {400, 1700}) {
+            SCOPED_TRACE(w);
+            Scene scene{ShapeSquare, &grid.grid, nullptr, style};
+            const ScenePicture thin = draw(scene, w, 300);
+            scene.thick = true;
+            const ScenePicture thick = draw(scene, w, 300);
+            int thin_net = 0, thick_net = 0;
+            for (int i = 0; i < w * 300; ++i) {
+                const bool net_thin = thin.pixels[i] != 0xffffff && thin.pixels[i] != 0xc0c0c0;
+                const bool net_thick = thick.pixels[i] != 0xffffff && thick.pixels[i] != 0xc0c0c0;
+                if (net_thin) {
+                    ASSERT_TRUE(net_thick) << "pixel " << i;
+                }
+                thin_net += net_thin;
+                thick_net += net_thick;
+            }
+            const int times = w > 1600 ? 3 : 2;
+            EXPECT_GT(thick_net, thin_net * times * 8 / 10);
+            EXPECT_LT(thick_net, thin_net * times * 12 / 10);
+        }
+    }
+}
+
+TEST_F(LayerTest, AFittedSpatialMapShowsWholeInAWideWindow) {
+    // A net across the pattern square, seen from straight above: unfitted in a 16:9 window
+    // it runs past the top and bottom; fitted it lies inside, centred.
+    TestGrid grid(5, 5, [](int r, int c, MapNode &n) {
+        n.x = c * 0.5 - 1;
+        n.y = r * 0.5 - 1;
+    });
+    ViewCamera *camera = camera_create();
+    ASSERT_NE(camera, nullptr);
+    camera_reset_view(camera);
+    Scene scene{ShapeCube, &grid.grid, camera};
+    auto rows_with_net = [](const ScenePicture &p, int *top, int *bottom) {
+        *top = p.height;
+        *bottom = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (at(p, x, y) == kBlackPixel) {
+                    *top = std::min(*top, y);
+                    *bottom = std::max(*bottom, y);
+                }
+    };
+    int top, bottom;
+    rows_with_net(draw(scene, 640, 360), &top, &bottom);
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(bottom, 359);
+    scene.fit = true;
+    const ScenePicture fitted = draw(scene, 640, 360);
+    rows_with_net(fitted, &top, &bottom);
+    EXPECT_GT(top, 10);
+    EXPECT_LT(bottom, 350);
+    EXPECT_NEAR(top + bottom, 360, 3) << "centred";
+    camera_delete(camera);
+    // A flat map is stretched to the window as before: fitting leaves it alone.
+    Scene flat{ShapeSquare, &grid.grid, nullptr};
+    const ScenePicture before = draw(flat, 640, 360);
+    flat.fit = true;
+    EXPECT_TRUE(std::equal(before.pixels.get(), before.pixels.get() + 640 * 360,
+                           draw(flat, 640, 360).pixels.get()));
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// The lattice picture. Each view turns the nodes into one value (or a colour) per node,
+// quantises it to a small ramp whose brushes the palette makes once, and fills each node's
+// cell; the colour bar shows the same ramp with its ends labelled. The node values live in
+// buffers that grow once to the map's size, so a live window allocates nothing per update.
+//
+// A cell is a square now; lattice_cell and lattice_node_at are the only code that knows
+// that, so another cell shape (a hexagon) changes those two and the outline drawn around
+// a marked cell.
+#include "view/lattice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "core/grid.h"
+#include "core/state.h"
+#include "view/palette.h"
+#include "view/samples.h"
+#include "view/step_overlay.h"
+
+namespace {
+
+constexpr int kMargin = 6;
+constexpr int kLine = 16;     // a line of text in the GUI font, with its leading
+constexpr int kBarHeight = 12;
+constexpr COLORREF kNoValue = RGB(255, 225, 225);   // a node without a value (not finite)
+constexpr COLORREF kUnmeasured = RGB(232, 232, 232);
+constexpr COLORREF kBarFrame = RGB(160, 160, 160);
+constexpr COLORREF kWinnerColour = RGB(255, 0, 0);
+
+const char *const kCaptions[kLatticeViewCount] = {
+    "U-matrix: distance to the grid neighbours",
+    "Hits: samples each node wins (white: none)",
+    "x weight (blue below 0, red above)",
+    "y weight (blue below 0, red above)",
+    "z weight (blue below 0, red above)",
+    "Colour: x, y, z of the region as red, green, blue",
+};
+
+template <typename T>
+struct Buffer {
+    std::unique_ptr<T[]> data;
+    size_t capacity = 0;
+    bool reserve(size_t n) {
+        if (capacity >= n) return true;
+        data.reset(new (std::nothrow) T[n]);
+        capacity = data ? n : 0;
+        return data != nullptr;
+    }
+};
+Buffer<double> values;
+Buffer<int32_t> hit_counts;
+
+int lerp(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
+
+double distance(const MapNode &a, const MapNode &b) {
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt((dx * dx + dy * dy) + dz * dz);
+}
+
+double component(const MapNode &n, int32_t view) {
+    return view == LatticeX ? n.x : view == LatticeY ? n.y : n.z;
+}
+
+// The brush for a cell of the Colour view: each channel in kLatticeColourLevels steps.
+COLORREF colour_of(const MapNode &n, const double lo[3], const double hi[3]) {
+    const double w[3] = {n.x, n.y, n.z};
+    int c[3];
+    for (int a = 0; a < 3; ++a) {
+        double t = hi[a] > lo[a] ? (w[a] - lo[a]) / (hi[a] - lo[a]) : 0.5;
+        if (!(t >= 0)) t = 0;  // NaN too
+        const int level = std::min(int(t * kLatticeColourLevels), kLatticeColourLevels - 1);
+        c[a] = lerp(0, 255, level / double(kLatticeColourLevels - 1));
+    }
+    return RGB(c[0], c[1], c[2]);
+}
+
+// A view's value scale over one picture.
+struct Scale {
+    double lo, hi;  // U-matrix: smallest and largest; hits: 0 and the most; x/y/z: -m, m
+};
+
+int level_of(double v, const Scale &s, int levels) {
+    if (!(s.hi > s.lo)) return 0;
+    const double t = (v - s.lo) / (s.hi - s.lo);
+    return std::clamp(int(t * levels), 0, levels - 1);
+}
+
+COLORREF value_colour(int32_t view, double v, const Scale &s) {
+    if (!std::isfinite(v)) return kNoValue;
+    switch (view) {
+    case LatticeUMatrix:
+        return lattice_grey(level_of(v, s, kLatticeGreyLevels));
+    case LatticeHits:
+        if (v <= 0) return lattice_hits_colour(0);
+        // 1 .. the most hits over levels 1 .. kLatticeHitLevels.
+        return lattice_hits_colour(
+            s.hi > 1 ? 1 + level_of(v - 1, Scale{0, s.hi - 1}, kLatticeHitLevels) : kLatticeHitLevels);
+    default: {
+        const double t = s.hi > 0 ? v / s.hi : 0;
+        return lattice_diverging(
+            std::clamp(int(std::lround(t * kLatticeDivergingLevels)), -kLatticeDivergingLevels,
+                       kLatticeDivergingLevels));
+    }
+    }
+}
+
+void fill(HDC dc, const RECT &r, COLORREF colour) { FillRect(dc, &r, palette_brush(colour)); }
+
+void frame_rect(HDC dc, RECT r, COLORREF colour, int thickness) {
+    SelectObject(dc, palette_pen(colour));
+    for (int i = 0; i < thickness; ++i) {
+        MoveToEx(dc, r.left, r.top, nullptr);
+        LineTo(dc, r.right - 1, r.top);
+        LineTo(dc, r.right - 1, r.bottom - 1);
+        LineTo(dc, r.left, r.bottom - 1);
+        LineTo(dc, r.left, r.top);
+        r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+void text(HDC dc, int x, int y, const char *s, UINT align) {
+    const int n = int(std::strlen(s));
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, s, n, &size);
+    if (align == DT_CENTER) x -= size.cx / 2;
+    if (align == DT_RIGHT) x -= size.cx;
+    TextOutA(dc, x, y, s, n);
+}
+
+// The bar: `segments` equal parts coloured by `colour_at(i)`, framed.
+template <typename F>
+void bar_draw(HDC dc, const RECT &bar, int segments, F colour_at) {
+    const int width = bar.right - bar.left;
+    for (int i = 0; i < segments; ++i) {
+        RECT r = {bar.left + width * i / segments, bar.top, bar.left + width * (i + 1) / segments,
+                  bar.bottom};
+        fill(dc, r, colour_at(i));
+    }
+    frame_rect(dc, RECT{bar.left - 1, bar.top - 1, bar.right + 1, bar.bottom + 1}, kBarFrame, 1);
+}
+
+void number(char *out, size_t size, double v) { std::snprintf(out, size, "%.3g", v); }
+
+void scale_draw(HDC dc, const LatticeLayout &l, int32_t view, const Scale &s, int32_t samples,
+                const double lo[3], const double hi[3]) {
+    const RECT &bar = l.bar;
+    if (bar.right - bar.left < 6) return;
+    char a[48], b[48], c[64];
+    const int left = bar.left, right = bar.right, middle = (bar.left + bar.right) / 2;
+    switch (view) {
+    case LatticeUMatrix:
+        bar_draw(dc, bar, kLatticeGreyLevels, [](int i) { return lattice_grey(i); });
+        number(a, sizeof a, s.lo);
+        number(b, sizeof b, s.hi);
+        text(dc, left, l.scale_y, a, DT_LEFT);
+        text(dc, middle, l.scale_y, "distance", DT_CENTER);
+        text(dc, right, l.scale_y, b, DT_RIGHT);
+        return;
+    case LatticeHits:
+        bar_draw(dc, bar, kLatticeHitLevels + 1, [](int i) { return lattice_hits_colour(i); });
+        std::snprintf(b, sizeof b, "%.0f", s.hi);
+        std::snprintf(c, sizeof c, "hits of %ld samples", long(samples));
+        text(dc, left, l.scale_y, "0", DT_LEFT);
+        text(dc, middle, l.scale_y, c, DT_CENTER);
+        text(dc, right, l.scale_y, b, DT_RIGHT);
+        return;
+    case LatticeColour: {
+        // Three bars, one per channel, each with its axis's range over the region.
+        const char *names[3] = {"x", "y", "z"};
+        const int width = bar.right - bar.left;
+        for (int k = 0; k < 3; ++k) {
+            RECT part = {bar.left + width * k / 3 + (k > 0 ? 4 : 0), bar.top,
+                         bar.left + width * (k + 1) / 3 - (k < 2 ? 4 : 0), bar.bottom};
+            bar_draw(dc, part, kLatticeColourLevels, [k](int i) {
+                const int v = lerp(0, 255, i / double(kLatticeColourLevels - 1));
+                return RGB(k == 0 ? v : 0, k == 1 ? v : 0, k == 2 ? v : 0);
+            });
+            std::snprintf(c, sizeof c, "%s %.2g..%.2g", names[k], lo[k], hi[k]);
+            text(dc, (part.left + part.right) / 2, l.scale_y, c, DT_CENTER);
+        }
+        return;
+    }
+    default:
+        bar_draw(dc, bar, 2 * kLatticeDivergingLevels + 1,
+                 [](int i) { return lattice_diverging(i - kLatticeDivergingLevels); });
+        number(a, sizeof a, -s.hi);
+        number(b, sizeof b, s.hi);
+        text(dc, left, l.scale_y, a, DT_LEFT);
+        text(dc, middle, l.scale_y, "0", DT_CENTER);
+        text(dc, right, l.scale_y, b, DT_RIGHT);
+        return;
+    }
+}
+
+// The single step on the cells: every moved node a dot in its pull's colour, the winner's
+// cell ringed.
+void step_draw(HDC dc, const LatticeLayout &l, const MapGrid *grid, const StepReport &step) {
+    const int32_t count = std::min(step.moved_count, step.capacity);
+    for (int32_t i = 0; i < count; ++i) {
+        const MovedNode &m = step.moved[i];
+        if (m.row < 0 || m.row >= grid->height || m.col < 0 || m.col >= grid->width) continue;
+        const RECT r = lattice_cell(l, m.row, m.col);
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        const int d = std::max(1, int(l.cell / 4));
+        fill(dc, RECT{cx - d / 2, cy - d / 2, cx - d / 2 + d, cy - d / 2 + d},
+             step_overlay_pull_colour(m.factor, step.rate));
+    }
+    const RECT w = lattice_cell(l, step.winner_row, step.winner_col);
+    SelectObject(dc, palette_pen(kWinnerColour));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    for (int i = 1; i <= 2; ++i) Ellipse(dc, w.left - i, w.top - i, w.right + i, w.bottom + i);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+}  // namespace
+
+COLORREF lattice_grey(int level) {
+    level = std::clamp(level, 0, kLatticeGreyLevels - 1);
+    const int v = lerp(255, 40, level / double(kLatticeGreyLevels - 1));
+    return RGB(v, v, v);
+}
+
+COLORREF lattice_hits_colour(int level) {
+    level = std::clamp(level, 0, kLatticeHitLevels);
+    if (level == 0) return RGB(255, 255, 255);
+    // From a pale orange for one hit to a dark red for the most.
+    const double t = (level - 1) / double(kLatticeHitLevels - 1);
+    return RGB(lerp(250, 150, t), lerp(190, 20, t), lerp(130, 10, t));
+}
+
+COLORREF lattice_diverging(int level) {
+    level = std::clamp(level, -kLatticeDivergingLevels, kLatticeDivergingLevels);
+    const double t = std::abs(level) / double(kLatticeDivergingLevels);
+    if (level < 0) return RGB(lerp(255, 30, t), lerp(255, 80, t), lerp(255, 200, t));
+    return RGB(lerp(255, 200, t), lerp(255, 30, t), lerp(255, 30, t));
+}
+
+LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height) {
+    LatticeLayout l;
+    l.columns = std::max<int32_t>(grid_width, 1);
+    l.rows = std::max<int32_t>(grid_height, 1);
+    l.text_y = h - kMargin - kLine;
+    l.scale_y = l.text_y - kLine - 2;
+    l.bar = RECT{kMargin + 1, l.scale_y - 2 - kBarHeight, w - kMargin - 1, l.scale_y - 2};
+    const int area_w = std::max(1, w - 2 * kMargin);
+    const int area_h = std::max(1, int(l.bar.top) - 8 - kMargin);
+    l.cell = std::max(1.0, std::min(area_w / double(l.columns), area_h / double(l.rows)));
+    l.x0 = kMargin + int((area_w - l.cell * l.columns) / 2);
+    l.y0 = kMargin + int((area_h - l.cell * l.rows) / 2);
+    return l;
+}
+
+RECT lattice_cell(const LatticeLayout &l, int32_t row, int32_t col) {
+    return RECT{l.x0 + int(col * l.cell), l.y0 + int(row * l.cell), l.x0 + int((col + 1) * l.cell),
+                l.y0 + int((row + 1) * l.cell)};
+}
+
+int32_t lattice_node_at(const LatticeLayout &l, int x, int y) {
+    if (x < l.x0 || y < l.y0) return -1;
+    int32_t col = int32_t((x - l.x0) / l.cell), row = int32_t((y - l.y0) / l.cell);
+    // The division and the cells' truncated edges may differ by one at an edge.
+    for (int i = 0; i < 2; ++i) {
+        const RECT r = lattice_cell(l, std::max(row, 0), std::max(col, 0));
+        if (x < r.left) --col;
+        if (x >= r.right) ++col;
+        if (y < r.top) --row;
+        if (y >= r.bottom) ++row;
+    }
+    if (row < 0 || col < 0 || row >= l.rows || col >= l.columns) return -1;
+    return row * l.columns + col;
+}
+
+void lattice_umatrix(const MapGrid *grid, double *out) {
+    const int32_t w = grid->width, h = grid->height;
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const MapNode &n = grid->rows[r][c];
+            double sum = 0;
+            int count = 0;
+            const int32_t near[4][2] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+            for (const auto &q : near) {
+                if (q[0] < 0 || q[0] >= h || q[1] < 0 || q[1] >= w) continue;
+                const double d = distance(n, grid->rows[q[0]][q[1]]);
+                if (!std::isfinite(d)) continue;
+                sum += d;
+                ++count;
+            }
+            out[size_t(r) * size_t(w) + size_t(c)] = count > 0 ? sum / count : NAN;
+        }
+}
+
+void lattice_hits(const MapGrid *grid, const int32_t *winners, int32_t samples, int32_t *out) {
+    const int32_t n = grid->width * grid->height;
+    std::fill(out, out + n, 0);
+    for (int32_t i = 0; i < samples; ++i)
+        if (winners[i] >= 0 && winners[i] < n) ++out[winners[i]];
+}
+
+bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
+    const RECT all = {0, 0, w, h};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    const MapGrid *grid = scene.grid;
+    const int32_t view = std::clamp<int32_t>(scene.view, 0, kLatticeViewCount - 1);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF ink = SetTextColor(dc, RGB(0, 0, 0));
+    auto done = [&](bool result) {
+        SetTextColor(dc, ink);
+        SetBkMode(dc, mode);
+        if (font) SelectObject(dc, font);
+        return result;
+    };
+    const LatticeLayout l =
+        lattice_layout(w, h, grid ? grid->width : 1, grid ? grid->height : 1);
+    if (!grid || grid->width < 1 || grid->height < 1) {
+        text(dc, kMargin, l.text_y, "no map", DT_LEFT);
+        return done(true);
+    }
+    const size_t n = size_t(grid->width) * size_t(grid->height);
+    if (!values.reserve(n) || !hit_counts.reserve(n)) return done(false);
+    double *v = values.data.get();
+    const MapNode *node = grid->rows[0];
+    const bool measured = view != LatticeHits || scene.winners;
+
+    // The values and their scale.
+    Scale s = {0, 0};
+    double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};
+    if (view == LatticeUMatrix) {
+        lattice_umatrix(grid, v);
+    } else if (view == LatticeHits && scene.winners) {
+        lattice_hits(grid, scene.winners, scene.samples, hit_counts.data.get());
+        for (size_t k = 0; k < n; ++k) v[k] = hit_counts.data[k];
+    } else if (view >= LatticeX && view <= LatticeZ) {
+        for (size_t k = 0; k < n; ++k) v[k] = component(node[k], view);
+    } else if (view == LatticeColour) {
+        samples_box(scene.shape, box_lo, box_hi);
+    }
+    if (view != LatticeColour && measured) {
+        bool any = false;
+        for (size_t k = 0; k < n; ++k) {
+            const double x = view >= LatticeX ? std::fabs(v[k]) : v[k];
+            if (!std::isfinite(x)) continue;
+            s.lo = any ? std::min(s.lo, x) : x;
+            s.hi = any ? std::max(s.hi, x) : x;
+            any = true;
+        }
+        if (view == LatticeHits) s.lo = 0;
+        if (view >= LatticeX) s.lo = -s.hi;
+    }
+
+    for (int32_t r = 0; r < grid->height; ++r)
+        for (int32_t c = 0; c < grid->width; ++c) {
+            const size_t k = size_t(r) * size_t(grid->width) + size_t(c);
+            const COLORREF colour = !measured               ? kUnmeasured
+                                    : view == LatticeColour ? colour_of(node[k], box_lo, box_hi)
+                                                            : value_colour(view, v[k], s);
+            fill(dc, lattice_cell(l, r, c), colour);
+        }
+    if (scene.step) step_draw(dc, l, grid, *scene.step);
+
+    char line[160];
+    if (measured) scale_draw(dc, l, view, s, scene.samples, box_lo, box_hi);
+    if (scene.marked >= 0 && size_t(scene.marked) < n) {
+        const int32_t r = scene.marked / grid->width, c = scene.marked % grid->width;
+        frame_rect(dc, lattice_cell(l, r, c), kLatticeMarkColour, 2);
+        const MapNode &m = node[scene.marked];
+        int used = std::snprintf(line, sizeof line, "row %ld, column %ld: x %.3f, y %.3f, z %.3f",
+                                 long(r), long(c), m.x, m.y, m.z);
+        if (measured && view != LatticeColour && used > 0 && size_t(used) < sizeof line)
+            std::snprintf(line + used, sizeof line - size_t(used),
+                          view == LatticeHits ? "; %.0f hits" : "; %.3g", v[scene.marked]);
+    } else {
+        std::snprintf(line, sizeof line, "%s", measured ? kCaptions[view] : "Hits: not measured yet");
+    }
+    text(dc, kMargin, l.text_y, line, DT_LEFT);
+    return done(true);
+}

@@ -1,0 +1,94 @@
+// The map on its own lattice: one cell per node, laid out as the grid is (row 0 at the top,
+// column 0 at the left), coloured by one of the lattice views, with a colour bar and its
+// scale and a line of text under the cells. The lattice window and vank-train draw it here,
+// so both make the same picture. Drawn through GDI into whatever DC the caller hands over.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/win32.h"
+
+struct MapGrid;
+struct StepReport;
+
+enum LatticeView : int32_t {
+    LatticeUMatrix,  // each node's mean weight distance to its grid neighbours
+    LatticeHits,     // how many samples each node wins
+    LatticeX,        // a weight on a diverging ramp centred at 0
+    LatticeY,
+    LatticeZ,
+    LatticeColour,   // (x, y, z) over the region's box as (red, green, blue)
+};
+constexpr int32_t kLatticeViewCount = 6;
+
+// The view's name on vank-train's command line: umatrix, hits, x, y, z, colour; none for
+// a number that is no view. lattice_view_find returns the view of a name, or -1. Inline,
+// so the command line's parser needs nothing else of the view.
+constexpr const char *kLatticeViewKeys[kLatticeViewCount] = {"umatrix", "hits", "x",
+                                                             "y",       "z",    "colour"};
+inline const char *lattice_view_key(int32_t view) {
+    return view >= 0 && view < kLatticeViewCount ? kLatticeViewKeys[view] : nullptr;
+}
+inline int32_t lattice_view_find(const char *key) {
+    for (int32_t v = 0; v < kLatticeViewCount; ++v)
+        if (std::strcmp(key, kLatticeViewKeys[v]) == 0) return v;
+    return -1;
+}
+
+// What a lattice picture shows.
+struct LatticeScene {
+    const MapGrid *grid;      // none: only "no map"
+    int32_t shape;            // the region: the Colour view's box is its samples' box
+    int32_t view;             // a LatticeView
+    const int32_t *winners;   // each sample's best-matching node (map_quality_winners), or
+                              // none when the map has not been measured: Hits says so
+    int32_t samples;          // how many winners
+    int32_t marked;           // a node (row * width + column) outlined, with its row, column
+                              // and weights in the text line; -1 for none
+    const StepReport *step;   // a single step to show (winner ringed, moved nodes dotted),
+                              // or none
+};
+
+// Where the parts of a w x h picture go, for a grid of grid_width x grid_height nodes.
+struct LatticeLayout {
+    int32_t columns, rows;  // the grid's width and height
+    double cell;            // a cell's side in pixels (at least 1)
+    int x0, y0;             // the top left corner of cell (0, 0)
+    RECT bar;               // the colour bar
+    int scale_y;            // the top of the scale's labels, under the bar
+    int text_y;             // the top of the line of text
+};
+LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height);
+
+// The cell of node (row, col): its rectangle, right and bottom excluded. Every cell is
+// drawn, hit and outlined through this and lattice_node_at, the two places that know a
+// cell's shape.
+RECT lattice_cell(const LatticeLayout &layout, int32_t row, int32_t col);
+// The node whose cell holds pixel (x, y) (row * width + column), or -1.
+int32_t lattice_node_at(const LatticeLayout &layout, int x, int y);
+
+// The U-matrix: out[k] = the mean Euclidean weight distance from node k to its grid
+// neighbours (the nodes one row or one column away), over the neighbours whose distance
+// is finite; NaN for a node with none (a grid of one node, or weights that are not finite).
+void lattice_umatrix(const MapGrid *grid, double *out);
+
+// Hit counts: out[k] = how many of winners[0 .. samples) are k (others are ignored).
+void lattice_hits(const MapGrid *grid, const int32_t *winners, int32_t samples, int32_t *out);
+
+// Draws the whole picture, background included, into dc. Leaves the stock black pen, the
+// stock white brush and the DC's font and text settings as they were. False, with only the
+// background drawn, when the memory for the node values cannot be had.
+bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene);
+
+// The colours of the views' ramps, for the tests' golden pictures: `level` of the view's
+// levels (see lattice.cpp), clamped.
+COLORREF lattice_grey(int level);       // U-matrix: 0 (white, close) .. 23 (dark, far)
+COLORREF lattice_hits_colour(int level);  // 0 (white, no hits) .. 16 (the most)
+COLORREF lattice_diverging(int level);  // -16 (blue) .. 0 (white) .. 16 (red)
+constexpr int kLatticeGreyLevels = 24;
+constexpr int kLatticeHitLevels = 16;
+constexpr int kLatticeDivergingLevels = 16;
+constexpr int kLatticeColourLevels = 8;  // per channel in the Colour view
+// The outline of the marked node's cell and the single step's marks.
+constexpr COLORREF kLatticeMarkColour = RGB(230, 0, 200);
