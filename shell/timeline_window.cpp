@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/file_commands.h"
+#include "shell/lattice_window.h"
 #include "shell/main_window.h"
 #include "shell/stats_window.h"
 #include "shell/training.h"
@@ -61,6 +62,7 @@ void show_now(int32_t index) {
     step_overlay_clear();
     scene_render(nullptr);
     stats_window_after_command();
+    lattice_window_after_command();
 }
 
 void show_at_x(int x) {

@@ -26,8 +26,8 @@ void timeline_window_follow();
 void timeline_window_parameters_changed();
 
 // Shows snapshot `index` while training is stopped: the net, the title's count, the
-// Statistics window and the parameters follow at once. False (nothing shown) while
-// training, during Replay's own steps aside, or when there is no such snapshot.
+// Statistics and lattice windows and the parameters follow at once (the live map is kept
+// as a snapshot first). False, showing nothing, while training or for no such snapshot.
 bool timeline_window_show(int32_t index);
 
 // View > Timeline: shows or hides the bar; the item's check mark follows.
