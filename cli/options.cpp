@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/presets.h"
+#include "io/point_load.h"
 #include "core/seed.h"
 #include "core/text.h"
 #include "view/lattice.h"
@@ -34,6 +35,7 @@ struct Parser {
     Typed typed;
     bool every_given = false;
     bool every_log_given = false;
+    bool points_given = false;  // --points itself, not a data set's preset
     std::vector<std::string> seen;  // the options given, in order
 };
 
@@ -98,6 +100,8 @@ bool real_option(Parser *p, const std::string &name, const std::string &value, d
 }
 
 bool opt_shape(Parser *p, const std::string &name, const std::string &value) {
+    // A region named after a data set's preset replaces its points.
+    if (!p->points_given) p->line->options.points.clear();
     TrainOptions &o = p->line->options;
     for (int32_t s = 0; s < kShapeCount; ++s)
         if (value == kShapeNames[s]) {
@@ -257,6 +261,10 @@ bool path_option(Parser *p, const std::string &name, const std::string &value,
 bool opt_load(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.load);
 }
+bool opt_points(Parser *p, const std::string &n, const std::string &v) {
+    p->points_given = true;
+    return path_option(p, n, v, &p->line->options.points);
+}
 bool opt_load_timeline(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.load_timeline);
 }
@@ -293,11 +301,21 @@ bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
         std::string keys;
         for (int32_t i = 0; i < kPresetCount; ++i)
             keys += std::string(i == 0 ? "" : ", ") + kPresets[i].key;
+        for (int32_t i = 0; i < kDataPresetCount; ++i) keys += std::string(", ") + kDataPresets[i].key;
         return fail(p, name + " '" + value + "' is not a preset (" + keys +
                            "; --preset list prints them)");
     }
     o.params = preset->params;
     o.steps = preset->steps;
+    o.points.clear();
+    p->points_given = false;
+    if (preset->data != nullptr) {
+        char path[4096];
+        if (!data_set_path(preset->data, path, sizeof path))
+            return fail(p, name + " " + value + ": its data set " + preset->data +
+                               " is not installed");
+        o.points = path;
+    }
     // What the user typed before no longer stands; the preset's values are within limits.
     p->typed = Typed{};
     return true;
@@ -347,6 +365,7 @@ const OptionRow kOptions[] = {
     {"--steps", true, opt_steps},
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
+    {"--points", true, opt_points},
     {"--load-timeline", true, opt_load_timeline},
     {"--snapshots", true, opt_snapshots},
     {"--out", true, opt_out},
@@ -414,7 +433,7 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.lattice_view = LatticeUMatrix;
     o.lattice_width = kTrainDefaultLatticeWidth;
     o.lattice_height = kTrainDefaultLatticeHeight;
-    Parser p{&line, {}, false, false, {}};
+    Parser p{&line, {}, false, false, false, {}};
 
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
@@ -476,6 +495,11 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
                      "its own size";
         return bad(line);
     }
+    if (p.points_given && o.shape_given) {
+        line.error = "vank-train: --shape and --points do not go together: the points are "
+                     "the region";
+        return bad(line);
+    }
     // --every and --every-log pace the frames and the statistics alike; with both, a step
     // either names is recorded.
     if (p.every_given && o.frames.empty() && o.stats.empty()) {
@@ -494,8 +518,11 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
 
     // The dialogs' rules, then vank-train's own bound on the size.
     const int32_t width = o.params.width, height = o.params.height;
+    // The points are read when the run starts; params_limit cannot know them yet.
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     const TrainingParameters before = o.params;
     params_limit(&o.params);
+    if (!o.points.empty()) o.params.shape = ShapePoints;
     o.params.width = width;
     o.params.height = height;
     note_limits(&p, before, o.params);
@@ -526,6 +553,9 @@ const char *train_usage() {
            "                       instead of the time\n"
            "  --load FILE          start from this map file instead of a new map; its shape\n"
            "                       is used unless --shape is given, the count starts at 0\n"
+           "  --points FILE        train on the points of this text file (2 or 3 numbers a\n"
+           "                       line, x y or x y z, and an optional label) instead of a\n"
+           "                       region; not with --shape\n"
            "  --load-timeline FILE continue the run a timeline file holds (Save Timeline or\n"
            "                       --snapshots wrote it) from its last snapshot: its map,\n"
            "                       count, generator and settings; --steps N more steps\n"

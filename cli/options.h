@@ -38,6 +38,7 @@ struct TrainOptions {
     bool seed_given;            // otherwise the generator starts from the clock
     uint32_t seed;
     std::string load;           // a map file to start from, or empty
+    std::string points;         // --points (or a data set's preset): the point file, or empty
     std::string load_timeline;  // a timeline file to continue, or empty
     std::string snapshots;      // the timeline file to write, or empty
     std::string out;            // the map file to write, or empty

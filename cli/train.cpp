@@ -26,12 +26,14 @@
 #include "cli/progress.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/points.h"
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
 #include "core/text.h"
 #include "core/timeline.h"
 #include "io/file_save.h"
+#include "io/point_load.h"
 #include "view/camera.h"
 #include "view/lattice.h"
 #include "view/picture.h"
@@ -69,7 +71,7 @@ bool make_folder(const std::string &path) {
 }
 
 int write_map(FILE *stream, const void *) {
-    return map_file_write(stream, app.params.shape, app.grid);
+    return point_map_file_write(stream, app.params.shape, app.grid, app.points);
 }
 
 int write_text(FILE *stream, const void *context) {
@@ -128,6 +130,20 @@ bool timeline_start_from(const TrainOptions &o, Timeline *timeline) {
 }
 
 bool map_start(const TrainOptions &o) {
+    // The points first: whether the region is spatial decides the map's initial z range.
+    if (!o.points.empty()) {
+        char message[1200];
+        PointSet *points = point_file_load(o.points.c_str(), message, sizeof message, nullptr,
+                                           nullptr);
+        if (points == nullptr) {
+            for (char *p = message; *p != '\0'; ++p)
+                if (*p == '\n') *p = ' ';
+            std::fprintf(stderr, "vank-train: %s\n", message);
+            return false;
+        }
+        app_set_points(points);
+        app.params.shape = ShapePoints;
+    }
     if (o.load.empty()) {
         if (map_initialize() != ErrOk) {
             report(ErrNoMemory);
@@ -150,7 +166,7 @@ bool map_start(const TrainOptions &o) {
         return false;
     }
     app_set_grid(grid);
-    if (!o.shape_given) app.params.shape = shape;
+    if (!o.shape_given && o.points.empty()) app.params.shape = shape;
     app.steps = 0;
     return true;
 }
@@ -460,6 +476,7 @@ int train_main(int argc, const char *const *argv) {
         return output_end();
     case TrainPresetList:
         for (int32_t i = 0; i < kPresetCount; ++i) std::printf("%s\n", kPresets[i].key);
+        for (int32_t i = 0; i < kDataPresetCount; ++i) std::printf("%s\n", kDataPresets[i].key);
         return output_end();
     case TrainBad:
         std::fprintf(stderr, "%s\n", line.error.c_str());

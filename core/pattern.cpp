@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "core/points.h"
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -16,6 +18,12 @@ double draw_signed(RandomSource random) { return 2 * random() - 1; }
 
 void pattern_generate(PatternShape shape, RandomSource random, double *x, double *y,
                       double *z) {
+    // One of the file's points, drawn with one or two numbers (core/points.h) instead of
+    // the pair every other region starts with.
+    if (shape == ShapePoints && app.points != nullptr) {
+        point_set_draw(app.points, random, x, y, z);
+        return;
+    }
     double u = draw_signed(random);
     double v = draw_signed(random);
     switch (shape) {

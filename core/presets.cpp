@@ -50,33 +50,57 @@ constexpr TrainingParameters with_shape(TrainingParameters params, PatternShape 
     return params;
 }
 
+// The data sets' maps. The flat ring and clusters and the flowers in three dimensions unfold
+// alike. The spiral is a line, so its map is a chain; a starting radius of half its length
+// orders it from end to end, though it still cuts across the turns where they come close.
+constexpr TrainingParameters kDataTen = {
+    ShapePoints, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
+constexpr TrainingParameters kClusters = {
+    ShapePoints, 10, 10, 0.5, 0.6, 0.999795, NeighborhoodGaussian, 5.0, 0.999885, 50, 0.01};
+constexpr TrainingParameters kSpiral = {
+    ShapePoints, 1, 100, 0.5, 0.6, -0.3, NeighborhoodGaussian, 50.0, -0.3, 100, 0.01};
+constexpr TrainingParameters kSwissRoll = {
+    ShapePoints, 30, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 15.0, -0.3, 100, 0.01};
+
 }  // namespace
 
+const TrainingPreset kDataPresets[] = {
+    {"ring", "Ring: 10 x 10", kDataTen, 20000, "ring.csv"},
+    {"clusters", "Two clusters: 10 x 10", kClusters, 20000, "clusters.csv"},
+    {"spiral", "Spiral: 1 x 100", kSpiral, 50000, "spiral.csv"},
+    {"swissroll", "Swiss roll: 30 x 10", kSwissRoll, 60000, "swissroll.csv"},
+    {"flowers", "Flowers: 10 x 10", kDataTen, 20000, "flowers.csv"},
+};
+
+const int32_t kDataPresetCount = int32_t(sizeof kDataPresets / sizeof kDataPresets[0]);
+
 const TrainingPreset kPresets[] = {
-    {"quick", "Quick demo: 10 x 10 square", kQuickDemo, 5000},
-    {"sphere", "Sphere 20 x 20", kSphere, 30000},
-    {"cube", "Cube 20 x 20", kCube, 20000},
-    {"cosine", "Cosine 30 x 30", kCosine, 30000},
-    {"large", "Large: 100 x 100 square", kLarge, 50000},
+    {"quick", "Quick demo: 10 x 10 square", kQuickDemo, 5000, nullptr},
+    {"sphere", "Sphere 20 x 20", kSphere, 30000, nullptr},
+    {"cube", "Cube 20 x 20", kCube, 20000, nullptr},
+    {"cosine", "Cosine 30 x 30", kCosine, 30000, nullptr},
+    {"large", "Large: 100 x 100 square", kLarge, 50000, nullptr},
 };
 
 const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);
 
 const TrainingPreset kRegionSettings[kShapeCount] = {
-    {"square", "Square 10 x 10", kQuickDemo, 5000},
-    {"triangle", "Triangle 20 x 20", with_shape(kFlat20, ShapeTriangle), 20000},
-    {"circle", "Circle 20 x 20", with_shape(kFlat20, ShapeCircle), 20000},
-    {"sphere", "Sphere 20 x 20", kSphere, 30000},
-    {"parabola", "Parabola 20 x 20", with_shape(kFlat20, ShapeParabola), 20000},
-    {"cubic", "Cubic 20 x 20", kCubic20, 20000},
-    {"cosine", "Cosine 30 x 30", kCosine, 30000},
-    {"cube", "Cube 20 x 20", kCube, 20000},
+    {"square", "Square 10 x 10", kQuickDemo, 5000, nullptr},
+    {"triangle", "Triangle 20 x 20", with_shape(kFlat20, ShapeTriangle), 20000, nullptr},
+    {"circle", "Circle 20 x 20", with_shape(kFlat20, ShapeCircle), 20000, nullptr},
+    {"sphere", "Sphere 20 x 20", kSphere, 30000, nullptr},
+    {"parabola", "Parabola 20 x 20", with_shape(kFlat20, ShapeParabola), 20000, nullptr},
+    {"cubic", "Cubic 20 x 20", kCubic20, 20000, nullptr},
+    {"cosine", "Cosine 30 x 30", kCosine, 30000, nullptr},
+    {"cube", "Cube 20 x 20", kCube, 20000, nullptr},
 };
 
 const TrainingPreset *preset_find(const char *key) {
     if (key == nullptr) return nullptr;
     for (int32_t i = 0; i < kPresetCount; ++i)
         if (std::strcmp(kPresets[i].key, key) == 0) return &kPresets[i];
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        if (std::strcmp(kDataPresets[i].key, key) == 0) return &kDataPresets[i];
     return nullptr;
 }
 

@@ -32,6 +32,7 @@
 
 #include "core/grid.h"
 #include "core/pattern.h"
+#include "core/points.h"
 
 namespace {
 
@@ -332,6 +333,19 @@ bool grid_neighbours(const MapGrid *grid, int32_t a, int32_t b) {
 }  // namespace
 
 void quality_samples(PatternShape shape, int32_t count, double *xyz) {
+    const PointSet *points = shape == ShapePoints ? app.points : nullptr;
+    if (points != nullptr) {
+        // Evenly spaced through the file, so a file sorted by label gives every label its
+        // share; the same points every time, and no generator drawn from.
+        const int64_t n = points->count;
+        for (int32_t i = 0; i < count; ++i) {
+            const double *p = points->xyz + 3 * ((int64_t(i) * n / count) % n);
+            xyz[3 * i] = p[0];
+            xyz[3 * i + 1] = p[1];
+            xyz[3 * i + 2] = p[2];
+        }
+        return;
+    }
     g_sample_state = kSampleSeed;
     for (int32_t i = 0; i < count; ++i)
         pattern_generate(shape, sample_uniform, &xyz[3 * i], &xyz[3 * i + 1], &xyz[3 * i + 2]);
@@ -354,6 +368,9 @@ ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,
 
 ErrorCode map_quality_winners(const MapGrid *grid, PatternShape shape, int32_t count,
                               MapQuality *quality, int32_t *winners) {
+    // A file of fewer points than asked is measured on all of them, each once.
+    if (shape == ShapePoints && app.points != nullptr && app.points->count < count)
+        count = app.points->count;
     const MapNode *nodes = grid->rows[0];
     const int32_t n = grid->width * grid->height;
     double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};

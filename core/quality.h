@@ -26,7 +26,8 @@ struct MapQuality {
 // Writes `count` points of the region `shape` into xyz (3 * count doubles: x, y, z of the
 // first point, then of the next...). The points come from the measure's own generator,
 // started from the same fixed seed on every call: the same shape and count always give the
-// same points, and the program's random generator is never drawn from.
+// same points, and the program's random generator is never drawn from. For ShapePoints with
+// points loaded: `count` of the file's points, evenly spaced through it.
 void quality_samples(PatternShape shape, int32_t count, double *xyz);
 
 // The best and second-best matching nodes of p (indices row * width + column), in the
@@ -38,7 +39,8 @@ void quality_samples(PatternShape shape, int32_t count, double *xyz);
 void quality_best_two(const MapGrid *grid, double px, double py, double pz, int32_t *best,
                       int32_t *second);
 
-// Measures `grid` against quality_samples(shape, count). Returns ErrOk and fills *quality,
+// Measures `grid` against quality_samples(shape, count), for ShapePoints with fewer points
+// loaded than `count` against all of them (quality->samples says how many). Returns ErrOk and fills *quality,
 // or ErrNoMemory (nothing written) when its scratch cannot be allocated. `count` must be at
 // least 1; the grid is only read.
 ErrorCode map_quality(const MapGrid *grid, PatternShape shape, int32_t count,

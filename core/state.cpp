@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/grid.h"
+#include "core/points.h"
 
 namespace {
 
@@ -72,12 +73,19 @@ double finite_below(double value) { return value < -DBL_MAX ? -DBL_MAX : value; 
 
 }  // namespace
 
-AppState app = {kStartup, nullptr, 0, 0};
+AppState app = {kStartup, nullptr, 0, 0, nullptr};
+
+bool shape_is_spatial(int32_t shape) {
+    if (shape == ShapePoints) return app.points != nullptr && app.points->columns == 3;
+    return shape >= ShapeSphere;
+}
 
 TrainingParameters params_default() { return kStartup; }
 
 void params_limit(TrainingParameters *params) {
-    if (params->shape < 0 || params->shape >= kShapeCount) params->shape = ShapeSquare;
+    const bool points = params->shape == ShapePoints && app.points != nullptr;
+    if (!points && (params->shape < 0 || params->shape >= kShapeCount))
+        params->shape = ShapeSquare;
     params->width = clamp_int(params->width, 1, 100);
     params->height = clamp_int(params->height, 1, 100);
     params->weight_range = clamp_high(clamp_low(params->weight_range, 0.0), 100.0);
@@ -103,9 +111,17 @@ void app_set_grid(MapGrid *grid) {
     app.grid = grid;
 }
 
+void app_set_points(PointSet *points) {
+    if (points == app.points) return;
+    point_set_delete(app.points);
+    app.points = points;
+    if (points == nullptr && app.params.shape == ShapePoints) app.params.shape = ShapeSquare;
+}
+
 void app_reset() {
     grid_delete(app.grid);
-    app = AppState{kStartup, nullptr, 0, 0};
+    point_set_delete(app.points);
+    app = AppState{kStartup, nullptr, 0, 0, nullptr};
 }
 
 // The linear congruential generator the C standard gives as its example of rand(): the

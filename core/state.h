@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct MapGrid;
+struct PointSet;
 
 // The eight pattern regions. The order is the order of the Grid/Shape list and the number
 // stored in map files. Flat shapes are those below ShapeSphere (see shape_is_spatial).
@@ -17,12 +18,17 @@ enum PatternShape : int32_t {
     ShapeCubic = 5,
     ShapeCosine = 6,
     ShapeCube = 7,
+    // The points of a file (app.points): not one of the eight regions, never stored as
+    // such in a map file. Without points loaded it behaves as the square.
+    ShapePoints = 8,
 };
 
+// The eight fixed regions: shapes 0 .. kShapeCount - 1.
 constexpr int32_t kShapeCount = 8;
 
-// True for the shapes drawn through the camera and initialised with a z range.
-inline bool shape_is_spatial(int32_t shape) { return shape >= ShapeSphere; }
+// True for the shapes drawn through the camera and initialised with a z range; the points
+// region is spatial when its file has three columns.
+bool shape_is_spatial(int32_t shape);
 
 // Any non-zero value counts as Gaussian.
 enum NeighborhoodType : int32_t {
@@ -81,6 +87,7 @@ struct AppState {
     MapGrid *grid;    // owned; none until Initialize, Start Training or Load Map
     int32_t steps;    // steps since the grid was initialised or loaded; saturates at INT32_MAX
     int training;     // 1 between Start Training and Stop Training
+    PointSet *points; // owned; the points region's file, none until points are loaded
 };
 
 // The one instance. Starts with params_default(), no grid, 0 steps, not training.
@@ -88,6 +95,10 @@ extern AppState app;
 
 // Replaces the current grid (which is freed) by `grid` (may be none); app takes ownership.
 void app_set_grid(MapGrid *grid);
+
+// Replaces the loaded points (which are freed) by `points` (may be none); app takes
+// ownership. With none, a points shape setting falls back to the square.
+void app_set_points(PointSet *points);
 
 // Puts app back to its start-up state, freeing the grid. For tests and for a clean exit.
 void app_reset();

@@ -449,7 +449,8 @@ ErrorCode timeline_read(Timeline *timeline, FILE *stream) {
         last_step = step;
         TrainingParameters p = params_default();
         word(&r, "params", ' ');
-        p.shape = PatternShape(count(&r, 0, kShapeCount - 1, ' '));
+        // The points region too: its file is not part of the timeline, as of a map file.
+        p.shape = PatternShape(count(&r, 0, ShapePoints, ' '));
         p.neighborhood = int32_t(count(&r, 0, 1, ' '));
         p.patterns_per_redraw = int32_t(count(&r, 1, INT32_MAX, ' '));
         p.weight_range = real(&r, ' ');

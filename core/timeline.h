@@ -114,8 +114,9 @@ int32_t timeline_current(const Timeline *timeline);
 // then N times, steps strictly increasing:
 //   snapshot STEP RANDOM                 the count (>= 0) and the generator state (hex, 8 digits)
 //   params SHAPE NEIGHBORHOOD PATTERNS RANGE RATE RATE_DECAY RADIUS RADIUS_DECAY DELAY
-//                                        the first three decimal, the rest as hex doubles;
-//                                        the map size is the file's
+//                                        the first three decimal (SHAPE 0 .. 8, 8 being a
+//                                        point file's region, whose file is not kept), the
+//                                        rest as hex doubles; the map size is the file's
 //   then W * H lines "X Y Z", nodes in block order (row 0 first, each row's columns in
 //   order), each a hex double.
 //   end                                  after the last snapshot

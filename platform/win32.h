@@ -333,6 +333,10 @@ typedef struct tagOFNA {
 #define MIIM_STRING 0x00000040
 #define MFT_STRING 0x00000000L
 
+// PeekMessageA
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
 // Combo boxes
 #define CB_ERR (-1)
 #define CB_ADDSTRING 0x0143
@@ -363,6 +367,8 @@ BOOL WINAPI ShowWindow(HWND window, int show);
 BOOL WINAPI UpdateWindow(HWND window);
 BOOL WINAPI DestroyWindow(HWND window);
 BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max);
+// Only the paints are supported (filter WM_PAINT..WM_PAINT with PM_REMOVE); see window.cpp.
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max, UINT remove);
 BOOL WINAPI TranslateMessage(const MSG *msg);
 LRESULT WINAPI DispatchMessageA(const MSG *msg);
 BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

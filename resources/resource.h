@@ -86,6 +86,24 @@
 #define IDS_STATS_LABEL_FIRST 31 /* 31..38: the figures' labels, in the window's order */
 #define IDS_STATS_NO_MAP 39
 
+/* Points of a file as the region (File > Load Points..., the data sets' presets) */
+#define IDM_LOAD_POINTS 515
+/* Settings > Presets, after the regions' presets: data set i of kDataPresets has the id
+   IDM_DATA_PRESET_FIRST + i, up to IDM_DATA_PRESET_LAST. */
+#define IDM_DATA_PRESET_FIRST 587
+#define IDM_DATA_PRESET_LAST 592
+#define IDM_PRESET_RING 587
+#define IDM_PRESET_CLUSTERS 588
+#define IDM_PRESET_SPIRAL 589
+#define IDM_PRESET_SWISS_ROLL 590
+#define IDM_PRESET_FLOWERS 591
+#define IDS_LOAD_POINTS 60
+#define IDS_POINTS_REGION 61  /* the region's name, with the file's name (%s) */
+#define IDS_POINTS_LOADING 62 /* the title while loading: the file's name, the percentage */
+#define IDS_POINTS_MISSING 63 /* Load Map: the map's point file (%s) was not found */
+#define IDS_POINTS_FIGURES 65 /* Statistics: the file's name, count and scale */
+#define IDS_DATA_SET_MISSING 66 /* a data set's preset whose file (%s) is not installed */
+
 /* The timeline of a run: File, Actions and View items and the file chooser's titles */
 #define IDM_SAVE_TIMELINE 516
 #define IDM_OPEN_TIMELINE 517

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures with vank-train: docs/screenshot.png, a 20 x 20 map that has
 # learned the cosine surface, and docs/unfolding.gif with docs/unfolding-strip.png, a 20 x 20
-# map unfolding over the sphere, from frames written by vank-train --frames.
+# map unfolding over the sphere, from frames written by vank-train --frames, and
+# docs/points.png, three of the data sets' maps.
 #
 # Usage: scripts/pictures.sh [--out DIR] [path/to/vank-train]
 #   --out DIR    write the pictures there instead of docs/ (the tests do, into the build)
@@ -58,4 +59,13 @@ convert -delay 12 "${frames[@]:0:${#frames[@]}-1}" -delay 200 "$last" -loop 0 -s
 convert "$work/early/frame-000001.png" "$work/early/frame-000005.png" \
   "$work/early/frame-000050.png" "$work/late/frame-000008.png" "$work/late/frame-000040.png" \
   +append -strip "$out/unfolding-strip.png"
-echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png"
+
+# Your own data: the data sets' presets, each trained for its steps from seed 1: the ring
+# (its hole left open), the two clusters and the flowers, tilted to show the third axis.
+"$train" --preset ring --seed 1 --view 240x240 --quiet --png "$work/ring.png"
+"$train" --preset clusters --seed 1 --view 240x240 --quiet --png "$work/clusters.png"
+"$train" --preset flowers --seed 1 --view 240x240 --tilt -60 --quiet \
+  --png "$work/flowers.png"
+convert "$work/ring.png" "$work/clusters.png" "$work/flowers.png" +append -strip \
+  "$out/points.png"
+echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png, $out/points.png"

@@ -94,7 +94,10 @@ examples=$usr/share/doc/vank/examples
 for region in square triangle circle sphere parabola cubic cosine cube; do
     [ -s "$examples/$region.som" ] || fail "no example map $region.som"
 done
-log "files: the program, desktop entry, icons at 48, 128 and 256 px, man pages (gzip -9n), README, copyright, eight example maps"
+for data in ring clusters spiral swissroll flowers; do
+    [ -s "$usr/share/vank/data/$data.csv" ] || fail "no data set $data.csv"
+done
+log "files: the program, desktop entry, icons at 48, 128 and 256 px, man pages (gzip -9n), README, copyright, eight example maps, five data sets"
 
 # --- The desktop entry and the man pages --------------------------------------------------
 desktop=$usr/share/applications/vank.desktop
@@ -133,6 +136,12 @@ if [ -x "$usr/bin/vank-train" ]; then
         same_options "$usr/bin/$program" "$WORK/$program.txt"
     done
     log "vank and vank-train --version give $version; --help matches the man pages"
+    # A data set's preset finds its file where the package put it, beside the program.
+    env -u DISPLAY "$usr/bin/vank-train" --preset ring --steps 100 --quiet --out "$WORK/ring.som" ||
+        fail "vank-train --preset ring did not find the installed data set"
+    grep -q "^points .*/share/vank/data/ring.csv\$" "$WORK/ring.som" ||
+        fail "the ring map does not name the installed ring.csv"
+    log "vank-train --preset ring trains on the installed data set"
 else
     out=$(env -u DISPLAY "$usr/bin/vank" 2>&1) && fail "the installed vank ran without a display"
     grep -q "cannot open an X display" <<<"$out" || fail "the installed vank without a display: $out"

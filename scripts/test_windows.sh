@@ -196,6 +196,9 @@ if is_built vank && is_built vank_package_files && { ! has_target vank-train || 
     for region in square triangle circle sphere parabola cubic cosine cube; do
       expected+=("examples/$region.som")
     done
+    for data in ring clusters spiral swissroll flowers; do
+      expected+=("examples/data/$data.csv")
+    done
     for file in "${expected[@]}"; do
       [ -s "$program_dir/$file" ] || problems+=("no $file")
     done
@@ -239,6 +242,20 @@ if is_built vank-train; then
   else
     fail "vank-train.exe run: exit code $rc, map header \"$header\", picture \"$size\" (log: $logs/vank-train.log)"
     show_log "$logs/vank-train.log"
+  fi
+  # A data set's preset finds its file beside the unpacked program, wherever it was unzipped.
+  if [ -n "${program_dir:-}" ] && [ -x "$program_dir/vank-train.exe" ]; then
+    (cd "$out" && timeout 120 wine "$program_dir/vank-train.exe" --preset flowers --steps 500 \
+       --seed 3 --out flowers.som) </dev/null >"$logs/vank-train-flowers.log" 2>&1
+    rc=$?
+    named=$(grep -a '^points ' "$out/flowers.som" 2>/dev/null | tr -d '\r')
+    header=$(head -n1 "$out/flowers.som" 2>/dev/null | tr -d '\r')
+    if [ "$rc" -eq 0 ] && [ "$header" = "7 10 10" ] && [[ "$named" == *'examples/data/flowers.csv' ]]; then
+      ok "vank-train.exe --preset flowers trains on the zip's examples/data/flowers.csv"
+    else
+      fail "vank-train.exe --preset flowers: exit code $rc, header \"$header\", \"$named\" (log: $logs/vank-train-flowers.log)"
+      show_log "$logs/vank-train-flowers.log"
+    fi
   fi
   (cd "$out" && timeout 60 wine "$train" --steps ten --out never.som) </dev/null \
     >"$logs/vank-train-bad.log" 2>"$logs/vank-train-bad.err"

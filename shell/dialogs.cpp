@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
+#include "shell/points_commands.h"
 #include "shell/main_window.h"
 
 namespace {
@@ -42,8 +43,15 @@ int32_t dialog_get_count(HWND dialog, int id) {
 void grid_shape_init(HWND dialog) {
     for (int shape = 0; shape < kShapeCount; ++shape)
         combo_add_string(dialog, IDC_SHAPE, IDS_SHAPE_FIRST + shape);
+    // The loaded points are a ninth region, at the index of ShapePoints.
+    if (app.points != nullptr) {
+        char name[300];
+        points_region_name(name, sizeof name);
+        SendDlgItemMessageA(dialog, IDC_SHAPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    }
     int32_t shape = app.params.shape;
-    if (shape < 0 || shape >= kShapeCount) shape = 0;
+    const bool points = shape == ShapePoints && app.points != nullptr;
+    if (!points && (shape < 0 || shape >= kShapeCount)) shape = 0;
     SendDlgItemMessageA(dialog, IDC_SHAPE, CB_SETCURSEL, (WPARAM)shape, 0);
     SetDlgItemInt(dialog, IDC_WIDTH, static_cast<UINT>(app.params.width), FALSE);
     SetDlgItemInt(dialog, IDC_HEIGHT, static_cast<UINT>(app.params.height), FALSE);

@@ -8,12 +8,14 @@
 
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "core/points.h"
 #include "core/state.h"
 #include "io/file_save.h"
 #include "platform/win32.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
 #include "shell/main_window.h"
+#include "shell/points_commands.h"
 #include "view/render.h"
 
 namespace {
@@ -56,7 +58,7 @@ void show_error_string(UINT id, const char *name) {
 }
 
 int write_map(FILE *stream, const void *) {
-    return map_file_write(stream, app.params.shape, app.grid);
+    return point_map_file_write(stream, app.params.shape, app.grid, app.points);
 }
 
 }  // namespace
@@ -113,6 +115,11 @@ int command_load_map() {
     PatternShape shape = app.params.shape;
     ErrorCode failure = ErrOk;
     MapGrid *grid = map_file_read(stream, &shape, &failure);
+    // A map trained on points names their file after its weights.
+    char named[sizeof g_map_chooser.name];
+    double scale;
+    const bool has_points =
+        grid != nullptr && point_trailer_read(stream, named, sizeof named, &scale);
     file_calls().close(stream);
     if (grid == nullptr) {
         show_error(failure, path);
@@ -121,6 +128,7 @@ int command_load_map() {
     app_set_grid(grid);
     app.params.shape = shape;
     app.steps = 0;
+    if (has_points) points_restore_for_map(path, named);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/errors.h"
 #include "shell/export_picture.h"
 #include "shell/file_commands.h"
+#include "shell/points_commands.h"
 #include "shell/seed.h"
 #include "shell/guide_window.h"
 #include "shell/lattice_window.h"
@@ -123,6 +124,7 @@ bool preset_command(HWND window, WPARAM command) {
 
 LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     if (preset_command(window, command)) return 0;
+    if (data_preset_command(window, command)) return 0;
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
@@ -131,6 +133,13 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
             timeline_window_restart();
             step_overlay_clear();
             scene_render(nullptr);
+        }
+        return 0;
+    case IDM_LOAD_POINTS:
+        if (command_load_points() == 0) {
+            // Another region: a preset's count no longer applies.
+            training_stop_at(0);
+            redraw_later(window);
         }
         return 0;
     case IDM_SAVE_MAP:
@@ -391,12 +400,15 @@ void menu_set_training_state(int stopped) {
     HMENU menu = GetMenu(view.window);
     UINT enable = MF_BYCOMMAND | (stopped ? MF_ENABLED : MF_GRAYED);
     EnableMenuItem(menu, IDM_LOAD_MAP, enable);
+    EnableMenuItem(menu, IDM_LOAD_POINTS, enable);
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
     EnableMenuItem(menu, IDM_OPEN_TIMELINE, enable);
     EnableMenuItem(menu, IDM_REPLAY, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        EnableMenuItem(menu, IDM_DATA_PRESET_FIRST + i, enable);
 
     // Only the id and the text change; the item keeps its place and state.
     LoadStringA(shell_instance, stopped ? IDS_START_TRAINING : IDS_STOP_TRAINING, shell_text,
@@ -514,5 +526,6 @@ void main_window_finish() {
     window_keys = nullptr;  // a resource: nothing to free
     view.drag = DragState{DragNone, 0, 0};
     app_set_grid(nullptr);
+    app_set_points(nullptr);
     app.training = 0;
 }

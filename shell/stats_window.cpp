@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/grid.h"
+#include "core/points.h"
 #include "core/state.h"
 #include "resources/resource.h"
 #include "shell/errors.h"
@@ -99,6 +100,13 @@ void fill_panel() {
                               ? app.params.shape
                               : ShapeSquare;
     load_string(IDS_SHAPE_FIRST + shape, p.value[5], sizeof p.value[5]);
+    if (app.params.shape == ShapePoints && app.points != nullptr) {
+        // The file's name alone, so that count and scale fit the column.
+        char format[81];
+        load_string(IDS_POINTS_FIGURES, format, sizeof format);
+        std::snprintf(p.value[5], sizeof p.value[5], format, point_set_name(app.points),
+                      static_cast<long>(app.points->count), app.points->scale);
+    }
     if (stats.measured) {
         std::snprintf(p.value[6], sizeof p.value[6], "%.4f", stats.quality.quantization_error);
         std::snprintf(p.value[7], sizeof p.value[7], "%.3f", stats.quality.topographic_error);

@@ -21,7 +21,7 @@ constexpr int kStatsRows = 8;
 struct StatsPanel {
     // The figures as label and value, shown in two columns of four rows.
     char label[kStatsRows][32];
-    char value[kStatsRows][48];
+    char value[kStatsRows][96];
     // Captions of the plots' axes: QE, TE, learning rate, radius.
     char qe_caption[16], te_caption[16], rate_caption[32], radius_caption[32];
     // The measurements since the last Initialize or Load Map, by ascending step.

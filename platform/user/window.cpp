@@ -618,6 +618,23 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max
     }
 }
 
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT filter_min, UINT filter_max, UINT remove) {
+    // Only the form a long task uses to keep its windows painted: the paints alone
+    // (WM_PAINT..WM_PAINT), taken with PM_REMOVE. Input stays queued for the message loop,
+    // as on Win32; any other filter finds nothing.
+    if (!msg || filter_min != WM_PAINT || filter_max != WM_PAINT || !(remove & PM_REMOVE))
+        return FALSE;
+    backend_poll();
+    for (WindowSlot &s : user().windows) {
+        WindowRecord *r = s.record.get();
+        if (s.paint_pending && r->visible && !r->destroyed && (!window || window == r)) {
+            *msg = make_msg(r, WM_PAINT, 0, 0);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL WINAPI TranslateMessage(const MSG *msg) {
     if (!msg) return FALSE;
     UINT m = msg->message;

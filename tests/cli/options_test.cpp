@@ -191,7 +191,9 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
         {{"--preset", "Sphere 20 x 20"},
          "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
-         "large; --preset list prints them)"},
+         "large, ring, clusters, spiral, swissroll, flowers; --preset list prints them)"},
+        {{"--points", "p.csv", "--shape", "cube"},
+         "vank-train: --shape and --points do not go together: the points are the region"},
         {{"--preset"}, "vank-train: --preset needs a value"},
         {{"--every-log", "0", "--frames", "d"},
          "vank-train: --every-log '0' is not a number of steps per decade from 1 to 100"},

@@ -3,7 +3,10 @@
 // height field above the square has no grid quad turned over (tests/fold_count.h), one
 // on the sphere at most 1 % of its quads turned against the rest, and every map a
 // topographic error below 0.1, the only measure that means something in the solid cube.
-// Prints the figures of every setting.
+// Prints the figures of every setting. A data set's preset trains on its file of
+// examples/data and is measured on the file's points, as the Statistics window measures
+// it; quads are counted for the flat files' maps, not for the spatial ones (a cloud of
+// points in space has no side to be seen from).
 //
 // A preset runs from its `vank-train --preset NAME --seed S` command line, through
 // vank-train's own parser; the run is the engine's, as vank-train runs it (Initialize,
@@ -23,6 +26,7 @@
 #include "core/presets.h"
 #include "core/quality.h"
 #include "core/state.h"
+#include "io/point_load.h"
 #include "tests/fold_count.h"
 
 namespace {
@@ -30,10 +34,19 @@ namespace {
 constexpr uint32_t kSeedCount = 20;
 constexpr double kMaxTopographicError = 0.1;
 
-// The run vank-train makes: the generator seeded, the map initialised, batches up to the
-// steps.
+// The points of a data set's preset (empty: none), read again for every run.
+std::string g_points;
+
+// The run vank-train makes: the points read, the generator seeded, the map initialised,
+// batches up to the steps.
 void train(const TrainingParameters &params, int32_t steps, uint32_t seed) {
     app_reset();
+    if (!g_points.empty()) {
+        char message[512];
+        app_set_points(point_file_load(g_points.c_str(), message, sizeof message, nullptr,
+                                       nullptr));
+        ASSERT_NE(app.points, nullptr) << message;
+    }
     app.params = params;
     random_seed(seed);
     ASSERT_EQ(map_initialize(), ErrOk);
@@ -49,12 +62,14 @@ void train(const TrainingParameters &params, int32_t steps, uint32_t seed) {
 void expect_unfolds(const char *what, const TrainingPreset &setting,
                     const TrainingParameters &params, int32_t steps) {
     const PatternShape shape = params.shape;
-    const bool sphere = shape == ShapeSphere, cube = shape == ShapeCube;
+    const bool sphere = shape == ShapeSphere;
+    bool cube = shape == ShapeCube;
     int32_t quads = 0, most_turned = 0;
     double te_low = 1, te_high = 0, qe_low = 1e9, qe_high = 0;
     for (uint32_t seed = 1; seed <= kSeedCount; ++seed) {
         train(params, steps, seed);
         if (::testing::Test::HasFatalFailure()) return;
+        if (shape == ShapePoints && shape_is_spatial(shape)) cube = true;
         // As the Statistics window and vank-train --stats measure it: the region's own
         // fixed samples.
         MapQuality q;
@@ -102,6 +117,31 @@ TEST_P(PresetUnfolds, OnEverySeed) {
 INSTANTIATE_TEST_SUITE_P(EveryPreset, PresetUnfolds, ::testing::Range(int32_t(0), kPresetCount),
                          [](const ::testing::TestParamInfo<int32_t> &info) {
                              return std::string(kPresets[info.param].key);
+                         });
+
+class DataPresetUnfolds : public ::testing::TestWithParam<int32_t> {
+protected:
+    void TearDown() override {
+        g_points.clear();
+        app_reset();
+    }
+};
+
+TEST_P(DataPresetUnfolds, OnEverySeed) {
+    const TrainingPreset &preset = kDataPresets[GetParam()];
+    const char *const argv[] = {"--preset", preset.key, "--seed", "1"};
+    const TrainCommandLine line = train_parse(4, argv);
+    ASSERT_EQ(line.action, TrainRun) << line.error;
+    ASSERT_EQ(line.options.steps, preset.steps);
+    ASSERT_FALSE(line.options.points.empty());
+    g_points = line.options.points;
+    expect_unfolds("data", preset, line.options.params, line.options.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDataSet, DataPresetUnfolds,
+                         ::testing::Range(int32_t(0), kDataPresetCount),
+                         [](const ::testing::TestParamInfo<int32_t> &info) {
+                             return std::string(kDataPresets[info.param].key);
                          });
 
 class RegionSettingsUnfold : public ::testing::TestWithParam<int32_t> {

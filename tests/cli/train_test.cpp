@@ -441,6 +441,32 @@ TEST_F(TrainTest, FailuresSayWhatFailedInOneLineAndLeaveNoFile) {
     }
 }
 
+// --points trains on a file's points with the other options, writes the map as the window
+// saves it (the stored shape and the line naming the file), and a bad file ends the run
+// with the window's message on one line and no output file.
+TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
+    write_bytes(dir / "p.csv", "x y z label\n0 0 0 a\n4 0 2 b\n0 4 2 a\n");
+    const TrainRunResult run = train({"--points", at("p.csv"), "--size", "3x2", "--steps", "200",
+                                      "--seed", "2", "--out", at("p.som"), "--png", at("p.png"),
+                                      "--stats", at("q.csv"), "--every", "100"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // (Text files: Windows ends the line with 13 10.)
+    std::string written = read_bytes(dir / "p.som");
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written.substr(0, 6), "7 3 2\n");
+    EXPECT_NE(written.find("\npoints 2 2 2 1 " + at("p.csv") + "\n"), std::string::npos);
+    // The header and steps 0, 100 and 200.
+    const std::string stats = read_bytes(dir / "q.csv");
+    EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 4);
+
+    write_bytes(dir / "bad.csv", "1 2\n3 4 5\n");
+    const TrainRunResult bad = train({"--points", at("bad.csv"), "--out", at("o.som")});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err, "vank-train: " + at("bad.csv") + ", line 2: 3 values, but line 1 has 2\n");
+    EXPECT_FALSE(fs::exists(dir / "o.som"));
+}
+
 // The map file is good; the memory for its map is what is missing.
 TEST_F(TrainTest, ALoadWithoutMemoryForTheMapSaysSo) {
     write_bytes(dir / "in.som", "3 1 1 0 0 1");
@@ -499,6 +525,8 @@ TEST_F(TrainTest, PresetsAreListedAndTrainTheirSettingsForTheirSteps) {
     EXPECT_EQ(list.code, 0);
     std::string names;
     for (int32_t i = 0; i < kPresetCount; ++i) names += std::string(kPresets[i].key) + "\n";
+    for (int32_t i = 0; i < kDataPresetCount; ++i)
+        names += std::string(kDataPresets[i].key) + "\n";
     EXPECT_EQ(list.out, names);
     EXPECT_EQ(list.err, "");
 

@@ -269,7 +269,7 @@ TEST_F(TimelineTest, DamagedFilesAreRefusedAndTheTimelineStays) {
         replaced("3fe0000000000000", "3fe000000000000"),
         replaced("3fe0000000000000", "3fe000000000000g"),
         replaced("3fe0000000000000", "3FE0000000000000"),
-        replaced("params 0", "params 8"),
+        replaced("params 0", "params 9"),
         replaced("\nend", "\nfin"),
     };
     Timeline t = timeline_make();

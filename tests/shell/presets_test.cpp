@@ -52,18 +52,24 @@ bool same_settings(const TrainingParameters &a, const TrainingParameters &b) {
 
 TEST_F(ShellTest, ThePresetsMenuListsTheTableWithItsStepCounts) {
     const std::vector<HeadlessMenuItem> items = preset_items();
-    ASSERT_EQ(int32_t(items.size()), kPresetCount);
+    // The regions' presets, a separator, then the data sets'.
+    ASSERT_EQ(int32_t(items.size()), kPresetCount + 1 + kDataPresetCount);
     ASSERT_LE(IDM_PRESET_FIRST + kPresetCount - 1, IDM_PRESET_LAST);
+    ASSERT_LE(IDM_DATA_PRESET_FIRST + kDataPresetCount - 1, IDM_DATA_PRESET_LAST);
+    EXPECT_EQ(items[kPresetCount].id, 0u);
     std::string mnemonics;
-    for (int32_t i = 0; i < kPresetCount; ++i) {
-        const TrainingPreset &preset = kPresets[i];
+    for (int32_t i = 0; i < kPresetCount + kDataPresetCount; ++i) {
+        const bool data = i >= kPresetCount;
+        const TrainingPreset &preset = data ? kDataPresets[i - kPresetCount] : kPresets[i];
+        const HeadlessMenuItem &item = items[data ? i + 1 : i];
         SCOPED_TRACE(preset.key);
-        EXPECT_EQ(items[i].id, UINT(IDM_PRESET_FIRST + i));
-        EXPECT_EQ(without_mnemonic(items[i].text),
+        EXPECT_EQ(item.id, data ? UINT(IDM_DATA_PRESET_FIRST + i - kPresetCount)
+                                : UINT(IDM_PRESET_FIRST + i));
+        EXPECT_EQ(without_mnemonic(item.text),
                   std::string(preset.title) + " (" + with_thousands(preset.steps) + " steps)");
-        const size_t amp = items[i].text.find('&');
+        const size_t amp = item.text.find('&');
         ASSERT_NE(amp, std::string::npos) << "every item has a mnemonic";
-        const char key = char(tolower((unsigned char)items[i].text[amp + 1]));
+        const char key = char(tolower((unsigned char)item.text[amp + 1]));
         EXPECT_EQ(mnemonics.find(key), std::string::npos) << "mnemonic '" << key << "' twice";
         mnemonics += key;
     }

@@ -29,6 +29,7 @@ TEST(VankResources, MainMenu) {
     };
     const Item expected[] = {
         {"&File", "&Load Map...\tCtrl+O", 512},
+        {nullptr, "Load &Points...", 515},
         {nullptr, "&Save Map...\tCtrl+S", 513},
         {nullptr, "&Export Picture...", 514},
         {nullptr, "Save &Timeline...", 516},
@@ -102,11 +103,17 @@ TEST(VankResources, MainMenu) {
         "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
         "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
         "&Large: 100 x 100 square (50,000 steps)"};
-    ASSERT_EQ(presets.child_count, 5);
+    ASSERT_EQ(presets.child_count, 5 + 1 + 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(presets.children[i].kind, RcMenuCommand);
         EXPECT_EQ(presets.children[i].id, unsigned(IDM_PRESET_FIRST + i));
         EXPECT_STREQ(presets.children[i].text, preset_items[i]);
+    }
+    // The data sets' presets after a separator, in the order of kDataPresets.
+    EXPECT_EQ(presets.children[5].kind, RcMenuSeparator);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(presets.children[6 + i].kind, RcMenuCommand);
+        EXPECT_EQ(presets.children[6 + i].id, unsigned(IDM_DATA_PRESET_FIRST + i));
     }
 }
 
@@ -147,7 +154,12 @@ TEST(VankResources, Strings) {
         {20, "Export Picture..."}, {21, "the seed must be a whole number from 0 to 4294967295"},
         {30, "vank statistics"}, {31, "step"}, {32, "learning rate"}, {33, "radius"},
         {34, "neighbourhood"}, {35, "map"}, {36, "region"}, {37, "QE"}, {38, "TE"},
-        {39, "none"}, {40, "vank lattice"}, {80, "Save Timeline..."}, {81, "Open Timeline..."},
+        {39, "none"}, {40, "vank lattice"},
+        {60, "Load Points..."}, {61, "Points: %s"}, {62, "vank - loading %s: %d%%"},
+        {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
+             "map is loaded with its stored region."},
+        {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
+        {80, "Save Timeline..."}, {81, "Open Timeline..."},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
