@@ -156,6 +156,15 @@ Timeline timeline_make(size_t bound) {
 
 void timeline_clear(Timeline *timeline) { free_all(timeline); }
 
+int32_t timeline_first_spacing(int32_t width, int32_t height) {
+    const int64_t wanted = int64_t(width) * height / kTimelineNodesPerSpacing;
+    // 100, 200, 500, 1000, ...: the first that is at least `wanted` (below 5e8, as a map
+    // has fewer than 2^31 nodes).
+    for (int64_t decade = kTimelineFirstSpacing;; decade *= 10)
+        for (const int64_t k : kLogSteps)
+            if (k * decade >= wanted) return int32_t(k * decade);
+}
+
 size_t timeline_snapshot_bytes(int32_t width, int32_t height) {
     return weight_count(width, height) * sizeof(double) + sizeof(TimelineSnapshot);
 }
@@ -170,6 +179,7 @@ ErrorCode timeline_start(Timeline *timeline) {
     if (!app.grid) return ErrOk;
     timeline->width = app.grid->width;
     timeline->height = app.grid->height;
+    timeline->spacing = timeline_first_spacing(app.grid->width, app.grid->height);
     TimelineSnapshot *s = append(timeline, app.steps);
     if (!s) {
         free_all(timeline);

@@ -5,8 +5,8 @@
 // the original run's map at every later step, bit for bit.
 //
 // Which steps are kept: step 0 (the map as Initialize or Load Map left it), then the steps
-// 1, 2, 5, 10, 20, 50 ... below the even spacing (100 at first), then every multiple of the
-// spacing. When one more snapshot would take the timeline past its memory bound, the
+// 1, 2, 5, 10, 20, 50 ... below the even spacing (100 at first on maps of up to 1,000
+// nodes, more on larger ones: timeline_first_spacing), then every multiple of the spacing. When one more snapshot would take the timeline past its memory bound, the
 // spacing doubles and the snapshots between its new multiples are dropped (every second
 // one); the first and the latest are always kept, so a bound below two snapshots holds
 // two. Snapshots taken off the schedule (parameters changed mid-run) go at the next
@@ -26,8 +26,15 @@ constexpr size_t kTimelineDefaultBound = size_t(64) << 20;
 // The largest map width and height a timeline file holds (vank-train's largest map).
 constexpr int32_t kTimelineMaxSide = 1000;
 
-// The even spacing of a fresh timeline, in steps.
+// The even spacing of a fresh timeline: 100 steps, or on a large map the first of 200, 500,
+// 1000, 2000, ... that is at least its node count over kTimelineNodesPerSpacing, so that
+// copying the weights stays a small share of training them (a step of a large map costs
+// less per node than the copy of one).
 constexpr int32_t kTimelineFirstSpacing = 100;
+constexpr int32_t kTimelineNodesPerSpacing = 10;
+
+// The even spacing a timeline of a width x height map starts with.
+int32_t timeline_first_spacing(int32_t width, int32_t height);
 
 struct TimelineSnapshot {
     int32_t step;                // app.steps when it was taken

@@ -71,6 +71,15 @@ TEST_F(TimelineTest, ScheduleIsLogSpacedBelowTheSpacingThenEven) {
     EXPECT_EQ(timeline_due_after(&timeline, INT32_MAX - 1), INT32_MAX);
 }
 
+TEST_F(TimelineTest, LargeMapsStartWithAWiderSpacing) {
+    const struct {
+        int32_t width, height, spacing;
+    } cases[] = {{1, 1, 100}, {30, 30, 100}, {40, 30, 200}, {100, 100, 1000}, {1000, 1000, 100000},
+                 {300, 200, 10000}};
+    for (const auto &c : cases)
+        EXPECT_EQ(timeline_first_spacing(c.width, c.height), c.spacing) << c.width << "x" << c.height;
+}
+
 // The test that matters for memory: the policy driven over ten million steps of a 100 x 100
 // map (the weights are not trained: only the schedule and the thinning are under test).
 TEST_F(TimelineTest, TenMillionStepsOfALargeMapStayUnderTheBoundKeepingFirstAndLatest) {
