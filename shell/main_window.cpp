@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
@@ -21,6 +22,7 @@
 #include "shell/seed.h"
 #include "shell/guide_window.h"
 #include "shell/lattice_window.h"
+#include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "shell/timeline_window.h"
 #include "shell/training.h"
@@ -53,9 +55,14 @@ void redraw_later(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// A new map, or new weights for the map there is: the run starts again, and with it the
+// run's history.
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
-    else timeline_window_restart();
+    if (app.grid == nullptr) return;
+    history_restart();
+    history_update();  // step 0, before Start Training's first batch
+    timeline_window_restart();
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -128,6 +135,8 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
+            history_restart();
+            history_update();
             // Another map: the preset's count is no longer its promise.
             training_stop_at(0);
             timeline_window_restart();
@@ -346,6 +355,9 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
+        // The run's history, at a log-spaced step that is due; where the Statistics window
+        // has just measured this step, it takes that measurement.
+        history_update();
         return result;
     }
     case WM_LBUTTONDOWN:
@@ -425,6 +437,8 @@ void menu_set_training_state(int stopped) {
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
     g_client_size = -1;
+    side_window_reset();
+    history_reset();
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -528,4 +542,5 @@ void main_window_finish() {
     app_set_grid(nullptr);
     app_set_points(nullptr);
     app.training = 0;
+    history_reset();
 }

@@ -5,6 +5,7 @@
 #include "shell/timeline_window.h"
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "io/file_save.h"
 #include "resources/resource.h"
@@ -57,6 +58,8 @@ void keep_live() {
 void show_now(int32_t index) {
     keep_live();
     if (index >= shell_timeline.count) return;
+    // The run's history reads as the run up to the step shown, as the same series.
+    history_back_to(shell_timeline.snapshots[index].step);
     timeline_show(&shell_timeline, index);
     // The explanation of a single step belongs to the map it was drawn over.
     step_overlay_clear();
@@ -235,7 +238,9 @@ int timeline_window_open(const char *path) {
     timeline_clear(&shell_timeline);
     shell_timeline = read;
     timeline_bar.timeline = &shell_timeline;
-    // A preset's count belongs to the run it was chosen for.
+    // Another run: its history starts here, and a preset's count belongs to the one before.
+    history_restart();
+    history_update();
     training_stop_at(0);
     step_overlay_clear();
     scene_render(nullptr);

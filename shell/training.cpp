@@ -5,6 +5,7 @@
 #include "shell/training.h"
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "shell/lattice_window.h"
 #include "shell/main_window.h"
@@ -59,10 +60,14 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
         g_run_stop = 0;
         app.training = 0;
         menu_set_training_state(1);
+        history_update();
         return;
     }
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),
              training_timer_proc);
+    // The run's history measures at its log-spaced steps inside the delay that has just
+    // begun: a measurement shorter than the delay does not hold up the next batch.
+    history_update();
 }

@@ -94,12 +94,16 @@ TEST_F(TimelineShellTest, TheBarAndTheKeysShowSnapshotsAndTheMapFollows) {
     train_to(300);
     const std::vector<double> at_300 = weights();
     command(IDM_TIMELINE);
+    command(IDM_STATISTICS);
     headless_pump();
     // Left end: the first snapshot, at once (one redraw).
     press_bar(0);
     EXPECT_EQ(app.steps, 0);
     EXPECT_EQ(title(), "vank          0");
     EXPECT_FALSE(headless_paint_pending(view.window));
+    EXPECT_EQ(stats.panel.steps, 0);
+    EXPECT_STREQ(stats.panel.value[0], "0");
+    EXPECT_EQ(stats.panel.history_count, 1) << "the run's history up to the step shown";
     // Dragging to the right end: the latest.
     headless_mouse(view.window, WM_MOUSEMOVE, MK_LBUTTON, kWidth - 1, bar_y());
     headless_pump();
