@@ -228,7 +228,7 @@ bool opt_lattice_size(Parser *p, const std::string &n, const std::string &v) {
 bool opt_lattice_view(Parser *p, const std::string &name, const std::string &value) {
     const int32_t view = lattice_view_find(value.c_str());
     if (view < 0)
-        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z or colour");
+        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z, colour or labels");
     p->line->options.lattice_view = view;
     return true;
 }
@@ -551,7 +551,8 @@ const char *train_usage() {
            "                       the whole map shows\n"
            "  --lattice FILE       draw the map on its lattice into a PNG picture, as the\n"
            "                       window's View > Lattice shows it\n"
-           "  --lattice-view V     umatrix, hits, x, y, z or colour (default umatrix)\n"
+           "  --lattice-view V     umatrix, hits, x, y, z, colour or labels (default\n"
+           "                       umatrix); labels: a --points file's labels\n"
            "  --lattice-size WxH   the lattice window's client size (default 400x460)\n"
            "  --frames DIR --every N\n"
            "                       a picture of the map before training and after every N\n"

@@ -180,8 +180,9 @@ bool lattice_save(Pictures *p, const TrainOptions &o, const std::string &path) {
         report(ErrNoMemory);
         return false;
     }
+    // A file of fewer points than kQualitySamples is measured on each of them once.
     const LatticeScene scene{app.grid, app.params.shape, o.lattice_view, p->winners,
-                             kQualitySamples, -1, nullptr};
+                             q.samples, -1, nullptr};
     ErrorCode made =
         lattice_picture(scene, o.lattice_width, o.lattice_height, nullptr, &p->picture);
     if (made != ErrOk) {

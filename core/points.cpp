@@ -475,6 +475,8 @@ PointSet *point_reader_finish(PointReader *r, PointError *error) {
     set->label_count = r->labelled ? r->label_count : 0;
     set->label_names = r->label_names;
     scale_points(set, r->lo, r->hi);
+    static uint32_t g_serial = 0;
+    set->serial = ++g_serial == 0 ? ++g_serial : g_serial;
     r->xyz = nullptr;
     r->labels = nullptr;
     r->label_names = nullptr;

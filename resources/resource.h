@@ -114,7 +114,7 @@
 /* The lattice window's own menu; its views are IDM_LATTICE_VIEW_FIRST + LatticeView */
 #define IDR_LATTICE_MENU 600
 #define IDM_LATTICE_VIEW_FIRST 601
-#define IDM_LATTICE_VIEW_LAST 606
+#define IDM_LATTICE_VIEW_LAST 607
 
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 #define IDI_VANK 1

@@ -87,7 +87,8 @@ LatticeScene scene_now() {
                         app.params.shape,
                         lattice.view,
                         measured ? measurement.winners : nullptr,
-                        kQualitySamples,
+                        // A file of fewer points is measured on each of them once.
+                        measured ? measurement.quality.samples : 0,
                         view_layers.marked,
                         step_overlay_current(app.grid) ? &step_overlay.report : nullptr};
 }

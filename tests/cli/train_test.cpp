@@ -18,6 +18,7 @@
 #include "cli/train.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "view/samples.h"
 #include "core/presets.h"
 #include "core/quality.h"
 #include "io/file_save.h"
@@ -403,7 +404,8 @@ TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
     write_bytes(dir / "p.csv", "x y z label\n0 0 0 a\n4 0 2 b\n0 4 2 a\n");
     const TrainRunResult run = train({"--points", at("p.csv"), "--size", "3x2", "--steps", "200",
                                       "--seed", "2", "--out", at("p.som"), "--png", at("p.png"),
-                                      "--stats", at("q.csv"), "--every", "100"});
+                                      "--stats", at("q.csv"), "--every", "100", "--lattice",
+                                      at("l.png"), "--lattice-view", "labels"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // (Text files: Windows ends the line with 13 10.)
@@ -414,6 +416,14 @@ TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
     // The header and steps 0, 100 and 200.
     const std::string stats = read_bytes(dir / "q.csv");
     EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 4);
+    // The lattice by label: the cells of the nodes that win "a" and "b" in their colours.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> lattice = decode(at("l.png"), &width, &height);
+    for (int label = 0; label < 2; ++label) {
+        const COLORREF c = samples_label_colour(label);
+        const uint32_t colour = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+        EXPECT_GT(std::count(lattice.begin(), lattice.end(), colour), 100) << label;
+    }
 
     write_bytes(dir / "bad.csv", "1 2\n3 4 5\n");
     const TrainRunResult bad = train({"--points", at("bad.csv"), "--out", at("o.som")});
