@@ -78,4 +78,15 @@ void history_add(const HistoryPoint &point) {
         run_history.next_step = history_next_log_step(point.step);
 }
 
+void history_back_to(int32_t step) {
+    RunHistory &h = run_history;
+    while (h.count > 0 && h.points[h.count - 1].step > step) --h.count;
+    if (step < h.steps) {
+        h.steps = step;
+        h.next_step = h.count > 0 && h.points[h.count - 1].step == step
+                          ? history_next_log_step(step)
+                          : step;
+    }
+}
+
 void history_reset() { run_history = RunHistory{}; }

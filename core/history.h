@@ -59,5 +59,10 @@ bool history_update();
 // of the last one replaces it; the log-spaced steps go on from the step it was measured at.
 void history_add(const HistoryPoint &point);
 
+// The run went back to `step` of the same series (a timeline's snapshot is shown): the
+// points after it are dropped and measuring goes on from there, so the series reads as the
+// run up to the step shown. A step past the series' own starts nothing new.
+void history_back_to(int32_t step);
+
 // Forgets everything (the program's start and exit, tests).
 void history_reset();

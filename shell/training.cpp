@@ -10,6 +10,7 @@
 #include "shell/lattice_window.h"
 #include "shell/main_window.h"
 #include "shell/stats_window.h"
+#include "shell/timeline_window.h"
 #include "view/render.h"
 #include "view/step_overlay.h"
 
@@ -32,7 +33,7 @@ bool batch_to_limit() {
     const int32_t full = app.params.patterns_per_redraw;
     if (g_run_stop > app.steps && g_run_stop - app.steps < full)
         app.params.patterns_per_redraw = g_run_stop - app.steps;
-    const bool ran = training_batch();
+    const bool ran = timeline_batch(&shell_timeline);
     app.params.patterns_per_redraw = full;
     return ran;
 }

@@ -322,6 +322,51 @@ TEST_F(TrainTest, EveryLogSpacesFramesAndLinesByDecadesBesideEvery) {
     }
 }
 
+// A run written with --snapshots and continued with --load-timeline ends with the map one
+// run of the whole length gives, and the timeline the window opens holds both parts.
+TEST_F(TrainTest, ARunContinuedFromItsTimelineIsTheWholeRun) {
+    const std::vector<std::string> settings = {"--shape", "circle", "--size", "12x9", "--radius", "4"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = settings;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    ASSERT_EQ(train(with({"--steps", "2500", "--seed", "8", "--out", at("whole.som")})).code, 0);
+    ASSERT_EQ(train(with({"--steps", "1234", "--seed", "8", "--snapshots", at("a.vtl")})).code, 0);
+    const TrainRunResult more = train(
+        {"--load-timeline", at("a.vtl"), "--steps", "1266", "--out", at("b.som"), "--snapshots", at("b.vtl")});
+    EXPECT_EQ(more.code, 0) << more.err;
+    EXPECT_EQ(more.err, "");
+    EXPECT_EQ(read_bytes(dir / "b.som"), read_bytes(dir / "whole.som"));
+    const std::string timeline = read_bytes(dir / "b.vtl");
+    for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
+                             "snapshot 2400 ", "snapshot 2500 "})
+        EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
+}
+
+TEST_F(TrainTest, ATimelineThatCannotBeReadOrSettingsBesideItAreRefused) {
+    write_bytes(dir / "bad.vtl", "vank timeline 1\nsize 3 3\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--load-timeline", at("bad.vtl")}, 1, "vank-train: read error on file " + at("bad.vtl") + "\n"},
+        {{"--load-timeline", at("none.vtl")}, 1, "vank-train: cannot open file " + at("none.vtl") + "\n"},
+        {{"--load-timeline", at("bad.vtl"), "--seed", "3"}, 2,
+         "vank-train: --seed and --load-timeline do not go together: the timeline brings its "
+         "map, count, generator and settings (vank-train --help lists the options)\n"},
+        {{"--size", "4x4", "--load-timeline", at("bad.vtl")}, 2,
+         "vank-train: --size and --load-timeline do not go together: the timeline brings its "
+         "map, count, generator and settings (vank-train --help lists the options)\n"},
+    };
+    for (const auto &c : cases) {
+        const TrainRunResult run = train(c.arguments);
+        EXPECT_EQ(run.code, c.code) << c.arguments[0];
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
     write_bytes(dir / "in.som", "3 2 1\n\n 0.1 0.2 0.3\n-0.1 -0.2 0.3\n");
     for (const auto &[shape, expected] :

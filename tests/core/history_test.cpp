@@ -97,6 +97,23 @@ TEST_F(HistoryTest, ANewMapRegionOrEarlierCountStartsANewSeries) {
     }
 }
 
+// Going back to an earlier step of the run (a snapshot shown) keeps the series up to it and
+// measures again from there.
+TEST_F(HistoryTest, GoingBackKeepsTheSeriesUpToTheStepAndMeasuresOnFromThere) {
+    history_update();
+    train(1, 60);
+    history_back_to(10);
+    app.steps = 10;
+    EXPECT_FALSE(history_update()) << "step 10 is measured already";
+    EXPECT_EQ(steps(), (std::vector<int32_t>{0, 1, 2, 5, 10}));
+    history_back_to(7);
+    app.steps = 7;
+    EXPECT_TRUE(history_update());
+    EXPECT_EQ(steps(), (std::vector<int32_t>{0, 1, 2, 5, 7}));
+    train(1, 25);
+    EXPECT_EQ(steps(), (std::vector<int32_t>{0, 1, 2, 5, 7, 10, 20}));
+}
+
 TEST_F(HistoryTest, AFullHistoryKeepsItsFirstPointAndThinsTheOlderHalf) {
     for (int32_t i = 0; i < kHistoryCapacity; ++i) {
         app.steps = i;
