@@ -474,9 +474,10 @@ test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q 
   await setSeed(5);
   await chord("KeyI", "Control");
   const grip = await (await page.$(".win .grip")).boundingBox();
-  await page.mouse.move(grip.x + 6, grip.y + 6);
+  const gx = Math.round(grip.x + grip.width / 2), gy = Math.round(grip.y + grip.height / 2);
+  await page.mouse.move(gx, gy);
   await page.mouse.down();
-  await page.mouse.move(grip.x + 106, grip.y + 56);
+  await page.mouse.move(gx + 100, gy + 50);
   await page.mouse.up();
   await waitFor("the new size", async () => {
     const c = await canvas();
