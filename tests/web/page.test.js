@@ -429,6 +429,47 @@ test("Load Points trains on the user's file, and a data set's preset on the page
   assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
 });
 
+test("Save Timeline downloads the run vank-train continues; Open Timeline shows its snapshots", async () => {
+  await start();
+  await setSeed(4);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
+  await menu("View", "Timeline");
+  await chord("KeyI", "Control");
+  await page.keyboard.press("Space");
+  await waitFor("2000 steps", async () => (await steps()) >= 2000, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const count = await steps();
+  const save = async (item, name) => {
+    await menu("File", item);
+    await page.waitForSelector(".chooser .name");
+    await page.$eval(".chooser .name", (e, n) => { e.value = n; }, name);
+    await page.keyboard.press("Enter");
+  };
+  await save("Save Timeline", "run");
+  const timeline = await downloaded("run.vtl");
+  await save("Save Map", "live");
+  const live = await downloaded("live.som");
+  const continued = path.join(work, "continued.som");
+  train(["--load-timeline", timeline, "--steps", "0", "--out", continued]);
+  assert.ok(fs.readFileSync(continued).equals(fs.readFileSync(live)),
+            "the timeline's last snapshot is not the map the page saved");
+
+  await start();
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Open Timeline")]);
+  await chooser.accept([timeline]);
+  await waitFor("the timeline's last step", async () => (await steps()) === count);
+  await menu("View", "Timeline");
+  await page.keyboard.press("ArrowLeft");
+  await waitFor("an earlier snapshot", async () => (await steps()) < count);
+});
+
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
   await page.keyboard.press("F1");
   await waitFor("the Quick Guide", async () => (await page.$$(".win .vscroll")).length === 1);
