@@ -221,6 +221,19 @@ test("the dialogs take typed values, keep to digits where they must and refuse a
   await typeInto(1056, "42");
   await page.keyboard.press("Enter");
   await waitFor("the seed dialog to close", async () => !(await dialog()));
+
+  // Alt and a button's letter press it, even from a field that takes text.
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42");
+  await typeInto(1056, "7");
+  await chord("KeyC", "Alt");
+  await waitFor("Cancel by its letter", async () => !(await dialog()));
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42", "Cancel kept the typed seed");
+  await page.keyboard.press("Escape");
+  await waitFor("the seed dialog to close on Esc", async () => !(await dialog()));
 });
 
 test("a drag turns the sphere's net exactly as vank-train turns it", async () => {
