@@ -221,6 +221,19 @@ test("the dialogs take typed values, keep to digits where they must and refuse a
   await typeInto(1056, "42");
   await page.keyboard.press("Enter");
   await waitFor("the seed dialog to close", async () => !(await dialog()));
+
+  // Alt and a button's letter press it, even from a field that takes text.
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42");
+  await typeInto(1056, "7");
+  await chord("KeyC", "Alt");
+  await waitFor("Cancel by its letter", async () => !(await dialog()));
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42", "Cancel kept the typed seed");
+  await page.keyboard.press("Escape");
+  await waitFor("the seed dialog to close on Esc", async () => !(await dialog()));
 });
 
 test("a drag turns the sphere's net exactly as vank-train turns it", async () => {
@@ -416,6 +429,47 @@ test("Load Points trains on the user's file, and a data set's preset on the page
   assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
 });
 
+test("Save Timeline downloads the run vank-train continues; Open Timeline shows its snapshots", async () => {
+  await start();
+  await setSeed(4);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
+  await menu("View", "Timeline");
+  await chord("KeyI", "Control");
+  await page.keyboard.press("Space");
+  await waitFor("2000 steps", async () => (await steps()) >= 2000, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const count = await steps();
+  const save = async (item, name) => {
+    await menu("File", item);
+    await page.waitForSelector(".chooser .name");
+    await page.$eval(".chooser .name", (e, n) => { e.value = n; }, name);
+    await page.keyboard.press("Enter");
+  };
+  await save("Save Timeline", "run");
+  const timeline = await downloaded("run.vtl");
+  await save("Save Map", "live");
+  const live = await downloaded("live.som");
+  const continued = path.join(work, "continued.som");
+  train(["--load-timeline", timeline, "--steps", "0", "--out", continued]);
+  assert.ok(fs.readFileSync(continued).equals(fs.readFileSync(live)),
+            "the timeline's last snapshot is not the map the page saved");
+
+  await start();
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Open Timeline")]);
+  await chooser.accept([timeline]);
+  await waitFor("the timeline's last step", async () => (await steps()) === count);
+  await menu("View", "Timeline");
+  await page.keyboard.press("ArrowLeft");
+  await waitFor("an earlier snapshot", async () => (await steps()) < count);
+});
+
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
   await page.keyboard.press("F1");
   await waitFor("the Quick Guide", async () => (await page.$$(".win .vscroll")).length === 1);
@@ -461,9 +515,10 @@ test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q 
   await setSeed(5);
   await chord("KeyI", "Control");
   const grip = await (await page.$(".win .grip")).boundingBox();
-  await page.mouse.move(grip.x + 6, grip.y + 6);
+  const gx = Math.round(grip.x + grip.width / 2), gy = Math.round(grip.y + grip.height / 2);
+  await page.mouse.move(gx, gy);
   await page.mouse.down();
-  await page.mouse.move(grip.x + 106, grip.y + 56);
+  await page.mouse.move(gx + 100, gy + 50);
   await page.mouse.up();
   await waitFor("the new size", async () => {
     const c = await canvas();

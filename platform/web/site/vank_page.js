@@ -270,7 +270,8 @@ var VankPage = (function () {
     w.canvas.width = Math.max(s.w, 1);
     w.canvas.height = Math.max(s.h, 1);
     if (s.scroll) makeScrollBar(w);
-    var grip = el("div", "grip", client);
+    // The resize corner sits in the frame below the client area, so it covers none of it.
+    var grip = el("div", "grip", p);
     dragging(grip, function () { return [w.canvas.width, w.canvas.height]; },
              function (start, dx, dy) {
                push({ k: EV.resize, w: id, a: Math.max(start[0] + dx, w.minW, 1),
