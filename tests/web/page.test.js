@@ -171,6 +171,15 @@ test("the page shows the window, its menu bar and the square's outline without a
   const at = (x, y) => [...picture.rgba.subarray((y * 319 + x) * 4, (y * 319 + x) * 4 + 3)];
   assert.deepStrictEqual(at(8, 160), [192, 192, 192]);
   assert.deepStrictEqual(at(160, 160), [255, 255, 255]);
+
+  // F10, and Alt pressed and released alone, open the File menu; Esc closes it.
+  const hotItem = () => page.$eval(".popup .item.hot .label", (e) => e.textContent).catch(() => null);
+  for (const open of [() => page.keyboard.press("F10"), () => page.keyboard.press("Alt")]) {
+    await open();
+    await waitFor("the File menu", async () => (await hotItem()) === "Load Map...");
+    await page.keyboard.press("Escape");
+    await waitFor("the menu to close", async () => !(await page.$(".popup")));
+  }
 });
 
 test("Space starts and stops training, and so does the Actions menu; the title counts", async () => {
