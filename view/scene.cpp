@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "core/grid.h"
 #include "core/state.h"
@@ -85,8 +86,11 @@ inline void polyline_add(POINT p) {
 // is passed over the way plot_point passes over it.
 enum NodeMark : unsigned char { MarkBreak, MarkDraw, MarkNone };
 
+// The pixels are kept twice, by rows and by columns (`across`), so that a polyline whose
+// nodes are all drawn goes to PolylineTo straight from its run of pixels.
 struct NodePixels {
     std::unique_ptr<POINT[]> pixel;
+    std::unique_ptr<POINT[]> across;
     std::unique_ptr<NodeMark[]> mark;
     size_t capacity = 0;
 };
@@ -96,9 +100,20 @@ bool node_pixels_reserve(size_t count) {
     NodePixels &n = node_pixels;
     if (n.capacity >= count) return true;
     n.pixel.reset(new (std::nothrow) POINT[count]);
+    n.across.reset(new (std::nothrow) POINT[count]);
     n.mark.reset(new (std::nothrow) NodeMark[count]);
-    n.capacity = n.pixel && n.mark ? count : 0;
+    n.capacity = n.pixel && n.across && n.mark ? count : 0;
     return n.capacity > 0;
+}
+
+// Whether each row and each column of the grid has every node drawn.
+std::vector<unsigned char> row_whole, column_whole;
+
+// A polyline of `count` drawn pixels in a run, as the walk would draw it.
+void polyline_run(const POINT *run, size_t count) {
+    polyline_flush();
+    MoveToEx(frame.target, run[0].x, run[0].y, nullptr);
+    if (count > 1) PolylineTo(frame.target, run + 1, DWORD(count - 1));
 }
 
 // One node of a pass, as grid_draw's walk with plot_point as its callback treats it,
@@ -129,25 +144,38 @@ bool grid_render(MapGrid *grid, const ViewCamera *camera) {
     const size_t width = size_t(grid->width), height = size_t(grid->height);
     if (!node_pixels_reserve(width * height)) return false;
     grid_project(grid, camera);
+    row_whole.assign(height, 1);
+    column_whole.assign(width, 1);
     const MapNode *node = grid->rows[0];
-    for (size_t k = 0; k < width * height; ++k) {
-        int px = 0, py = 0;
-        NodeMark mark = node[k].code == -1                               ? MarkBreak
-                        : plot_pixel(frame, node[k].sx, node[k].sy, &px, &py) ? MarkDraw
-                                                                          : MarkNone;
-        node_pixels.mark[k] = mark;
-        node_pixels.pixel[k].x = px;
-        node_pixels.pixel[k].y = py;
-    }
+    for (size_t r = 0, k = 0; r < height; ++r)
+        for (size_t c = 0; c < width; ++c, ++k) {
+            int px = 0, py = 0;
+            NodeMark mark = node[k].code == -1                                   ? MarkBreak
+                            : plot_pixel(frame, node[k].sx, node[k].sy, &px, &py) ? MarkDraw
+                                                                                  : MarkNone;
+            node_pixels.mark[k] = mark;
+            node_pixels.pixel[k] = POINT{px, py};
+            node_pixels.across[c * height + r] = POINT{px, py};
+            if (mark != MarkDraw) row_whole[r] = column_whole[c] = 0;
+        }
     POINT offsets[5];
     const int passes = scene_line_offsets(offsets);
     for (int pass = 0; pass < passes; ++pass) {
         const POINT o = offsets[pass];
+        const bool unshifted = o.x == 0 && o.y == 0;
         for (size_t r = height; r-- > 0;) {
+            if (unshifted && row_whole[r]) {
+                polyline_run(&node_pixels.pixel[r * width], width);
+                continue;
+            }
             bool broken = true;
             for (size_t c = 0; c < width; ++c) walk_node(r * width + c, &broken, o);
         }
         for (size_t c = width; c-- > 0;) {
+            if (unshifted && column_whole[c]) {
+                polyline_run(&node_pixels.across[c * height], height);
+                continue;
+            }
             bool broken = true;
             for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken, o);
         }
