@@ -391,6 +391,24 @@ TEST(GdiRaster, ShortLinesInEveryDirectionMatchTheReference) {
     }
 }
 
+// Lines longer than 2^15 steps with both ends inside a picture that wide, which take the
+// general loop.
+TEST(GdiRaster, LongLinesInsideAWidePictureMatchTheReference) {
+    const int w = 70000, h = 3;
+    Canvas canvas(w, h);
+    const int lines[][4] = {{0, 0, 69999, 2}, {69999, 0, 0, 2}, {5, 1, 69000, 0}, {3, 2, 65539, 0}};
+    for (const auto &l : lines) {
+        canvas.clear_white();
+        line(canvas.dc, l[0], l[1], l[2], l[3]);
+        std::vector<bool> want = reference_line(w, h, l[0], l[1], l[2], l[3]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(GetPixel(canvas.dc, x, y) == RGB(0, 0, 0), bool(want[size_t(y) * w + x]))
+                    << "line (" << l[0] << "," << l[1] << ")-(" << l[2] << "," << l[3] << ") at "
+                    << x << "," << y;
+    }
+}
+
 // PolylineTo draws what a LineTo to each of its points draws, clipped lines included, and
 // leaves the current point at its last point.
 TEST(GdiRaster, PolylineToIsALineToPerPoint) {
