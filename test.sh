@@ -15,7 +15,7 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 # The same program as a web page, built with Emscripten and tested in headless Chromium.
 scripts/deps.sh web
-tests/web/run.sh build-test/bin/vank-train
+tests/web/run.sh build-test/bin
 
 # The benchmarks and the fuzz target must keep building; they are run by hand (see README).
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANK_BENCH=ON >/dev/null

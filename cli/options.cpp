@@ -36,6 +36,7 @@ struct Parser {
     bool every_given = false;
     bool every_log_given = false;
     bool points_given = false;  // --points itself, not a data set's preset
+    std::vector<std::string> seen;  // the options given, in order
 };
 
 // A printf-formatted text of any length.
@@ -228,7 +229,7 @@ bool opt_lattice_size(Parser *p, const std::string &n, const std::string &v) {
 bool opt_lattice_view(Parser *p, const std::string &name, const std::string &value) {
     const int32_t view = lattice_view_find(value.c_str());
     if (view < 0)
-        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z or colour");
+        return fail(p, name + " '" + value + "' is not umatrix, hits, x, y, z, colour or labels");
     p->line->options.lattice_view = view;
     return true;
 }
@@ -263,6 +264,12 @@ bool opt_load(Parser *p, const std::string &n, const std::string &v) {
 bool opt_points(Parser *p, const std::string &n, const std::string &v) {
     p->points_given = true;
     return path_option(p, n, v, &p->line->options.points);
+}
+bool opt_load_timeline(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.load_timeline);
+}
+bool opt_snapshots(Parser *p, const std::string &n, const std::string &v) {
+    return path_option(p, n, v, &p->line->options.snapshots);
 }
 bool opt_out(Parser *p, const std::string &n, const std::string &v) {
     return path_option(p, n, v, &p->line->options.out);
@@ -359,6 +366,8 @@ const OptionRow kOptions[] = {
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
     {"--points", true, opt_points},
+    {"--load-timeline", true, opt_load_timeline},
+    {"--snapshots", true, opt_snapshots},
     {"--out", true, opt_out},
     {"--png", true, opt_png},
     {"--view", true, opt_view},
@@ -424,7 +433,7 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.lattice_view = LatticeUMatrix;
     o.lattice_width = kTrainDefaultLatticeWidth;
     o.lattice_height = kTrainDefaultLatticeHeight;
-    Parser p{&line, {}};
+    Parser p{&line, {}, false, false, false, {}};
 
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
@@ -462,10 +471,25 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
             value = argv[++i] ? argv[i] : "";
         }
         if (!row->apply(&p, name, value)) return bad(line);
+        p.seen.push_back(name);
         // As --help: the list wins over what follows it.
         if (line.action == TrainPresetList) return line;
     }
 
+    // A timeline brings its map, count, generator and settings: none is to be given too.
+    if (!o.load_timeline.empty()) {
+        const char *const settings[] = {"--preset", "--shape", "--size", "--weight-range",
+                                        "--rate", "--rate-decay", "--neighborhood", "--radius",
+                                        "--radius-decay", "--seed", "--load"};
+        for (const std::string &given : p.seen)
+            for (const char *setting : settings)
+                if (given == setting) {
+                    line.error = "vank-train: " + given +
+                                 " and --load-timeline do not go together: the timeline "
+                                 "brings its map, count, generator and settings";
+                    return bad(line);
+                }
+    }
     if (!o.load.empty() && o.size_given) {
         line.error = "vank-train: --size and --load do not go together: a loaded map keeps "
                      "its own size";
@@ -532,9 +556,16 @@ const char *train_usage() {
            "  --points FILE        train on the points of this text file (2 or 3 numbers a\n"
            "                       line, x y or x y z, and an optional label) instead of a\n"
            "                       region; not with --shape\n"
+           "  --load-timeline FILE continue the run a timeline file holds (Save Timeline or\n"
+           "                       --snapshots wrote it) from its last snapshot: its map,\n"
+           "                       count, generator and settings; --steps N more steps\n"
            "\n"
            "Output:\n"
            "  --out FILE           write the map file, as the window's Save Map writes it\n"
+           "  --snapshots FILE     write the run's timeline, the file the window's Open\n"
+           "                       Timeline reads: snapshots at steps 0, 1, 2, 5, 10, ...,\n"
+           "                       then evenly (every 100 steps, or a tenth of the node\n"
+           "                       count on larger maps), within 64 MB, and the last step\n"
            "  --png FILE           draw the final map into a PNG picture, as the window\n"
            "                       would show it\n"
            "  --view WxH           the window's client size for pictures (default 319x319)\n"
@@ -551,7 +582,8 @@ const char *train_usage() {
            "                       the whole map shows\n"
            "  --lattice FILE       draw the map on its lattice into a PNG picture, as the\n"
            "                       window's View > Lattice shows it\n"
-           "  --lattice-view V     umatrix, hits, x, y, z or colour (default umatrix)\n"
+           "  --lattice-view V     umatrix, hits, x, y, z, colour or labels (default\n"
+           "                       umatrix); labels: a --points file's labels\n"
            "  --lattice-size WxH   the lattice window's client size (default 400x460)\n"
            "  --frames DIR --every N\n"
            "                       a picture of the map before training and after every N\n"

@@ -39,6 +39,8 @@ struct TrainOptions {
     uint32_t seed;
     std::string load;           // a map file to start from, or empty
     std::string points;         // --points (or a data set's preset): the point file, or empty
+    std::string load_timeline;  // a timeline file to continue, or empty
+    std::string snapshots;      // the timeline file to write, or empty
     std::string out;            // the map file to write, or empty
     std::string png;            // the final picture, or empty
     int view_width, view_height;     // the client size pictures are drawn at

@@ -31,6 +31,7 @@
 #include "core/quality.h"
 #include "core/state.h"
 #include "core/text.h"
+#include "core/timeline.h"
 #include "io/file_save.h"
 #include "io/point_load.h"
 #include "view/camera.h"
@@ -102,6 +103,32 @@ bool stats_line(std::string *csv) {
 }
 
 // The map made (fresh, as Initialize makes it) or read (as Load Map reads it).
+int write_timeline(FILE *stream, const void *context) {
+    return timeline_write(static_cast<const Timeline *>(context), stream);
+}
+
+// The run a timeline file holds, continued from its last snapshot into app; `timeline`
+// receives the file's snapshots.
+bool timeline_start_from(const TrainOptions &o, Timeline *timeline) {
+    FILE *stream = file_open_stream(o.load_timeline.c_str());
+    if (!stream) {
+        report(ErrFileOpen, o.load_timeline);
+        return false;
+    }
+    const ErrorCode read = timeline_read(timeline, stream);
+    file_calls().close(stream);
+    if (read != ErrOk) {
+        report(read, o.load_timeline);
+        return false;
+    }
+    const ErrorCode resumed = timeline_resume(timeline);
+    if (resumed != ErrOk) {
+        report(resumed);
+        return false;
+    }
+    return true;
+}
+
 bool map_start(const TrainOptions &o) {
     // The points first: whether the region is spatial decides the map's initial z range.
     if (!o.points.empty()) {
@@ -180,8 +207,9 @@ bool lattice_save(Pictures *p, const TrainOptions &o, const std::string &path) {
         report(ErrNoMemory);
         return false;
     }
+    // A file of fewer points than kQualitySamples is measured on each of them once.
     const LatticeScene scene{app.grid, app.params.shape, o.lattice_view, p->winners,
-                             kQualitySamples, -1, nullptr};
+                             q.samples, -1, nullptr};
     ErrorCode made =
         lattice_picture(scene, o.lattice_width, o.lattice_height, nullptr, &p->picture);
     if (made != ErrOk) {
@@ -285,7 +313,7 @@ bool record(const TrainOptions &o, Pictures *pictures, int64_t *frames, std::str
 // Trains o.steps steps, writing a frame and a statistics line before the first and after
 // every step --every and --every-log name.
 bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
-                 std::string *csv) {
+                 std::string *csv, Timeline *timeline) {
     Marks marks{o.every, o.every_log > 0 ? log_steps(o.every_log, o.steps) : std::vector<int64_t>()};
     const bool recording = o.every > 0 || o.every_log > 0;
     int64_t frames = 0;
@@ -299,7 +327,8 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
         if (recording) n = std::min<int64_t>(n, mark - done);
         app.params.patterns_per_redraw = int32_t(n);
         const auto started = std::chrono::steady_clock::now();
-        training_batch();
+        if (timeline) timeline_batch(timeline);
+        else training_batch();
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         done += n;
@@ -318,20 +347,30 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
     return true;
 }
 
-bool run(const TrainOptions &o, Pictures *pictures) {
+bool run(const TrainOptions &o, Pictures *pictures, Timeline *timeline) {
     app.params = o.params;
     const uint32_t seed = o.seed_given ? o.seed : static_cast<uint32_t>(time(nullptr));
     random_seed(seed);
     // Every output is checked as its save will find it, so that a long run does not end
     // in a file it cannot write.
-    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.lattice}) {
+    for (const std::string *path : {&o.out, &o.png, &o.stats, &o.lattice, &o.snapshots}) {
         const ErrorCode check = path->empty() ? ErrOk : file_save_check(path->c_str());
         if (check != ErrOk) {
             report(check, *path);
             return false;
         }
     }
-    if (!map_start(o)) return false;
+    if (!o.load_timeline.empty()) {
+        if (!timeline_start_from(o, timeline)) return false;
+    } else if (!map_start(o)) {
+        return false;
+    }
+    // Snapshots are kept only for a file that wants them.
+    const bool keeping = !o.snapshots.empty();
+    if (keeping && o.load_timeline.empty() && timeline_start(timeline) != ErrOk) {
+        report(ErrNoMemory);
+        return false;
+    }
     if (!o.frames.empty()) {
         if (!make_folder(o.frames)) {
             std::fprintf(stderr, "vank-train: cannot make the folder %s\n",
@@ -350,22 +389,42 @@ bool run(const TrainOptions &o, Pictures *pictures) {
     std::string csv = kStatsHeader;
     Progress progress;
     progress_begin(&progress, o.steps, !o.quiet && progress_terminal());
-    if (!train_steps(o, pictures, &progress, &csv)) {
+    if (!train_steps(o, pictures, &progress, &csv, keeping ? timeline : nullptr)) {
         progress_end(&progress, "");
         return false;
     }
     const double seconds = progress_seconds(progress);
     char summary[160];
-    std::snprintf(summary, sizeof summary, "vank-train: %ld steps in %.1f s (%s steps/s), seed %lu",
-                  static_cast<long>(o.steps), seconds,
-                  progress_rate(seconds > 0 ? o.steps / seconds : 0).c_str(),
-                  static_cast<unsigned long>(seed));
+    if (o.load_timeline.empty())
+        std::snprintf(summary, sizeof summary,
+                      "vank-train: %ld steps in %.1f s (%s steps/s), seed %lu",
+                      static_cast<long>(o.steps), seconds,
+                      progress_rate(seconds > 0 ? o.steps / seconds : 0).c_str(),
+                      static_cast<unsigned long>(seed));
+    else  // the seed plays no part: the generator is the timeline's
+        std::snprintf(summary, sizeof summary,
+                      "vank-train: %ld steps in %.1f s (%s steps/s), up to step %ld",
+                      static_cast<long>(o.steps), seconds,
+                      progress_rate(seconds > 0 ? o.steps / seconds : 0).c_str(),
+                      static_cast<long>(app.steps));
     progress_end(&progress, summary);
 
     if (!o.out.empty()) {
         ErrorCode saved = file_save(o.out.c_str(), write_map, nullptr);
         if (saved != ErrOk) {
             report(saved, o.out);
+            return false;
+        }
+    }
+    if (keeping) {
+        // The last step is kept too, so that --load-timeline goes on from it.
+        if (timeline_record(timeline) != ErrOk) {
+            report(ErrNoMemory);
+            return false;
+        }
+        ErrorCode saved = file_save(o.snapshots.c_str(), write_timeline, timeline);
+        if (saved != ErrOk) {
+            report(saved, o.snapshots);
             return false;
         }
     }
@@ -386,7 +445,9 @@ int train_run(const TrainOptions &options) {
     app_reset();
     static Pictures pictures;
     pictures.camera = nullptr;
-    const bool ok = run(options, &pictures);
+    Timeline timeline = timeline_make();
+    const bool ok = run(options, &pictures, &timeline);
+    timeline_clear(&timeline);
     camera_delete(pictures.camera);
     app_reset();
     return ok ? kTrainOk : kTrainFailed;

@@ -12,6 +12,7 @@
 #include "core/points.h"
 
 #include <charconv>
+#include <version>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,7 @@ void fail_value(PointReader *r, PointFault fault, const Field &f) {
 // 1 a finite number (in *value), 0 not a number, -1 a number beyond the doubles (or
 // infinite, or NaN). Locale-independent: "." is the decimal point whatever the program's
 // locale says.
+#if !defined(VANK_POINTS_STRTOD) && defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 int parse_number(const Field &f, double *value) {
     const char *p = f.text;
     const char *end = f.text + f.length;
@@ -102,6 +104,33 @@ int parse_number(const Field &f, double *value) {
     if (r.ec != std::errc()) return 0;
     return std::isfinite(*value) ? 1 : -1;
 }
+#else
+// Where the library has no from_chars for doubles (the browser build's), strtod reads the
+// same texts once the forms from_chars refuses are ruled out first: hexadecimal numbers
+// and a sign after the one '+' we skip. The program never sets a numeric locale, so
+// strtod's decimal point is ".". Both round to the nearest double.
+int parse_number(const Field &f, double *value) {
+    const char *p = f.text;
+    const char *end = f.text + f.length;
+    if (p < end && *p == '+') ++p;
+    if (p == end || size_t(end - p) > kPointLineMax) return 0;
+    char copy[kPointLineMax + 2];
+    std::memcpy(copy, p, size_t(end - p));
+    copy[end - p] = '\0';
+    const char *digits = copy[0] == '-' ? copy + 1 : copy;
+    if (*digits == '+' || *digits == '-' || *digits == ' ' || *digits == '\t') return 0;
+    for (const char *q = digits; *q != '\0'; ++q) {
+        if (*q == 'x' || *q == 'X') return 0;
+    }
+    char *stop = nullptr;
+    const double v = std::strtod(copy, &stop);
+    if (stop != copy + (end - p)) return 0;
+    const bool numeric = *digits == '.' || (*digits >= '0' && *digits <= '9');
+    if (!numeric) return -1;  // "inf", "nan" and their kin: numbers, but none a point can have
+    *value = v;
+    return std::isfinite(v) ? 1 : -1;
+}
+#endif
 
 // Splits a line (trimmed, not empty) into at most kMaxFields fields; returns how many it
 // has (more than kMaxFields counts as kMaxFields + 1), or -1 for an empty value, whose
@@ -445,6 +474,8 @@ PointSet *point_reader_finish(PointReader *r, PointError *error) {
     set->label_count = r->labelled ? r->label_count : 0;
     set->label_names = r->label_names;
     scale_points(set, r->lo, r->hi);
+    static uint32_t g_serial = 0;
+    set->serial = ++g_serial == 0 ? ++g_serial : g_serial;
     r->xyz = nullptr;
     r->labels = nullptr;
     r->label_names = nullptr;

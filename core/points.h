@@ -36,6 +36,9 @@ struct PointSet {
     uint8_t *labels;
     char (*label_names)[kPointLabelLength + 1];
     char *path;       // the file as the front end opened it (owned, none until set)
+    // Different for every set read in one run (never 0), so that what is kept for a set
+    // (the samples layer) knows it from a later set at the same address.
+    uint32_t serial;
 };
 
 // Frees everything of the set. Accepts none.
@@ -102,6 +105,14 @@ PointSet *point_file_read(FILE *stream, PointError *error, size_t piece,
 // evenly among many points. Writes the scaled point.
 void point_set_draw(const PointSet *set, RandomSource random, double *x, double *y,
                     double *z);
+
+// The point of a set of `n` that stands as sample i of `count` (0 <= i < count): evenly
+// spaced through the file, so that a file sorted by label gives every label its share;
+// with count > n the points come round again. The measure's samples, the samples layer
+// and the lattice's Labels view take their points, and so their labels, from here.
+inline int32_t point_sample_index(int32_t n, int32_t i, int32_t count) {
+    return int32_t((int64_t(i) * n / count) % n);
+}
 
 // The map file's line after the last weight that names the point file:
 //   points <scale> <center x> <center y> <center z> <path to the end of the line>

@@ -335,11 +335,10 @@ bool grid_neighbours(const MapGrid *grid, int32_t a, int32_t b) {
 void quality_samples(PatternShape shape, int32_t count, double *xyz) {
     const PointSet *points = shape == ShapePoints ? app.points : nullptr;
     if (points != nullptr) {
-        // Evenly spaced through the file, so a file sorted by label gives every label its
-        // share; the same points every time, and no generator drawn from.
-        const int64_t n = points->count;
+        // The same points every time, and no generator drawn from.
         for (int32_t i = 0; i < count; ++i) {
-            const double *p = points->xyz + 3 * ((int64_t(i) * n / count) % n);
+            const double *p =
+                points->xyz + size_t(3) * size_t(point_sample_index(points->count, i, count));
             xyz[3 * i] = p[0];
             xyz[3 * i + 1] = p[1];
             xyz[3 * i + 2] = p[2];

@@ -129,6 +129,8 @@ void app_reset() {
 // steps everywhere, which the C library's own rand() does not promise.
 void random_seed(uint32_t seed) { g_random_state = seed; }
 
+uint32_t random_state() { return g_random_state; }
+
 int random_next() {
     g_random_state = g_random_state * 1103515245u + 12345u;
     return static_cast<int>((g_random_state / 65536u) % 32768u);

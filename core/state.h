@@ -109,6 +109,10 @@ typedef double (*RandomSource)();
 // Seeds the program's generator. The program seeds it once, from the time at start-up.
 void random_seed(uint32_t seed);
 
+// The generator's state now: random_seed(random_state()) later makes it draw the same
+// numbers again from there.
+uint32_t random_state();
+
 // Next integer of the program's generator, 0..32767.
 int random_next();
 

@@ -16,6 +16,9 @@
 #define VANK_WINNER_AVX 1
 #include "core/winner_avx2.h"
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, double py,
                                double pz) {
@@ -41,6 +44,7 @@ int32_t winner_search_portable(const MapNode *nodes, int32_t count, double px, d
     return winner;
 }
 
+#if !defined(__wasm_simd128__)
 namespace {
 
 int32_t copy_search_portable(const double *x, const double *y, const double *z, int32_t count,
@@ -61,6 +65,7 @@ int32_t copy_search_portable(const double *x, const double *y, const double *z, 
 }
 
 }  // namespace
+#endif
 
 #ifdef VANK_WINNER_AVX
 
@@ -220,6 +225,77 @@ bool cpu_has_avx2() {
 
 }  // namespace
 
+#endif  // VANK_WINNER_AVX
+
+#if defined(__wasm_simd128__)
+
+namespace {
+
+// WebAssembly's 128-bit vectors: the copy two nodes to a vector and eight to a group, from
+// the last down, as the AVX2 path reads it. Each lane computes IEEE double operations, the
+// same subtractions, products and additions in the same order as copy_search_portable, so
+// the distances are its own bit for bit (a flat map's copy has no z, and its third term is
+// pz * pz there as here); a group with a closer node is resolved lane by lane from its
+// highest index down with "<", which keeps the scan's winner among equal distances.
+template <bool kFlat>
+inline v128_t copy_distances_simd128(const double *x, const double *y, const double *z,
+                                     v128_t px, v128_t py, v128_t pz) {
+    const v128_t dx = wasm_f64x2_sub(wasm_v128_load(x), px);
+    const v128_t dy = wasm_f64x2_sub(wasm_v128_load(y), py);
+    const v128_t dz = kFlat ? pz : wasm_f64x2_sub(wasm_v128_load(z), pz);
+    return wasm_f64x2_add(wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy)),
+                          wasm_f64x2_mul(dz, dz));
+}
+
+template <bool kFlat>
+int32_t copy_search_simd128(const double *x, const double *y, const double *z, int32_t count,
+                            double px, double py, double pz) {
+    const v128_t vpx = wasm_f64x2_splat(px);
+    const v128_t vpy = wasm_f64x2_splat(py);
+    const v128_t vpz = wasm_f64x2_splat(pz);
+    double best = DBL_MAX;
+    int32_t winner = 0;
+    v128_t vbest = wasm_f64x2_splat(best);
+    double lane[8];
+    int32_t i = count;
+    while (i >= 8) {
+        i -= 8;
+        v128_t d[4];
+        for (int k = 0; k < 4; ++k)
+            d[k] = copy_distances_simd128<kFlat>(x + i + 2 * k, y + i + 2 * k,
+                                                 kFlat ? nullptr : z + i + 2 * k, vpx, vpy, vpz);
+        const v128_t hit = wasm_v128_or(
+            wasm_v128_or(wasm_f64x2_lt(d[0], vbest), wasm_f64x2_lt(d[1], vbest)),
+            wasm_v128_or(wasm_f64x2_lt(d[2], vbest), wasm_f64x2_lt(d[3], vbest)));
+        if (!wasm_v128_any_true(hit)) continue;
+        for (int k = 0; k < 4; ++k) wasm_v128_store(lane + 2 * k, d[k]);
+        for (int j = 7; j >= 0; --j) {
+            if (lane[j] < best) {
+                best = lane[j];
+                winner = i + j;
+            }
+        }
+        vbest = wasm_f64x2_splat(best);
+    }
+    for (--i; i >= 0; --i) {
+        const double dx = x[i] - px;
+        const double dy = y[i] - py;
+        const double dz = kFlat ? pz : z[i] - pz;
+        const double d = (dx * dx + dy * dy) + dz * dz;
+        if (d < best) {
+            best = d;
+            winner = i;
+        }
+    }
+    return winner;
+}
+
+}  // namespace
+
+#endif  // __wasm_simd128__
+
+#ifdef VANK_WINNER_AVX
+
 int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
                            double px, double py, double pz) {
     if (cpu_has_avx2()) {
@@ -248,7 +324,12 @@ int32_t winner_search(const MapNode *nodes, int32_t count, double px, double py,
 
 int32_t winner_search_copy(const double *x, const double *y, const double *z, int32_t count,
                            double px, double py, double pz) {
+#if defined(__wasm_simd128__)
+    if (!z) return copy_search_simd128<true>(x, y, z, count, px, py, pz);
+    return copy_search_simd128<false>(x, y, z, count, px, py, pz);
+#else
     return copy_search_portable(x, y, z, count, px, py, pz);
+#endif
 }
 
 bool winner_search_vectorized() { return false; }

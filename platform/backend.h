@@ -126,11 +126,20 @@ void backend_window_title_changed(HWND window);
 void backend_menu_changed(HWND window);
 // The window's scroll bar record changed (range, page, position or tracking).
 void backend_scroll_bar_changed(HWND window);
-// The program may have drawn into the window's surface; show it when next idle. Called
-// after every message dispatched to the window and at EndPaint, because the program also
-// draws straight into its window DC outside of paints.
+// The program drew into the window's surface; show it when next idle. Called for every
+// window whose surface changed (gdi_window_surface_version), after each message and before
+// each wait, whichever window the message was for: the program also draws straight into a
+// window DC outside of paints, from a command that a key in another window sent.
 void backend_window_present(HWND window);
-// A modal message box (headless: recorded). Returns IDOK.
+// Where the window's frame is on the screen now: where it was placed, or where the user
+// moved it (FLTK: the window manager's frame around it, where there is one).
+void backend_window_position(HWND window, int *x, int *y);
+// The screen `index` (0 the first): its area and work area. False for no such screen.
+bool backend_screen(int index, RECT *area, RECT *work);
+// The screen holding the point, else the nearest one.
+int backend_screen_at(int x, int y);
+// A modal message box (headless: recorded, answered by the test). Returns the button
+// pressed: IDOK, or IDYES / IDNO for MB_YESNO.
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type);
 // main(): whether the backend can show windows here; when not, *error is the one line to
 // print. `program` is argv[0].

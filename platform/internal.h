@@ -51,7 +51,9 @@ struct WindowRecord {
     int client_width = 0;         // the client area the window currently has
     int client_height = 0;
     DWORD style = 0;              // top-level windows: as made, or as SetWindowLongA set it
-    int x = 0, y = 0;             // top-level windows: the outer top left the program set
+    // Top-level windows: the frame's top-left corner on the screen, as the program placed
+    // it (GetWindowRect asks the backend where the user has moved it since).
+    int x = 0, y = 0;
     // The smallest client area the user may size it to, from the program's answer to
     // WM_GETMINMAXINFO when the window was made (top-level windows).
     int min_client_width = 0;
@@ -73,6 +75,9 @@ struct WindowRecord {
 // use at the window's client size and remade when that size changes.
 PixelBuffer *gdi_window_surface(HWND window);
 void gdi_window_surface_release(HWND window);
+// Moves on every drawing call into one of the window's DCs (0 before the first), so the
+// layer can tell a surface that changed since it was last shown.
+uint64_t gdi_window_surface_version(HWND window);
 // Refuses CreateCompatibleBitmap for pictures of more than `max_pixels` pixels, so tests
 // can fail a bitmap without exhausting memory; a negative value restores the default limit.
 void gdi_set_bitmap_limit(int64_t max_pixels);

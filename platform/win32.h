@@ -68,6 +68,7 @@ typedef HGDIOBJ HBITMAP;
 typedef struct InstanceRecord *HINSTANCE;
 typedef struct AcceleratorRecord *HACCEL;
 typedef struct IconRecord *HICON;
+typedef struct MonitorRecord *HMONITOR;
 typedef HICON HCURSOR;
 
 typedef struct tagRECT {
@@ -313,7 +314,12 @@ typedef struct tagOFNA {
 #define IDC_STATIC (-1)
 
 #define MB_OK 0x00000000L
+#define MB_YESNO 0x00000004L
 #define MB_ICONERROR 0x00000010L
+#define MB_ICONWARNING 0x00000030L
+#define MB_DEFBUTTON2 0x00000100L
+#define IDYES 6
+#define IDNO 7
 
 #define IDI_APPLICATION MAKEINTRESOURCEA(32512)
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -353,6 +359,8 @@ typedef struct tagOFNA {
 #define CLR_INVALID 0xFFFFFFFFu
 
 // Common dialogs
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
 #define OFN_PATHMUSTEXIST 0x00000800
 #define OFN_FILEMUSTEXIST 0x00001000
 #define FNERR_BUFFERTOOSMALL 0x3003
@@ -379,6 +387,9 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase);
 HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint);
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+// The window's frame on the screen: where its top-left corner is now (where the program put
+// it, or the user moved it) and the outer size that AdjustWindowRect gives its client area.
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
 // The window's place and style, for a window that goes full screen and back. A window's
 // rectangle is its outer one, in screen coordinates as the program set them (the frame
@@ -406,6 +417,8 @@ BOOL WINAPI ReleaseCapture(void);
 HWND WINAPI GetCapture(void);
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
+// An OK box (IDOK), or with MB_YESNO a Yes and a No button (IDYES, IDNO; MB_DEFBUTTON2
+// makes No the one Enter presses). MB_ICONERROR and MB_ICONWARNING show their icons.
 int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
@@ -484,6 +497,18 @@ BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
 #define SM_CYSCREEN 1
 #define SM_CXVSCROLL 2
 int WINAPI GetSystemMetrics(int index);
+
+// The monitor a window is on (the one holding its centre, else the nearest), and its area
+// and work area (without the desktop's panels) in screen pixels.
+#define MONITOR_DEFAULTTONEAREST 0x00000002
+typedef struct tagMONITORINFO {
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+} MONITORINFO, *LPMONITORINFO;
+HMONITOR WINAPI MonitorFromWindow(HWND window, DWORD flags);
+BOOL WINAPI GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 
 // --- USER: dialogs and controls -------------------------------------------------------
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR template_name, HWND owner,
@@ -658,8 +683,14 @@ BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 
 // --- Common dialogs -------------------------------------------------------------------
 BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn);
-// Why the last GetOpenFileNameA returned FALSE: 0 when the user cancelled (or it succeeded),
-// FNERR_BUFFERTOOSMALL when the chosen name did not fit the caller's buffer.
+// The same chooser for a file to write: its button reads "Save", and with
+// OFN_OVERWRITEPROMPT a name that is a file already asks "<name> already exists. Do you
+// want to replace it?"; No goes back to the chooser. OFN_HIDEREADONLY is accepted and
+// changes nothing (this chooser has no read-only box).
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA ofn);
+// Why the last GetOpenFileNameA or GetSaveFileNameA returned FALSE: 0 when the user
+// cancelled (or it succeeded), FNERR_BUFFERTOOSMALL when the chosen name did not fit the
+// caller's buffer.
 DWORD WINAPI CommDlgExtendedError(void);
 
 // The program's entry point; on this host the layer's main() calls it.

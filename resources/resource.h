@@ -104,6 +104,13 @@
 #define IDS_POINTS_FIGURES 65 /* Statistics: the file's name, count and scale */
 #define IDS_DATA_SET_MISSING 66 /* a data set's preset whose file (%s) is not installed */
 
+/* The timeline of a run: File, Actions and View items and the file chooser's titles */
+#define IDM_SAVE_TIMELINE 516
+#define IDM_OPEN_TIMELINE 517
+#define IDM_REPLAY 532
+#define IDM_TIMELINE 568
+#define IDS_SAVE_TIMELINE 80
+#define IDS_OPEN_TIMELINE 81
 /* Seeing the map (View menu): the samples layer, the lattice window, lines for a projector */
 #define IDM_SHOW_SAMPLES 563
 #define IDM_LATTICE 564
@@ -114,7 +121,7 @@
 /* The lattice window's own menu; its views are IDM_LATTICE_VIEW_FIRST + LatticeView */
 #define IDR_LATTICE_MENU 600
 #define IDM_LATTICE_VIEW_FIRST 601
-#define IDM_LATTICE_VIEW_LAST 606
+#define IDM_LATTICE_VIEW_LAST 607
 
 /* The program's icon (Windows; drawn by the build into vank.ico) */
 #define IDI_VANK 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the map file reader and the point file reader with libFuzzer (clang,
+# Fuzzes the map file, point file and timeline file readers with libFuzzer (clang,
 # AddressSanitizer, UndefinedBehaviorSanitizer).
 # Usage: scripts/fuzz.sh [--short] [seconds]
 #   --short   about 20 seconds per reader, as ./test.sh runs it; otherwise 300 seconds per
@@ -33,7 +33,7 @@ fi
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DVANK_FUZZ=ON -DVANK_SANITIZE=ON >/dev/null
-cmake --build build-fuzz --target fuzz_map_file fuzz_point_file
+cmake --build build-fuzz --target fuzz_map_file fuzz_point_file fuzz_timeline_file
 
 corpus=build-fuzz/corpus
 mkdir -p "$corpus"
@@ -44,15 +44,20 @@ printf '0 46341 46341 1 2 3' >"$corpus/seed-overflow"
 printf '2 4294967299 1 0 0 0' >"$corpus/seed-wide"
 printf '1 3 1 nan inf -inf 1 2 3 4 5' >"$corpus/seed-short"
 
-# -rss_limit_mb keeps the run honest about memory; the harness caps single allocations.
-build-fuzz/bin/fuzz_map_file -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
-  -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>build-fuzz/fuzz.log || {
-  status=$?
-  tail -40 build-fuzz/fuzz.log >&2
-  echo "fuzz: the map file reader failed (status $status); the input is in build-fuzz/" >&2
-  exit 1
+# fuzz TARGET CORPUS MAX_LEN LOG WHAT: runs one target over its corpus. -rss_limit_mb keeps
+# the run honest about memory; the harnesses cap single allocations.
+fuzz() {
+  local target=$1 corpus=$2 max_len=$3 log=$4 what=$5
+  build-fuzz/bin/"$target" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus" 2>"$log" || {
+    status=$?
+    tail -40 "$log" >&2
+    echo "fuzz: the $what reader failed (status $status); the input is in build-fuzz/" >&2
+    exit 1
+  }
+  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$log" || true
 }
-grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' build-fuzz/fuzz.log || true
+fuzz fuzz_map_file "$corpus" 4096 build-fuzz/fuzz.log "map file"
 
 points=build-fuzz/corpus-points
 mkdir -p "$points"
@@ -60,12 +65,13 @@ printf 'x,y,z,species\n5.1,3.5,1.4,setosa\n# comment\n\n7.0,3.2,4.7,"versi color
 printf '1 2\r\n3\t4\r\n-1e-3;+5E2\n' >"$points/seed-flat"
 printf '1 2 3\n4 5\n1,,2\n1 nan\n1e999 0\n' >"$points/seed-bad"
 printf '\xef\xbb\xbfa b\n1.5 2.5\n2 1 c\n' >"$points/seed-bom"
-build-fuzz/bin/fuzz_point_file -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 \
-  -artifact_prefix=build-fuzz/ -print_final_stats=1 "$points" 2>build-fuzz/fuzz-points.log || {
-  status=$?
-  tail -40 build-fuzz/fuzz-points.log >&2
-  echo "fuzz: the point file reader failed (status $status); the input is in build-fuzz/" >&2
-  exit 1
-}
-grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' build-fuzz/fuzz-points.log || true
+fuzz fuzz_point_file "$points" 8192 build-fuzz/fuzz-points.log "point file"
+
+timelines=build-fuzz/corpus-timelines
+mkdir -p "$timelines"
+params='params 0 1 1 3fe0000000000000 3fe3333333333333 bfb999999999999a 4004000000000000 bfb999999999999a 3fa999999999999a'
+printf 'vank timeline 1\nsize 1 2\nspacing 100\nsnapshots 2\nsnapshot 0 00000001\n%s\n3fe0000000000000 0000000000000000 0000000000000000\nbfe0000000000000 0000000000000000 0000000000000000\nsnapshot 5 9abcdef0\n%s\n3fd0000000000000 3ff0000000000000 0000000000000000\n7ff8000000000000 fff0000000000000 8000000000000000\nend\n' \
+  "$params" "$params" >"$timelines/seed-two"
+printf 'vank timeline 1\r\nsize 1000 1000\r\nspacing 1\r\nsnapshots 3\r\nsnapshot 7 00000000\r\nend\r\n' >"$timelines/seed-large"
+fuzz fuzz_timeline_file "$timelines" 4096 build-fuzz/fuzz-timelines.log "timeline file"
 echo "fuzz: no failure in $seconds seconds per reader"

@@ -2,7 +2,8 @@
 # Makes the README's pictures with vank-train: docs/screenshot.png, a 20 x 20 map that has
 # learned the cosine surface, and docs/unfolding.gif with docs/unfolding-strip.png, a 20 x 20
 # map unfolding over the sphere, from frames written by vank-train --frames, and
-# docs/points.png, three of the data sets' maps.
+# docs/points.png, three of the data sets' maps, and docs/points-labels.png, the flowers'
+# map and lattice by label.
 #
 # Usage: scripts/pictures.sh [--out DIR] [path/to/vank-train]
 #   --out DIR    write the pictures there instead of docs/ (the tests do, into the build)
@@ -68,4 +69,12 @@ convert "$work/early/frame-000001.png" "$work/early/frame-000005.png" \
   --png "$work/flowers.png"
 convert "$work/ring.png" "$work/clusters.png" "$work/flowers.png" +append -strip \
   "$out/points.png"
-echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png, $out/points.png"
+
+# The flowers by label: the map over its points coloured by species (Show Samples) and
+# the lattice's Labels view with its legend.
+"$train" --preset flowers --seed 1 --view 300x300 --tilt -60 --samples --quiet \
+  --png "$work/flowers-map.png" --lattice "$work/flowers-labels.png" --lattice-view labels \
+  --lattice-size 300x300
+convert "$work/flowers-map.png" "$work/flowers-labels.png" +append -strip \
+  "$out/points-labels.png"
+echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png, $out/points.png, $out/points-labels.png"

@@ -87,11 +87,14 @@ int show_output(const char *text) {
 }  // namespace
 
 const char *command_line_usage() {
-    return "Usage: vank [--seed N]\n"
+    return "Usage: vank [--seed N] [--timeline FILE]\n"
            "Shows how a self-organizing map learns; everything else is done in the window.\n"
            "\n"
            "  --seed N    start the random generator from N (0 to 4294967295) instead of\n"
            "              the time: the same seed, settings and commands give the same map\n"
+           "  --timeline FILE\n"
+           "              open this timeline file (File > Save Timeline or vank-train\n"
+           "              --snapshots wrote it) to replay or continue its run\n"
            "  --help      show this help and end\n"
            "  --version   show the version and end\n";
 }
@@ -128,14 +131,31 @@ CommandLine command_line_parse(const char *line) {
             result.seed = seed;
             continue;
         }
+        if (a == "--timeline" || a.rfind("--timeline=", 0) == 0) {
+            if (a == "--timeline") {
+                if (i + 1 >= arguments.size()) return bad("--timeline needs a file name");
+                result.timeline = arguments[++i];
+            } else {
+                result.timeline = a.substr(11);
+            }
+            if (result.timeline.empty()) return bad("--timeline needs a file name");
+            continue;
+        }
         if (a.rfind("-", 0) == 0) return bad("unknown option '" + a + "'");
         return bad("unexpected argument '" + a + "'");
     }
     return result;
 }
 
+namespace {
+std::string g_timeline;
+}  // namespace
+
+const std::string &command_line_timeline() { return g_timeline; }
+
 int command_line_start(const char *line) {
     const CommandLine options = command_line_parse(line);
+    g_timeline = options.action == CommandRun ? options.timeline : std::string();
     switch (options.action) {
     case CommandHelp:
         return show_output(command_line_usage());

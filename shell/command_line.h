@@ -1,4 +1,4 @@
-// The window program's command line: vank [--seed N] [--help] [--version]. Everything else
+// The window program's command line: vank [--seed N] [--timeline FILE] [--help] [--version]. Everything else
 // is done in the window; an option the program does not know stops it before any window
 // opens.
 #pragma once
@@ -20,6 +20,7 @@ struct CommandLine {
     CommandLineAction action;
     bool seed_given;    // --seed N: start the generator from N instead of the time
     uint32_t seed;
+    std::string timeline;  // --timeline FILE: the timeline to open in the window, or empty
     std::string message;  // CommandBad: the one line that says what is wrong
 };
 
@@ -32,6 +33,10 @@ CommandLine command_line_parse(const char *line);
 // The usage text and the version line, each ending in a newline.
 const char *command_line_usage();
 const char *command_line_version();
+
+// The timeline file the last command_line_start was given (--timeline), or empty; the
+// window opens it once it is up.
+const std::string &command_line_timeline();
 
 // WinMain's first step: parses `line`, shows the usage, the version or the error, and
 // chooses the start-up seed. Returns -1 when the window is to start, else the exit code

@@ -13,6 +13,7 @@
 #include "shell/main_window.h"
 #include "view/picture.h"
 #include "view/render.h"
+#include "view/timeline_bar.h"
 
 namespace {
 
@@ -29,9 +30,12 @@ void command_export_picture() {
 
     RECT client = {0, 0, 0, 0};
     GetClientRect(view.window, &client);
+    // What the map takes of the window: the timeline bar is not part of the picture.
+    const int height = client.bottom - client.top;
     ScenePicture picture;
     ErrorCode made = scene_picture(scene_of_window(), client.right - client.left,
-                                   client.bottom - client.top, view.render.window_dc, &picture);
+                                   height - timeline_bar_height(height), view.render.window_dc,
+                                   &picture);
     if (made != ErrOk) {
         show_error(made);
         return;

@@ -31,8 +31,9 @@ FileChooser g_map_chooser = {
 
 // Appends the default extension to a chosen name whose last part has none. The chooser
 // does this itself where it follows lpstrDefExt (Windows, this program's own layer), but
-// not every implementation of the open-file chooser does it for a file that does not exist
-// yet (Wine's does not), and a map saved under "test" must still be test.som. A name that
+// not every implementation of the file choosers does it for a file that does not exist
+// yet (Wine's open-file chooser does not), and a map saved under "test" must still be
+// test.som. A name that
 // already names a file is that file (as the chooser of this program's own layer decides
 // too): "/dev/null" is not "/dev/null.som".
 void add_default_extension(char *path, size_t size, const char *extension) {
@@ -74,9 +75,13 @@ const char *file_chooser_run(FileChooser *state, const char *title, bool for_loa
     chooser.nMaxFile = kChooserMax;
     chooser.lpstrInitialDir = "";
     chooser.lpstrTitle = title;
-    chooser.Flags = for_loading ? OFN_FILEMUSTEXIST : OFN_PATHMUSTEXIST;
+    // Saving asks before it replaces a file, in the chooser made for saving: its button says
+    // Save and it offers no read-only box.
+    chooser.Flags = for_loading ? OFN_FILEMUSTEXIST
+                                : OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     chooser.lpstrDefExt = state->extension;
-    if (!GetOpenFileNameA(&chooser)) {
+    const BOOL chosen = for_loading ? GetOpenFileNameA(&chooser) : GetSaveFileNameA(&chooser);
+    if (!chosen) {
         if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             show_error_string(IDS_NAME_TOO_LONG_UNSHOWN, "");
         return nullptr;

@@ -13,14 +13,16 @@ struct FileChooser {
     OPENFILENAMEA dialog;
 };
 
-// Shows `chooser` with `title`: for loading the file must exist, for saving its folder.
+// Shows `chooser` with `title`: for loading the open chooser, where the file must exist;
+// for saving the save chooser, where its folder must exist and picking a file that exists
+// asks whether to replace it (No goes back to the chooser).
 // A name typed without an extension gets the default one unless it names a file already.
 // Returns the chosen path (the kept name), or none when the user cancels or the chooser
 // fails. A name of 260 characters or more is refused with a message that shows it, and
 // the last name stays the kept one.
 const char *file_chooser_run(FileChooser *chooser, const char *title, bool for_loading);
 
-// Shows the map files' chooser with `title`: for loading the file must exist, for saving its folder.
+// Shows the map files' chooser with `title`, as file_chooser_run does.
 // The chooser state lives for the whole run, so it opens with the last chosen name.
 // Returns the chosen path (valid until the next call), or none when the user cancels or
 // the chooser fails. A name of 260 characters or more is refused with a message that
@@ -33,8 +35,8 @@ const char *choose_file(const char *title, bool for_loading);
 // stay as they were. Returns 0 on success, -1 otherwise (also when the user cancels).
 int command_load_map();
 
-// Save Map: chooses a file and writes the map with the current shape, overwriting an
-// existing file without asking, through file_save: a failed save ("write error on file"
+// Save Map: chooses a file in the save chooser (which asks before it replaces one) and
+// writes the map with the current shape through file_save: a failed save ("write error on file"
 // with the path) leaves a previous regular file as it was and no temporary file behind.
 // With no map it says so and chooses nothing.
 void command_save_map();

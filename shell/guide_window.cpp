@@ -14,6 +14,7 @@
 
 #include "resources/resource.h"
 #include "shell/main_window.h"
+#include "shell/side_window.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ struct GuideState {
 };
 
 GuideState guide;
+SidePlace guide_place = {};  // where the guide opens, for the whole run
 
 HFONT make_font(int height, int weight) {
     return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
@@ -310,18 +312,24 @@ bool guide_window_toggle(HWND owner) {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VSCROLL;
     RECT frame = {0, 0, kGuideClientWidth, kGuideClientHeight};
     AdjustWindowRect(&frame, style, FALSE);
+    RECT smallest = {0, 0, kGuideMinClientWidth, kGuideMinClientHeight};
+    AdjustWindowRect(&smallest, style, FALSE);
     // AdjustWindowRect leaves the scroll bar out of the frame; the client area keeps the
     // width asked for beside it.
     const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    const RECT place = side_window_place(&guide_place, frame.right - frame.left + bar,
+                                         frame.bottom - frame.top,
+                                         smallest.right - smallest.left + bar,
+                                         smallest.bottom - smallest.top);
     guide.owner = owner;
-    HWND window = CreateWindowExA(0, kGuideWindowClass, kGuideWindowTitle, style, kGuideWindowX,
-                                  kGuideWindowY, frame.right - frame.left + bar,
-                                  frame.bottom - frame.top, owner, nullptr, shell_instance,
-                                  nullptr);
+    HWND window = CreateWindowExA(0, kGuideWindowClass, kGuideWindowTitle, style, place.left,
+                                  place.top, place.right - place.left, place.bottom - place.top,
+                                  owner, nullptr, shell_instance, nullptr);
     if (window == nullptr) {
         release();
         return false;
     }
+    side_window_opened(&guide_place, window);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     set_menu_check(owner, true);
@@ -365,6 +373,7 @@ LRESULT CALLBACK guide_window_proc(HWND window, UINT message, WPARAM wparam, LPA
         return 0;
     case WM_DESTROY: {
         HWND owner = guide.owner;
+        side_window_closed(&guide_place);
         release();
         set_menu_check(owner, false);
         return 0;

@@ -12,11 +12,13 @@
 constexpr const char *kGuideWindowClass = "VankGuideClass";
 constexpr const char *kGuideWindowTitle = "vank quick guide";
 
-// Where the guide opens and its client size at first, beside the main window.
-constexpr int kGuideWindowX = 380;
-constexpr int kGuideWindowY = 30;
+// The guide's client size when it first opens, where the screen has room for it beside the
+// main window (shell/side_window.h; where it has not, the guide is made smaller, down to
+// kGuideMinClientWidth x kGuideMinClientHeight).
 constexpr int kGuideClientWidth = 460;
 constexpr int kGuideClientHeight = 560;
+constexpr int kGuideMinClientWidth = 260;
+constexpr int kGuideMinClientHeight = 200;
 
 // One paragraph of the guide. In the string table a heading starts with "# " and an item
 // of a list with "- "; the text here is without that mark.

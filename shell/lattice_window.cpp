@@ -13,6 +13,7 @@
 #include "shell/errors.h"
 #include "shell/main_window.h"
 #include "shell/measure.h"
+#include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "view/lattice.h"
 #include "view/render.h"
@@ -22,7 +23,7 @@ LatticeWindowState lattice{};
 
 namespace {
 
-constexpr int kGap = 10;
+SidePlace lattice_place = {};  // where the window opens, for the whole run
 
 void set_check(HMENU menu, UINT id, bool checked) {
     CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
@@ -86,7 +87,8 @@ LatticeScene scene_now() {
                         app.params.shape,
                         lattice.view,
                         measured ? measurement.winners : nullptr,
-                        kQualitySamples,
+                        // A file of fewer points is measured on each of them once.
+                        measured ? measurement.quality.samples : 0,
                         view_layers.marked,
                         step_overlay_current(app.grid) ? &step_overlay.report : nullptr};
 }
@@ -122,30 +124,29 @@ void open_window() {
     // Registered on first use; later registrations fail because it exists, which is fine.
     RegisterClassA(&window_class);
 
-    // Beside the main window, right of the Statistics window when that is open, so that
-    // the three do not cover each other.
-    RECT beside = {30, 30, 30, 30};
-    GetWindowRect(view.window, &beside);
-    RECT stats_rect;
-    if (stats.window && GetWindowRect(stats.window, &stats_rect) && stats_rect.right > beside.right)
-        beside.right = stats_rect.right;
+    // Beside the main window where the screen has room, clear of the other side windows
+    // (shell/side_window.h); on the screen still when the main window fills it (Full
+    // Screen).
     RECT frame = {0, 0, kLatticeClientWidth, kLatticeClientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
+    RECT smallest = {0, 0, kLatticeClientWidth / 2, kLatticeClientHeight / 2};
+    AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, TRUE);
+    const RECT place =
+        side_window_place(&lattice_place, frame.right - frame.left, frame.bottom - frame.top,
+                          smallest.right - smallest.left, smallest.bottom - smallest.top);
     if (LoadStringA(shell_instance, IDS_LATTICE_TITLE, shell_text, int(sizeof shell_text)) <= 0)
         shell_text[0] = '\0';
     lattice.schedule = StatsSchedule{};
-    // On the screen still when the main window fills it (Full Screen).
-    const int width = frame.right - frame.left, screen = GetSystemMetrics(SM_CXSCREEN);
-    int x = beside.right + kGap;
-    if (screen > 0 && x + width > screen) x = std::max(0, screen - width);
-    HWND window = CreateWindowExA(0, kLatticeWindowClass, shell_text, WS_OVERLAPPEDWINDOW, x, beside.top,
-                                  frame.right - frame.left, frame.bottom - frame.top,
-                                  view.window, nullptr, shell_instance, nullptr);
+    HWND window = CreateWindowExA(0, kLatticeWindowClass, shell_text, WS_OVERLAPPEDWINDOW,
+                                  place.left, place.top, place.right - place.left,
+                                  place.bottom - place.top, view.window, nullptr,
+                                  shell_instance, nullptr);
     if (!window) {
         show_error(ErrInit);
         return;
     }
     lattice.window = window;
+    side_window_opened(&lattice_place, window);
     set_check(GetMenu(view.window), IDM_LATTICE, true);
     view_checks();
     update(app.grid != nullptr && !(stats.window && measure_current()));
@@ -216,6 +217,7 @@ LRESULT CALLBACK lattice_window_proc(HWND window, UINT message, WPARAM wparam, L
     }
     case WM_DESTROY:
         if (window == lattice.window) {
+            side_window_closed(&lattice_place);
             release_bitmap();
             lattice.window = nullptr;
             set_check(GetMenu(view.window), IDM_LATTICE, false);

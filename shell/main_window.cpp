@@ -9,9 +9,11 @@
 #include <cstdint>
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/presets.h"
 #include "core/state.h"
 #include "resources/resource.h"
+#include "shell/command_line.h"
 #include "shell/dialogs.h"
 #include "shell/errors.h"
 #include "shell/export_picture.h"
@@ -20,7 +22,9 @@
 #include "shell/seed.h"
 #include "shell/guide_window.h"
 #include "shell/lattice_window.h"
+#include "shell/side_window.h"
 #include "shell/stats_window.h"
+#include "shell/timeline_window.h"
 #include "shell/training.h"
 #include "view/camera.h"
 #include "view/drag.h"
@@ -51,8 +55,14 @@ void redraw_later(HWND window) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// A new map, or new weights for the map there is: the run starts again, and with it the
+// run's history.
 void initialize_map() {
     if (map_initialize() == ErrNoMemory) show_error(ErrNoMemory);
+    if (app.grid == nullptr) return;
+    history_restart();
+    history_update();  // step 0, before Start Training's first batch
+    timeline_window_restart();
 }
 
 // Single Step: one explained step while training is stopped, making a map first when
@@ -63,7 +73,9 @@ void single_step() {
     if (app.training) return;
     if (app.grid == nullptr) initialize_map();
     if (app.grid == nullptr) return;
+    timeline_window_replay_stop();
     training_single_step(step_overlay_prepare(app.grid));
+    timeline_stepped(&shell_timeline);
     step_overlay_show();
     scene_render(nullptr);
 }
@@ -123,8 +135,11 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
     switch (command) {
     case IDM_LOAD_MAP:
         if (command_load_map() == 0) {
+            history_restart();
+            history_update();
             // Another map: the preset's count is no longer its promise.
             training_stop_at(0);
+            timeline_window_restart();
             step_overlay_clear();
             scene_render(nullptr);
         }
@@ -151,6 +166,7 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         // The menu switches first: when the map cannot be made the item still offers
         // Stop, which puts everything back.
         menu_set_training_state(0);
+        timeline_window_replay_stop();
         if (app.grid == nullptr) initialize_map();
         if (app.grid != nullptr) {
             training_started();
@@ -186,7 +202,10 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         return 0;
     }
     case IDM_PARAMETERS:
-        if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) redraw_later(window);
+        if (run_dialog(IDD_PARAMETERS, parameters_dialog_proc) == 0) {
+            timeline_window_parameters_changed();
+            redraw_later(window);
+        }
         return 0;
     case IDM_DEPTH_SHADING:
         view_item_toggle(window, IDM_DEPTH_SHADING, &net_style.depth_shading);
@@ -225,6 +244,20 @@ LRESULT on_command(HWND window, WPARAM command, LPARAM lparam) {
         full_screen_set(window, !view_layers.full_screen);
         return 0;
 
+    // The run's timeline.
+    case IDM_TIMELINE:
+        timeline_window_toggle(window);
+        return 0;
+    case IDM_REPLAY:
+        timeline_window_replay(window);
+        return 0;
+    case IDM_SAVE_TIMELINE:
+        command_save_timeline();
+        return 0;
+    case IDM_OPEN_TIMELINE:
+        // Greyed while training, as Load Map is.
+        if (app.training == 0) command_open_timeline();
+        return 0;
     case IDM_QUICK_GUIDE:
         guide_window_toggle(window);
         return 0;
@@ -317,13 +350,19 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         const LRESULT result = HIWORD(wparam) == 1
                                    ? on_key_command(window, LOWORD(wparam), lparam)
                                    : on_command(window, wparam, lparam);
+        timeline_window_follow();
         // Any command may have changed the map, the count or the settings the Statistics
         // and Lattice windows show; opening or closing one needs no second look at it.
         if (LOWORD(wparam) != IDM_STATISTICS) stats_window_after_command();
         if (LOWORD(wparam) != IDM_LATTICE) lattice_window_after_command();
+        // The run's history, at a log-spaced step that is due; where the Statistics window
+        // has just measured this step, it takes that measurement.
+        history_update();
         return result;
     }
     case WM_LBUTTONDOWN:
+        if (timeline_bar_press(window, int16_t(LOWORD(lparam)), int16_t(HIWORD(lparam))))
+            return 0;
         drag_press(window, shift_held(wparam) ? DragTilt : DragTiltTurn, lparam);
         return 0;
     case WM_MBUTTONDOWN:
@@ -333,12 +372,16 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
         drag_press(window, shift_held(wparam) ? DragTurn : DragMove, lparam);
         return 0;
     case WM_LBUTTONUP:
+        if (timeline_bar_release()) return 0;
+        drag_release();
+        return 0;
     case WM_RBUTTONUP:
     case WM_MBUTTONUP:
         drag_release();
         return 0;
     case WM_CAPTURECHANGED:
         // The mouse went elsewhere (a modal window, another program): no release comes.
+        timeline_bar_release();
         drag_end();
         return 0;
     case WM_KEYDOWN:
@@ -347,11 +390,13 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
             full_screen_set(window, false);
             return 0;
         }
+        if (timeline_window_key(wparam)) return 0;
         break;
     case WM_MOUSEWHEEL:
         if (drag_wheel(GET_WHEEL_DELTA_WPARAM(wparam))) redraw_later(window);
         return 0;
     case WM_MOUSEMOVE:
+        if (timeline_bar_move(int16_t(LOWORD(lparam)))) return 0;
         if (view.drag.mode == DragNone) break;
         drag_update(drag_point(LOWORD(lparam), view.drag.start_x),
                     drag_point(HIWORD(lparam), view.drag.start_y));
@@ -371,6 +416,8 @@ void menu_set_training_state(int stopped) {
     EnableMenuItem(menu, IDM_GRID_SHAPE, enable);
     EnableMenuItem(menu, IDM_RANDOM_SEED, enable);
     EnableMenuItem(menu, IDM_SINGLE_STEP, enable);
+    EnableMenuItem(menu, IDM_OPEN_TIMELINE, enable);
+    EnableMenuItem(menu, IDM_REPLAY, enable);
     for (int32_t i = 0; i < kPresetCount; ++i) EnableMenuItem(menu, IDM_PRESET_FIRST + i, enable);
     for (int32_t i = 0; i < kDataPresetCount; ++i)
         EnableMenuItem(menu, IDM_DATA_PRESET_FIRST + i, enable);
@@ -390,6 +437,8 @@ void menu_set_training_state(int stopped) {
 int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
     shell_instance = instance;
     g_client_size = -1;
+    side_window_reset();
+    history_reset();
     if (previous == nullptr) {
         WNDCLASSA window_class = {};
         window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -442,6 +491,8 @@ int main_window_start(HINSTANCE instance, HINSTANCE previous, int show) {
 
     ShowWindow(view.window, show);
     UpdateWindow(view.window);
+    // A failed file is told in a message box; the window starts all the same.
+    if (!command_line_timeline().empty()) timeline_window_open(command_line_timeline().c_str());
     return 0;
 }
 
@@ -470,6 +521,7 @@ void main_window_finish() {
     stats_window_close();
     lattice_window_close();
     guide_window_close();
+    timeline_window_release();
     RenderState &render = view.render;
     if (render.window_dc != nullptr) ReleaseDC(view.window, render.window_dc);
     if (render.memory_dc != nullptr) DeleteDC(render.memory_dc);
@@ -490,4 +542,5 @@ void main_window_finish() {
     app_set_grid(nullptr);
     app_set_points(nullptr);
     app.training = 0;
+    history_reset();
 }

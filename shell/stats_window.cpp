@@ -9,6 +9,7 @@
 
 #include "shell/stats_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,13 +20,14 @@
 #include "shell/errors.h"
 #include "shell/main_window.h"
 #include "shell/measure.h"
+#include "shell/side_window.h"
 #include "view/render.h"
 
 StatsWindowState stats{};
 
 namespace {
 
-constexpr int kGap = 10;
+SidePlace stats_place = {};  // where the window opens, for the whole run
 
 double now_seconds() { return measure_clock(); }
 
@@ -33,43 +35,21 @@ void load_string(UINT id, char *out, int size) {
     if (LoadStringA(shell_instance, id, out, size) <= 0) out[0] = '\0';
 }
 
-// A new series when the map or the region is another one, or the count went back.
-void follow_series() {
-    if (app.grid != stats.series_grid || app.params.shape != stats.series_shape ||
-        app.steps < stats.series_steps) {
-        stats.history_count = 0;
-        stats.measured = false;
-    }
-    stats.series_grid = app.grid;
-    stats.series_shape = app.params.shape;
-    stats.series_steps = app.steps;
-}
-
-void history_add(const StatsPoint &point) {
-    // A second measurement at the same step (a command while stopped) replaces the first.
-    if (stats.history_count > 0 && stats.history[stats.history_count - 1].step == point.step) {
-        stats.history[stats.history_count - 1] = point;
-        return;
-    }
-    if (stats.history_count == kStatsHistory) {
-        // Keep the first, then every other one of the older half, then the newer half.
-        int32_t kept = 1;
-        for (int32_t i = 2; i < kStatsHistory / 2; i += 2) stats.history[kept++] = stats.history[i];
-        for (int32_t i = kStatsHistory / 2; i < kStatsHistory; ++i)
-            stats.history[kept++] = stats.history[i];
-        stats.history_count = kept;
-    }
-    stats.history[stats.history_count++] = point;
+// The last point of the run's history, or none.
+const HistoryPoint *last_point() {
+    return run_history.count > 0 ? &run_history.points[run_history.count - 1] : nullptr;
 }
 
 void measure() {
-    if (!measure_map()) return;
+    if (!app.grid) return;
+    history_follow();
+    // The measurement the Lattice window may have made at this very step serves as well.
+    if (!(measure_current() && measurement.steps == app.steps)) {
+        if (!measure_map()) return;
+        stats_note_measure(&stats.schedule, measurement.start, measurement.end);
+    }
     const MapQuality &q = measurement.quality;
-    stats_note_measure(&stats.schedule, measurement.start, measurement.end);
-    stats.quality = q;
-    stats.quality_step = app.steps;
-    stats.measured = true;
-    history_add(StatsPoint{app.steps, q.quantization_error, q.topographic_error});
+    history_add(HistoryPoint{app.steps, q.quantization_error, q.topographic_error});
 }
 
 // The figures as the window shows them, from the state now and the last measurement.
@@ -107,13 +87,15 @@ void fill_panel() {
         std::snprintf(p.value[5], sizeof p.value[5], format, point_set_name(app.points),
                       static_cast<long>(app.points->count), app.points->scale);
     }
-    if (stats.measured) {
-        std::snprintf(p.value[6], sizeof p.value[6], "%.4f", stats.quality.quantization_error);
-        std::snprintf(p.value[7], sizeof p.value[7], "%.3f", stats.quality.topographic_error);
-        if (stats.quality_step != app.steps) {
+    history_follow();
+    const HistoryPoint *last = last_point();
+    if (last) {
+        std::snprintf(p.value[6], sizeof p.value[6], "%.4f", last->qe);
+        std::snprintf(p.value[7], sizeof p.value[7], "%.3f", last->te);
+        if (last->step != app.steps) {
             // Measured some steps ago: say when.
             char at[24];
-            std::snprintf(at, sizeof at, " (step %ld)", static_cast<long>(stats.quality_step));
+            std::snprintf(at, sizeof at, " (step %ld)", static_cast<long>(last->step));
             std::strncat(p.value[6], at, sizeof p.value[6] - std::strlen(p.value[6]) - 1);
             std::strncat(p.value[7], at, sizeof p.value[7] - std::strlen(p.value[7]) - 1);
         }
@@ -121,14 +103,41 @@ void fill_panel() {
         std::strcpy(p.value[6], "-");
         std::strcpy(p.value[7], "-");
     }
-    p.history = stats.history;
-    p.history_count = stats.history_count;
+    p.history = run_history.points;
+    p.history_count = run_history.count;
     p.steps = app.steps;
 }
 
+// The smallest client area, from the widest figures the window can show in its font.
+void measure_min_size() {
+    StatsPanel widest = stats.panel;
+    std::strcpy(widest.value[0], "2147483647");
+    std::strcpy(widest.value[1], "8.888e-12");
+    std::strcpy(widest.value[2], "8.888e-12");
+    load_string(IDS_RECTANGULAR, widest.value[3], sizeof widest.value[3]);
+    std::strcpy(widest.value[4], "100 x 100");
+    std::strcpy(widest.value[6], "0.0000 (step 2147483647)");
+    std::strcpy(widest.value[7], "0.000 (step 2147483647)");
+    HDC dc = CreateCompatibleDC(nullptr);
+    int width = kStatsClientWidth, height = kStatsClientHeight;
+    if (dc) {
+        width = height = 0;
+        for (int32_t shape = 0; shape < kShapeCount; ++shape) {
+            load_string(IDS_SHAPE_FIRST + shape, widest.value[5], sizeof widest.value[5]);
+            int w = 0, h = 0;
+            stats_min_size(dc, widest, stats.resources, &w, &h);
+            width = std::max(width, w);
+            height = std::max(height, h);
+        }
+        DeleteDC(dc);
+    }
+    stats.min_client_width = width;
+    stats.min_client_height = height;
+}
+
 void update(bool with_measurement) {
-    follow_series();
     if (with_measurement) measure();
+    ++stats.updates;
     stats_note_update(&stats.schedule, now_seconds());
     fill_panel();
     InvalidateRect(stats.window, nullptr, FALSE);
@@ -203,27 +212,32 @@ void open_window() {
         show_error(ErrInit);
         return;
     }
-    // Beside the main window as it opens (its client area is 319 x 319 at (30, 30)).
-    RECT main_frame = {0, 0, 319, 319};
-    AdjustWindowRect(&main_frame, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT frame = {0, 0, kStatsClientWidth, kStatsClientHeight};
-    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     load_string(IDS_STATS_TITLE, shell_text, int(sizeof shell_text));
     stats.schedule = StatsSchedule{};
-    stats.series_grid = nullptr;
-    stats.series_steps = 0;
-    stats.history_count = 0;
-    stats.measured = false;
+    stats.updates = 0;
+    // The smallest size at which every text fits, and the size to open with where the
+    // screen has room for it.
+    fill_panel();
+    measure_min_size();
+    RECT frame = {0, 0, std::max(kStatsClientWidth, stats.min_client_width),
+                  std::max(kStatsClientHeight, stats.min_client_height)};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    RECT smallest = {0, 0, stats.min_client_width, stats.min_client_height};
+    AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, FALSE);
+    const RECT place =
+        side_window_place(&stats_place, frame.right - frame.left, frame.bottom - frame.top,
+                          smallest.right - smallest.left, smallest.bottom - smallest.top);
     HWND window = CreateWindowExA(0, kStatsWindowClass, shell_text, WS_OVERLAPPEDWINDOW,
-                                  30 + (main_frame.right - main_frame.left) + kGap, 30,
-                                  frame.right - frame.left, frame.bottom - frame.top,
-                                  view.window, nullptr, shell_instance, nullptr);
+                                  place.left, place.top, place.right - place.left,
+                                  place.bottom - place.top, view.window, nullptr,
+                                  shell_instance, nullptr);
     if (!window) {
         stats_resources_release(&stats.resources);
         show_error(ErrInit);
         return;
     }
     stats.window = window;
+    side_window_opened(&stats_place, window);
     set_check(true);
     update(app.grid != nullptr);
     // Shown without taking the keyboard: the window only displays, and the menus the user
@@ -261,8 +275,18 @@ LRESULT CALLBACK stats_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_PAINT:
         paint(window);
         return 0;
+    case WM_GETMINMAXINFO: {
+        // Asked before the window exists, when it is being made.
+        RECT smallest = {0, 0, stats.min_client_width, stats.min_client_height};
+        AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, FALSE);
+        MINMAXINFO *limits = reinterpret_cast<MINMAXINFO *>(lparam);
+        limits->ptMinTrackSize.x = smallest.right - smallest.left;
+        limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+        return 0;
+    }
     case WM_DESTROY:
         if (window == stats.window) {
+            side_window_closed(&stats_place);
             release_bitmap();
             stats_resources_release(&stats.resources);
             stats.window = nullptr;

@@ -1,17 +1,20 @@
 // The Statistics window: a modeless, resizable top-level window owned by the main window,
 // opened and closed by View > Statistics (checked while it is open). It shows the run's
 // figures (step count, the learning rate and radius of the next step, neighbourhood, map
-// size, region, QE and TE), QE and TE against the steps since the last Initialize or Load
-// Map, and the learning rate and radius the parameters give.
+// size, region, QE and TE), QE and TE against the steps of the run's history (core/history.h:
+// from the last Initialize or Load Map, also the part before the window was opened), and the
+// learning rate and radius the parameters give, both plots on one step axis.
 //
 // It updates after training batches, at most 10 times a second, and measures the map on
 // such an update only as often as shell/stats_schedule.h allows; after every menu command
-// of the main window it updates and measures at once. Measuring never draws from the
-// training's random generator, so the map trains the same with the window open or closed.
+// of the main window it updates and measures at once. Its measurements join the run's
+// history. Measuring never draws from the training's random generator, so the map trains
+// the same with the window open or closed.
 #pragma once
 
 #include <cstdint>
 
+#include "core/history.h"
 #include "core/quality.h"
 #include "platform/win32.h"
 #include "shell/stats_schedule.h"
@@ -19,11 +22,7 @@
 
 struct MapGrid;
 
-// How many measurements the window keeps. When it is full every other one of the older
-// half is dropped, so a long run keeps points from its whole length.
-constexpr int32_t kStatsHistory = 2048;
-
-// The window's client area when it opens, beside the main window's.
+// The window's client area when it opens, where the screen has room for it.
 constexpr int kStatsClientWidth = 460;
 constexpr int kStatsClientHeight = 540;
 
@@ -35,16 +34,9 @@ struct StatsWindowState {
     HGDIOBJ original_bitmap;
     int bitmap_width, bitmap_height;
     StatsSchedule schedule;
-    // The series the history belongs to: a new map, a new region or a step count that went
-    // back (Initialize) starts a new one.
-    const MapGrid *series_grid;
-    int32_t series_shape;
-    int32_t series_steps;
-    StatsPoint history[kStatsHistory];
-    int32_t history_count;
-    bool measured;         // quality holds the last measurement of this series
-    MapQuality quality;
-    int32_t quality_step;  // the step count it was measured at
+    int32_t updates;       // since the window opened
+    int min_client_width;  // the smallest client area at which every text fits
+    int min_client_height;
     StatsPanel panel;      // what the window shows now
 };
 

@@ -5,10 +5,12 @@
 #include "shell/training.h"
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/state.h"
 #include "shell/lattice_window.h"
 #include "shell/main_window.h"
 #include "shell/stats_window.h"
+#include "shell/timeline_window.h"
 #include "view/render.h"
 #include "view/step_overlay.h"
 
@@ -31,7 +33,7 @@ bool batch_to_limit() {
     const int32_t full = app.params.patterns_per_redraw;
     if (g_run_stop > app.steps && g_run_stop - app.steps < full)
         app.params.patterns_per_redraw = g_run_stop - app.steps;
-    const bool ran = training_batch();
+    const bool ran = timeline_batch(&shell_timeline);
     app.params.patterns_per_redraw = full;
     return ran;
 }
@@ -58,10 +60,14 @@ void CALLBACK training_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
         g_run_stop = 0;
         app.training = 0;
         menu_set_training_state(1);
+        history_update();
         return;
     }
     // The delay is read now, so a change made in the Parameters dialog applies to the
     // very next interval.
     SetTimer(view.window, kTrainingTimer, training_interval_ms(app.params.delay),
              training_timer_proc);
+    // The run's history measures at its log-spaced steps inside the delay that has just
+    // begun: a measurement shorter than the delay does not hold up the next batch.
+    history_update();
 }

@@ -77,6 +77,6 @@ void drag_end() { view.drag.mode = DragNone; }
 bool drag_wheel(int delta) {
     if (view.drag.mode != DragNone || !view.camera || delta == 0) return false;
     // Partial notches (fine-grained wheels send less than 120) move in proportion.
-    camera_move(view.camera, 0, -delta / 120.0 * kWheelStep, 0);
+    camera_move(view.camera, 0, delta / 120.0 * kWheelStep, 0);
     return true;
 }

@@ -31,7 +31,8 @@ void drag_end();
 
 // The mouse wheel moves the camera along its view as a right drag does, by a fixed step per
 // notch: `delta` counts 120 per notch, positive when the wheel turns away from the user,
-// which moves back (turning it towards the user moves forward, as dragging down does).
+// which moves forward, towards the map, as in map viewers and 3-D programs (turning it
+// towards the user moves back).
 // Does nothing while a drag is on, whose next move would restore its saved view anyway.
 // Returns whether the camera moved.
 bool drag_wheel(int delta);

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "core/grid.h"
+#include "core/points.h"
 #include "core/state.h"
 #include "view/palette.h"
 #include "view/samples.h"
@@ -38,6 +39,7 @@ const char *const kCaptions[kLatticeViewCount] = {
     "y weight (blue below 0, red above)",
     "z weight (blue below 0, red above)",
     "Colour: x, y, z of the region as red, green, blue",
+    "Labels: the label of most of the points each node wins",
 };
 
 template <typename T>
@@ -53,6 +55,8 @@ struct Buffer {
 };
 Buffer<double> values;
 Buffer<int32_t> hit_counts;
+Buffer<int32_t> label_counts;  // the Labels view's: nodes x labels
+Buffer<int32_t> sample_labels;
 
 int lerp(int a, int b, double t) { return int(std::lround(a + (b - a) * t)); }
 
@@ -121,6 +125,36 @@ void frame_rect(HDC dc, RECT r, COLORREF colour, int thickness) {
         r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+// The labels of the measured samples, when the region is a labelled point file: the
+// samples are its points at point_sample_index, as quality_samples takes them.
+const PointSet *labelled_points(int32_t shape) {
+    const PointSet *points = shape == ShapePoints ? app.points : nullptr;
+    return points && points->label_count > 0 ? points : nullptr;
+}
+
+// The legend of the Labels view over the bar's and the scale's rows: a swatch and the name
+// of each label, as many as fit.
+void legend_draw(HDC dc, const LatticeLayout &l, const PointSet &points) {
+    const int rows[2] = {int(l.bar.top) - 2, l.scale_y};
+    int row = 0, x = l.bar.left;
+    for (int32_t i = 0; i < points.label_count; ++i) {
+        const char *name = points.label_names[i];
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(dc, name, int(std::strlen(name)), &size);
+        const int width = kBarHeight + 4 + size.cx + 12;
+        if (x + width > l.bar.right && x > l.bar.left) {
+            if (++row == 2) return;
+            x = l.bar.left;
+        }
+        const int top = rows[row] + 2;
+        fill(dc, RECT{x, top, x + kBarHeight, top + kBarHeight}, samples_label_colour(i));
+        frame_rect(dc, RECT{x - 1, top - 1, x + kBarHeight + 1, top + kBarHeight + 1}, kBarFrame,
+                   1);
+        TextOutA(dc, x + kBarHeight + 4, rows[row], name, int(std::strlen(name)));
+        x += width;
+    }
 }
 
 void text(HDC dc, int x, int y, const char *s, UINT align) {
@@ -295,6 +329,23 @@ void lattice_umatrix(const MapGrid *grid, double *out) {
         }
 }
 
+void lattice_labels(const MapGrid *grid, const int32_t *winners, const int32_t *sample_label,
+                    int32_t samples, int32_t label_count, int32_t *counts, int32_t *out) {
+    const int32_t n = grid->width * grid->height;
+    std::fill(counts, counts + size_t(n) * size_t(label_count), 0);
+    for (int32_t i = 0; i < samples; ++i)
+        if (winners[i] >= 0 && winners[i] < n && sample_label[i] >= 0 &&
+            sample_label[i] < label_count)
+            ++counts[size_t(winners[i]) * size_t(label_count) + size_t(sample_label[i])];
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t *c = counts + size_t(k) * size_t(label_count);
+        int32_t best = -1;
+        for (int32_t label = 0; label < label_count; ++label)
+            if (c[label] > 0 && (best < 0 || c[label] > c[best])) best = label;
+        out[k] = best;
+    }
+}
+
 void lattice_hits(const MapGrid *grid, const int32_t *winners, int32_t samples, int32_t *out) {
     const int32_t n = grid->width * grid->height;
     std::fill(out, out + n, 0);
@@ -326,7 +377,9 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
     if (!values.reserve(n) || !hit_counts.reserve(n)) return done(false);
     double *v = values.data.get();
     const MapNode *node = grid->rows[0];
-    const bool measured = view != LatticeHits || scene.winners;
+    const PointSet *points = labelled_points(scene.shape);
+    const bool measured = (view != LatticeHits && view != LatticeLabels) ||
+                          (scene.winners && (view == LatticeHits || points));
 
     // The values and their scale.
     Scale s = {0, 0};
@@ -340,8 +393,17 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
         for (size_t k = 0; k < n; ++k) v[k] = component(node[k], view);
     } else if (view == LatticeColour) {
         samples_box(scene.shape, box_lo, box_hi);
+    } else if (view == LatticeLabels && measured) {
+        const size_t labels = size_t(points->label_count);
+        if (!label_counts.reserve(n * labels) || !sample_labels.reserve(size_t(scene.samples)))
+            return done(false);
+        for (int32_t i = 0; i < scene.samples; ++i)
+            sample_labels.data[i] =
+                points->labels[point_sample_index(points->count, i, scene.samples)];
+        lattice_labels(grid, scene.winners, sample_labels.data.get(), scene.samples,
+                       points->label_count, label_counts.data.get(), hit_counts.data.get());
     }
-    if (view != LatticeColour && measured) {
+    if (view != LatticeColour && view != LatticeLabels && measured) {
         bool any = false;
         for (size_t k = 0; k < n; ++k) {
             const double x = view >= LatticeX ? std::fabs(v[k]) : v[k];
@@ -357,26 +419,38 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
     for (int32_t r = 0; r < grid->height; ++r)
         for (int32_t c = 0; c < grid->width; ++c) {
             const size_t k = size_t(r) * size_t(grid->width) + size_t(c);
+            const int32_t label = view == LatticeLabels && measured ? hit_counts.data[k] : -1;
             const COLORREF colour = !measured               ? kUnmeasured
                                     : view == LatticeColour ? colour_of(node[k], box_lo, box_hi)
-                                                            : value_colour(view, v[k], s);
+                                    : view == LatticeLabels
+                                        ? (label < 0 ? RGB(255, 255, 255) : samples_label_colour(label))
+                                        : value_colour(view, v[k], s);
             fill(dc, lattice_cell(l, r, c), colour);
         }
     if (scene.step) step_draw(dc, l, grid, *scene.step);
 
     char line[160];
-    if (measured) scale_draw(dc, l, view, s, scene.samples, box_lo, box_hi);
+    if (measured && view == LatticeLabels) legend_draw(dc, l, *points);
+    else if (measured) scale_draw(dc, l, view, s, scene.samples, box_lo, box_hi);
     if (scene.marked >= 0 && size_t(scene.marked) < n) {
         const int32_t r = scene.marked / grid->width, c = scene.marked % grid->width;
         frame_rect(dc, lattice_cell(l, r, c), kLatticeMarkColour, 2);
         const MapNode &m = node[scene.marked];
         int used = std::snprintf(line, sizeof line, "row %ld, column %ld: x %.3f, y %.3f, z %.3f",
                                  long(r), long(c), m.x, m.y, m.z);
-        if (measured && view != LatticeColour && used > 0 && size_t(used) < sizeof line)
+        if (measured && view == LatticeLabels && used > 0 && size_t(used) < sizeof line) {
+            const int32_t label = hit_counts.data[scene.marked];
+            std::snprintf(line + used, sizeof line - size_t(used), "; %s",
+                          label < 0 ? "no points" : points->label_names[label]);
+        } else if (measured && view != LatticeColour && used > 0 && size_t(used) < sizeof line) {
             std::snprintf(line + used, sizeof line - size_t(used),
                           view == LatticeHits ? "; %.0f hits" : "; %.3g", v[scene.marked]);
+        }
     } else {
-        std::snprintf(line, sizeof line, "%s", measured ? kCaptions[view] : "Hits: not measured yet");
+        const char *unmeasured = view == LatticeHits      ? "Hits: not measured yet"
+                                 : !points                ? "Labels: only for points of a file with labels"
+                                                          : "Labels: not measured yet";
+        std::snprintf(line, sizeof line, "%s", measured ? kCaptions[view] : unmeasured);
     }
     text(dc, kMargin, l.text_y, line, DT_LEFT);
     return done(true);

@@ -19,14 +19,15 @@ enum LatticeView : int32_t {
     LatticeY,
     LatticeZ,
     LatticeColour,   // (x, y, z) over the region's box as (red, green, blue)
+    LatticeLabels,   // a point file's label that most of the samples a node wins carry
 };
-constexpr int32_t kLatticeViewCount = 6;
+constexpr int32_t kLatticeViewCount = 7;
 
-// The view's name on vank-train's command line: umatrix, hits, x, y, z, colour; none for
+// The view's name on vank-train's command line: umatrix, hits, x, y, z, colour, labels; none for
 // a number that is no view. lattice_view_find returns the view of a name, or -1. Inline,
 // so the command line's parser needs nothing else of the view.
-constexpr const char *kLatticeViewKeys[kLatticeViewCount] = {"umatrix", "hits", "x",
-                                                             "y",       "z",    "colour"};
+constexpr const char *kLatticeViewKeys[kLatticeViewCount] = {
+    "umatrix", "hits", "x", "y", "z", "colour", "labels"};
 inline const char *lattice_view_key(int32_t view) {
     return view >= 0 && view < kLatticeViewCount ? kLatticeViewKeys[view] : nullptr;
 }
@@ -72,6 +73,13 @@ int32_t lattice_node_at(const LatticeLayout &layout, int x, int y);
 // neighbours (the nodes one row or one column away), over the neighbours whose distance
 // is finite; NaN for a node with none (a grid of one node, or weights that are not finite).
 void lattice_umatrix(const MapGrid *grid, double *out);
+
+// The Labels view's node labels: out[k] = the label (its index in `sample_label`'s range
+// 0 .. label_count - 1) that most of the samples node k wins carry, the first in the
+// file's order among equal counts, or -1 for a node that wins none. sample_label[i] is
+// sample i's label. `counts` is scratch of width * height * label_count.
+void lattice_labels(const MapGrid *grid, const int32_t *winners, const int32_t *sample_label,
+                    int32_t samples, int32_t label_count, int32_t *counts, int32_t *out);
 
 // Hit counts: out[k] = how many of winners[0 .. samples) are k (others are ignored).
 void lattice_hits(const MapGrid *grid, const int32_t *winners, int32_t samples, int32_t *out);

@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "view/net_style.h"
 #include "view/step_overlay.h"
+#include "view/timeline_bar.h"
 
 ViewLayers view_layers = {false, false, false, false, -1};
 
@@ -78,14 +79,17 @@ void scene_render(HDC paint_dc) {
     // on the last visible pixel.
     int w = client.right - client.left + 1;
     int h = client.bottom - client.top + 1;
+    // The timeline bar, when shown, takes the bottom rows; the map's picture the rest.
+    const int bar = timeline_bar_height(h - 1);
 
     r.target = target_prepare(r, w, h);
-    const SceneFrame frame = scene_draw(r.target, w, h, scene_of_window(),
+    const SceneFrame frame = scene_draw(r.target, w, h - bar, scene_of_window(),
                                         ScenePens{r.black_pen, r.grey_pen, r.white_brush});
     r.cx = frame.cx;
     r.cy = frame.cy;
     r.xs = frame.xs;
     r.ys = frame.ys;
+    if (bar > 0) timeline_bar_draw(r.target, h - 1 - bar, w - 1, bar, app.steps);
 
     if (r.target && r.target == r.memory_dc)
         BitBlt(paint_dc ? paint_dc : r.window_dc, 0, 0, w - 1, h - 1, r.memory_dc, 0, 0,

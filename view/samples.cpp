@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "core/points.h"
 #include "core/quality.h"
 #include "core/state.h"
 #include "view/camera.h"
@@ -25,32 +26,53 @@ constexpr double kLightest = 0.75;
 
 struct Layer {
     int32_t shape = -1;
+    uint32_t points = 0;  // the serial of the file a points layer was made from, or 0
     std::unique_ptr<double[]> xyz;
+    std::unique_ptr<int32_t[]> label;  // a points layer's labels, when the file has them
     int32_t count = 0;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     // Per point, for one redraw.
     std::unique_ptr<POINT[]> pixel;
     std::unique_ptr<double[]> distance;
     std::unique_ptr<int32_t[]> order;
+    std::unique_ptr<int32_t[]> shown_index;  // the point each drawn dot is
 };
 Layer layer;
 
+// The points of a file, when the shape is the points region and a file is loaded.
+const PointSet *points_of(int32_t shape) {
+    return shape == ShapePoints ? app.points : nullptr;
+}
+
 bool layer_make(int32_t shape) {
-    if (layer.shape == shape && layer.count > 0) return true;
+    const PointSet *points = points_of(shape);
+    const uint32_t serial = points ? points->serial : 0;
+    if (layer.shape == shape && layer.points == serial && layer.count > 0) return true;
     layer = Layer{};
-    const size_t n = size_t(kSampleLayerCount);
+    // A file's points are shown each once, up to the layer's number.
+    const int32_t count =
+        points ? std::min(points->count, kSampleLayerCount) : kSampleLayerCount;
+    const size_t n = size_t(count);
     layer.xyz.reset(new (std::nothrow) double[3 * n]);
     layer.pixel.reset(new (std::nothrow) POINT[n]);
     layer.distance.reset(new (std::nothrow) double[n]);
     layer.order.reset(new (std::nothrow) int32_t[n]);
-    if (!layer.xyz || !layer.pixel || !layer.distance || !layer.order) {
+    layer.shown_index.reset(new (std::nothrow) int32_t[n]);
+    const bool labelled = points && points->label_count > 0;
+    if (labelled) layer.label.reset(new (std::nothrow) int32_t[n]);
+    if (!layer.xyz || !layer.pixel || !layer.distance || !layer.order || !layer.shown_index ||
+        (labelled && !layer.label)) {
         layer = Layer{};
         return false;
     }
-    const int32_t s = shape >= 0 && shape < kShapeCount ? shape : ShapeSquare;
-    quality_samples(PatternShape(s), kSampleLayerCount, layer.xyz.get());
+    const bool known = (shape >= 0 && shape < kShapeCount) || points;
+    quality_samples(PatternShape(known ? shape : ShapeSquare), count, layer.xyz.get());
+    if (labelled)
+        for (int32_t i = 0; i < count; ++i)
+            layer.label[i] = points->labels[point_sample_index(points->count, i, count)];
     layer.shape = shape;
-    layer.count = kSampleLayerCount;
+    layer.points = serial;
+    layer.count = count;
     for (int a = 0; a < 3; ++a) {
         layer.lo[a] = HUGE_VAL;
         layer.hi[a] = -HUGE_VAL;
@@ -61,6 +83,12 @@ bool layer_make(int32_t shape) {
             layer.hi[a] = std::max(layer.hi[a], layer.xyz[3 * i + a]);
         }
     return true;
+}
+
+// A dot's brush: its label's colour on a labelled file, else the light blue of its depth.
+HBRUSH dot_brush(int32_t i, int level) {
+    return palette_brush(layer.label ? samples_label_colour(layer.label[i])
+                                     : samples_colour(level));
 }
 
 }  // namespace
@@ -76,6 +104,17 @@ void samples_box(int32_t shape, double lo[3], double hi[3]) {
         lo[a] = made ? layer.lo[a] : 0;
         hi[a] = made ? layer.hi[a] : 0;
     }
+}
+
+COLORREF samples_label_colour(int32_t label) {
+    // Distinct hues of middle lightness, so the black net reads over each; more labels
+    // than colours take them round again.
+    static const COLORREF kLabels[] = {
+        RGB(230, 120, 40), RGB(60, 150, 230), RGB(90, 180, 70),  RGB(200, 80, 200),
+        RGB(220, 190, 40), RGB(40, 190, 180), RGB(230, 90, 110), RGB(140, 120, 230),
+    };
+    constexpr int32_t n = int32_t(sizeof kLabels / sizeof kLabels[0]);
+    return kLabels[((label % n) + n) % n];
 }
 
 COLORREF samples_colour(int level) {
@@ -100,6 +139,7 @@ void samples_draw(HDC target, int32_t shape, const ViewCamera *camera, bool dept
         int px, py;
         if (!std::isfinite(sx) || !std::isfinite(sy) || !scene_pixel(sx, sy, &px, &py)) continue;
         layer.pixel[shown] = POINT{px - half, py - half};
+        layer.shown_index[shown] = i;
         if (depth) {
             const double *eye = camera->view.position;
             const double dx = p[0] - eye[0], dy = p[1] - eye[1], dz = p[2] - eye[2];
@@ -116,7 +156,7 @@ void samples_draw(HDC target, int32_t shape, const ViewCamera *camera, bool dept
         for (int32_t i = 0; i < shown; ++i) {
             const POINT &q = layer.pixel[i];
             const RECT r = {q.x, q.y, q.x + dot, q.y + dot};
-            FillRect(target, &r, brush);
+            FillRect(target, &r, layer.label ? dot_brush(layer.shown_index[i], 0) : brush);
         }
         return;
     }
@@ -136,7 +176,9 @@ void samples_draw(HDC target, int32_t shape, const ViewCamera *camera, bool dept
     for (int32_t k = 0; k < shown; ++k) {
         const int32_t i = layer.order[k];
         const int level = level_of(i);
-        if (level != current) {
+        if (layer.label) {
+            brush = dot_brush(layer.shown_index[i], level);
+        } else if (level != current) {
             brush = palette_brush(samples_colour(level));
             current = level;
         }

@@ -3,7 +3,9 @@
 // map's quality is measured on (core/quality.h), more of them than the measure takes so
 // that a large map does not stand on a sparse cloud; the first kQualitySamples of them are
 // exactly the measured ones. They come from the measure's own generator, so showing them
-// never changes what training does.
+// never changes what training does. For the points region the layer is the file's own
+// points, each once up to kSampleLayerCount of them, evenly spaced through the file and
+// coloured by their labels when the file has labels.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,10 @@ void samples_draw(HDC target, int32_t shape, const ViewCamera *camera, bool dept
 // The dots' colour at `level` from 0 (nearest, or without depth) to kSampleLevels - 1.
 constexpr int kSampleLevels = 8;
 COLORREF samples_colour(int level);
+
+// The colour of a point file's label `label` (its index in the file's labels), for its dots
+// here and its nodes in the lattice's Labels view.
+COLORREF samples_label_colour(int32_t label);
 
 // Frees the points and the drawing lists (at exit, and in tests).
 void samples_release();

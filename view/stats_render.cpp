@@ -9,6 +9,8 @@
 
 #include "view/stats_render.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,17 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kAxisLabelWidth = 46;  // room beside a plot for its value labels
 constexpr int kCurvePoints = 160;    // points per schedule curve
+constexpr int kLabelGap = 10;        // between a figure's label and its value
+constexpr int kStepLabelGap = 4;     // at least this much between two step labels
 constexpr COLORREF kTextColour = RGB(0, 0, 0);
+// The step axis's own label, below the lower plot.
+constexpr const char *kStepAxisLabel = "step";
+
+int text_width(HDC dc, const char *text) {
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+    return size.cx;
+}
 
 struct Axis {
     double end;  // step axis: the last step shown
@@ -73,10 +85,22 @@ void draw_axes(HDC dc, const RECT &plot, const Axis &x, const Axis &left, const 
     line(dc, plot.right - 1, plot.top, plot.right - 1, plot.bottom);
     line(dc, plot.left, plot.bottom - 1, plot.right, plot.bottom - 1);
 
+    // A decade's label only where it keeps clear of the one before: on a narrow plot
+    // every other one (or fewer), so that none runs into the next. The last one is the
+    // axis's end and always shows, with those before it that keep clear of it.
+    int last_right = INT32_MIN;
+    char end_text[32];
+    stats_step_label(x.end, end_text, sizeof end_text);
+    const int end_left = stats_step_x(plot, x.end, x.end) - text_width(dc, end_text) / 2;
     for (double decade = 1; decade < x.end * 1.0001; decade *= 10) {
+        const bool last = decade * 10 >= x.end * 1.0001;
         stats_step_label(decade, text, sizeof text);
-        text_at(dc, stats_step_x(plot, x.end, decade), plot.bottom + 2, text, kTextColour,
-                DT_CENTER);
+        const int w = text_width(dc, text);
+        const int left = stats_step_x(plot, x.end, decade) - w / 2;
+        if (!last && (left < last_right + kStepLabelGap || left + w + kStepLabelGap > end_left))
+            continue;
+        text_at(dc, left, plot.bottom + 2, text, kTextColour, DT_LEFT);
+        last_right = left + w;
     }
     for (int i = 0; i <= 2; ++i) {
         const int y = plot.bottom - 1 - (plot.bottom - 1 - plot.top) * i / 2 - line_height / 2;
@@ -109,14 +133,13 @@ void mark(HDC dc, const POINT &p) {
 
 void draw_quality_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int line_height,
                        const StatsResources &r) {
-    double last_step = 1, qe_max = 0, te_max = 0;
+    double qe_max = 0, te_max = 0;
     for (int32_t i = 0; i < panel.history_count; ++i) {
         const StatsPoint &p = panel.history[i];
-        if (p.step > last_step) last_step = p.step;
         if (p.qe > qe_max) qe_max = p.qe;
         if (p.te > te_max) te_max = p.te;
     }
-    const Axis x = {stats_step_axis_end(last_step), 0};
+    const Axis x = {stats_shared_step_end(panel), 0};
     const Axis qe = {0, stats_value_axis_top(qe_max)};
     Axis te = {0, stats_value_axis_top(te_max)};
     if (te.top > 1) te.top = 1;  // a share
@@ -150,9 +173,8 @@ void draw_quality_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int li
 
 void draw_schedule_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int line_height,
                         const StatsResources &r) {
-    // Well past the current step: ten times it, and at least 1000 steps.
     const double t = panel.steps > 1 ? panel.steps : 1;
-    const Axis x = {stats_step_axis_end(t * 10 > 1000 ? t * 10 : 1000), 0};
+    const Axis x = {stats_shared_step_end(panel), 0};
     double steps[kCurvePoints];
     double rates[kCurvePoints], radii[kCurvePoints];
     double rate_max = 0, radius_max = 0;
@@ -205,7 +227,7 @@ void draw_figures(HDC dc, const RECT &box, const StatsPanel &panel, int line_hei
             const int k = column * (kStatsRows / 2) + row;
             const int y = box.top + row * line_height;
             text_at(dc, x, y, panel.label[k], kStatsMarkerColour, DT_LEFT);
-            text_at(dc, x + label_width + 10, y, panel.value[k], kTextColour, DT_LEFT);
+            text_at(dc, x + label_width + kLabelGap, y, panel.value[k], kTextColour, DT_LEFT);
         }
     }
 }
@@ -243,9 +265,10 @@ void stats_resources_release(StatsResources *r) {
 StatsLayout stats_layout(int width, int height, int line_height) {
     StatsLayout l;
     l.figures = RECT{kMargin, kMargin, width - kMargin, kMargin + 4 * line_height};
-    // Each plot: a caption line above, its step labels below, value labels beside.
+    // Each plot: a caption line above, its step labels below, value labels beside; below
+    // both, a line for the step axis's label.
     const int top = l.figures.bottom + kMargin;
-    const int each = (height - kMargin - top) / 2;
+    const int each = (height - kMargin - line_height - top) / 2;
     for (int k = 0; k < 2; ++k) {
         RECT &plot = k == 0 ? l.quality_plot : l.schedule_plot;
         const int y = top + k * each;
@@ -255,6 +278,48 @@ StatsLayout stats_layout(int width, int height, int line_height) {
         if (plot.bottom < plot.top + 1) plot.bottom = plot.top + 1;
     }
     return l;
+}
+
+double stats_shared_step_end(const StatsPanel &panel) {
+    // Well past the current step: ten times it, and at least 1000 steps.
+    double last = panel.steps > 1 ? 10.0 * panel.steps : 10;
+    if (last < 1000) last = 1000;
+    for (int32_t i = 0; i < panel.history_count; ++i)
+        if (panel.history[i].step > last) last = panel.history[i].step;
+    return stats_step_axis_end(last);
+}
+
+void stats_min_size(HDC dc, const StatsPanel &widest, const StatsResources &r, int *width,
+                    int *height) {
+    HGDIOBJ old_font = SelectObject(dc, r.font);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    const int line = tm.tmHeight > 0 ? int(tm.tmHeight) + 2 : 16;
+    // The figures: two columns of half the width each, a label and its value in each row.
+    int column = 0;
+    for (int c = 0; c < 2; ++c) {
+        int label = 0, value = 0;
+        for (int row = 0; row < kStatsRows / 2; ++row) {
+            const int k = c * (kStatsRows / 2) + row;
+            label = std::max(label, text_width(dc, widest.label[k]));
+            value = std::max(value, text_width(dc, widest.value[k]));
+        }
+        column = std::max(column, label + kLabelGap + value + kLabelGap);
+    }
+    // The plots: both captions of a plot above it side by side, and room for the first and
+    // the last step label and the axis's own label.
+    int plot = 0;
+    const char *captions[2][2] = {{widest.qe_caption, widest.te_caption},
+                                  {widest.rate_caption, widest.radius_caption}};
+    for (const auto &pair : captions)
+        plot = std::max(plot, text_width(dc, pair[0]) + 3 * kLabelGap + text_width(dc, pair[1]));
+    plot = std::max(plot, 3 * text_width(dc, "10M") + text_width(dc, kStepAxisLabel));
+    *width = std::max(2 * kMargin + 2 * column, 2 * (kMargin + kAxisLabelWidth) + plot);
+    // Each plot: its caption line, three value labels (bottom, middle, top), its step labels.
+    const int figures = kMargin + 4 * line + kMargin;
+    const int each_plot = (line + 4) + 4 * line + (line + 6);
+    *height = figures + 2 * each_plot + line + kMargin;
+    SelectObject(dc, old_font);
 }
 
 double stats_step_axis_end(double steps) {
@@ -302,6 +367,9 @@ void stats_render(HDC dc, int width, int height, const StatsPanel &panel,
     draw_figures(dc, l.figures, panel, line_height);
     draw_quality_plot(dc, l.quality_plot, panel, line_height, r);
     draw_schedule_plot(dc, l.schedule_plot, panel, line_height, r);
+    // The shared step axis's label, centred under the lower plot's step labels.
+    text_at(dc, (l.schedule_plot.left + l.schedule_plot.right) / 2,
+            l.schedule_plot.bottom + 2 + line_height, kStepAxisLabel, kTextColour, DT_CENTER);
     SelectObject(dc, old_pen);
     SelectObject(dc, old_font);
 }

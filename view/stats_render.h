@@ -1,19 +1,18 @@
 // The Statistics window's picture: the figures of the run as text, a plot of QE and TE
 // against the step count, and a plot of the learning rate and the radius that the current
-// parameters give from step 1 to well past the current step. Drawn through Win32 GDI into
-// whatever DC the caller hands over (the window keeps its own off-screen bitmap).
+// parameters give from step 1 to well past the current step. The two plots share one step
+// axis (the same range and ticks, one above the other), labelled "step" below the lower
+// one. Drawn through Win32 GDI into whatever DC the caller hands over (the window keeps its
+// own off-screen bitmap).
 #pragma once
 
 #include <cstdint>
 
+#include "core/history.h"
 #include "platform/win32.h"
 
 // One measurement of the run.
-struct StatsPoint {
-    int32_t step;
-    double qe;
-    double te;
-};
+using StatsPoint = HistoryPoint;
 
 constexpr int kStatsRows = 8;
 
@@ -51,13 +50,25 @@ constexpr COLORREF kStatsRadiusColour = RGB(150, 60, 170);
 constexpr COLORREF kStatsMarkerColour = RGB(90, 90, 90);
 
 // Where the parts go in a picture of width x height: the figures on top, then the two
-// plots' drawing areas (inside their axes), each half of the rest.
+// plots' drawing areas (inside their axes), each half of the rest, and a line at the bottom
+// for the step axis's label.
 struct StatsLayout {
     RECT figures;
     RECT quality_plot;
     RECT schedule_plot;
 };
 StatsLayout stats_layout(int width, int height, int line_height);
+
+// The last step of the step axis both plots share: the one that shows every measurement
+// and ten times the current step, at least 1000 steps (stats_step_axis_end of the largest).
+double stats_shared_step_end(const StatsPanel &panel);
+
+// The smallest picture in which every text fits: the figures' labels of `widest` with its
+// values (the widest values the window may show), the plots' captions and their value and
+// step labels, and plots of a few lines' height. dc is any DC; the font is selected into it
+// and taken out again.
+void stats_min_size(HDC dc, const StatsPanel &widest, const StatsResources &resources,
+                    int *width, int *height);
 
 // The right end of a step axis that shows `steps`: the first power of ten at or above
 // it, at least 10.

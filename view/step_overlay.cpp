@@ -38,7 +38,7 @@ bool point_pixel(const ViewCamera *camera, double x, double y, double z, int *px
 
 // The caption sits this far from the picture's left and bottom edges.
 constexpr int kCaptionMargin = 4;
-// Below this cell height a smaller font would not be read; a caption that needs less is cut.
+// Below this cell height a smaller font would not be read.
 constexpr int kSmallestCaption = 8;
 
 // The caption's font when the GUI font is too wide for the window: kept between redraws,
@@ -56,9 +56,41 @@ HFONT caption_font(int height) {
     return narrow_font;
 }
 
-// The caption in the GUI font, or in a smaller one of the same kind when the line would be
-// wider than the window, black on its own white box so that it reads over the net. The
-// DC's font and text settings are put back afterwards.
+int extent_of(HDC dc, const char *text, int length) {
+    SIZE extent = {0, 0};
+    return GetTextExtentPoint32A(dc, text, length, &extent) ? int(extent.cx) : 0;
+}
+
+// The caption as lines: one when it fits `room` in the DC's font, else two, broken after
+// the ", " that makes the longer of the two the shortest. Returns the number of lines and
+// their starts and lengths.
+int caption_lines(HDC dc, const char *text, int length, int room, int starts[2],
+                  int lengths[2]) {
+    starts[0] = 0;
+    lengths[0] = length;
+    if (extent_of(dc, text, length) <= room) return 1;
+    int best = -1, best_width = 0;
+    for (int i = 0; i + 1 < length; ++i) {
+        if (text[i] != ',' || text[i + 1] != ' ') continue;
+        const int widest =
+            std::max(extent_of(dc, text, i + 1), extent_of(dc, text + i + 2, length - i - 2));
+        if (best < 0 || widest < best_width) {
+            best = i;
+            best_width = widest;
+        }
+    }
+    if (best < 0) return 1;
+    lengths[0] = best + 1;
+    starts[1] = best + 2;
+    lengths[1] = length - best - 2;
+    return 2;
+}
+
+// The caption in the GUI font, on a second line where one is too narrow for it, and in a
+// smaller font of the same kind only where even two lines would be wider than the window,
+// black on its own white box so that it reads over the net. Each smaller font is measured,
+// not guessed: a font's width does not shrink exactly with its height. The DC's font and
+// text settings are put back afterwards.
 void caption_draw(HDC target, const StepReport &report, int width, int height) {
     char text[160];
     const int written = step_overlay_caption(report, text, sizeof text);
@@ -66,19 +98,32 @@ void caption_draw(HDC target, const StepReport &report, int width, int height) {
     const int length = std::min(written, int(sizeof text) - 1);
     HGDIOBJ previous = SelectObject(target, GetStockObject(DEFAULT_GUI_FONT));
     TEXTMETRICA metrics;
-    SIZE extent;
     const int room = width - 2 * kCaptionMargin;
-    if (GetTextMetricsA(target, &metrics) && GetTextExtentPoint32A(target, text, length, &extent) &&
-        extent.cx > room && extent.cx > 0) {
-        const int fits = std::max(kSmallestCaption, int(metrics.tmHeight * room / extent.cx));
-        HFONT smaller = caption_font(fits);
-        if (smaller) SelectObject(target, smaller);
+    int starts[2], lengths[2];
+    int count = caption_lines(target, text, length, room, starts, lengths);
+    auto widest = [&] {
+        int w = 0;
+        for (int i = 0; i < count; ++i) w = std::max(w, extent_of(target, text + starts[i], lengths[i]));
+        return w;
+    };
+    if (widest() > room && GetTextMetricsA(target, &metrics)) {
+        for (int h = int(metrics.tmHeight) - 1; h >= kSmallestCaption; --h) {
+            // The font tried before is taken out first: a selected font cannot be freed.
+            SelectObject(target, GetStockObject(DEFAULT_GUI_FONT));
+            HFONT smaller = caption_font(h);
+            if (!smaller) break;
+            SelectObject(target, smaller);
+            count = caption_lines(target, text, length, room, starts, lengths);
+            if (widest() <= room) break;
+        }
     }
     const int line = GetTextMetricsA(target, &metrics) ? int(metrics.tmHeight) : 13;
     const int mode = SetBkMode(target, OPAQUE);
     const COLORREF background = SetBkColor(target, RGB(255, 255, 255));
     const COLORREF colour = SetTextColor(target, RGB(0, 0, 0));
-    TextOutA(target, kCaptionMargin, height - kCaptionMargin - line, text, length);
+    for (int i = 0; i < count; ++i)
+        TextOutA(target, kCaptionMargin, height - kCaptionMargin - (count - i) * line,
+                 text + starts[i], lengths[i]);
     SetTextColor(target, colour);
     SetBkColor(target, background);
     SetBkMode(target, mode);

@@ -5,12 +5,20 @@
 // without the window measuring as often as that rule lets it, and with the lattice window's
 // picture drawn on each of its updates as well (where a GDI to draw with is built).
 //
+// Last, the run's history (core/history.h) on a whole run at full speed: 100 batches of
+// 1000 steps (100,000 steps) with the shortest delay, 1 ms, after each batch, as the
+// window's timer runs them, from Initialize (which measures step 0) on. The window's timer
+// starts the delay before the history measures, so only the part of a measurement that
+// outlasts the delay holds the run up: that part is the history's cost.
+//
 // At the end the program prints each measurement's cost in training steps, the slowdown
 // and the share of time spent measuring, and whether the goals hold: one measurement costs
-// at most as much as 1000 steps, and measuring takes at most a tenth of the time.
+// at most as much as 1000 steps, measuring takes at most a tenth of the time, and the run's
+// history costs less than 1 % of the run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,9 +26,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/grid.h"
+#include "core/history.h"
 #include "core/quality.h"
 #include "shell/stats_schedule.h"
 #if VANK_BENCH_LATTICE
@@ -206,6 +216,60 @@ void run_case(benchmark::State &state, RunWith with) {
     app_reset();
 }
 
+// The whole run at full speed with the run's history recording (or not): Initialize, then
+// 100 batches of 1000 steps, each followed by the 1 ms delay, in which the history looks.
+// Its measurements (at steps 0, 1000, 2000, 5000, ..., 100000): the time they take, and the
+// part of it beyond the delay, against the run's.
+constexpr int kHistoryRunBatches = 100;
+constexpr double kShortestDelay = 0.001;
+
+void history_run_case(benchmark::State &state, bool with_history) {
+    double fastest = HUGE_VAL, recording = 0, beyond = 0, total = 0;
+    int measurements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        map_after(0);
+        history_reset();
+        state.ResumeTiming();
+        const double start = now_seconds();
+        // A look at the history in a delay that began at `delay_start`.
+        auto look = [&](double delay_start) {
+            if (!with_history) return;
+            const double before = now_seconds();
+            if (history_update()) ++measurements;
+            const double after = now_seconds();
+            recording += after - before;
+            if (after > delay_start + kShortestDelay) beyond += after - (delay_start + kShortestDelay);
+        };
+        history_restart();
+        const double initialized = now_seconds();
+        look(initialized - kShortestDelay);  // Initialize measures step 0 before training
+        for (int b = 0; b < kHistoryRunBatches; ++b) {
+            training_batch();
+            const double delay_start = now_seconds();
+            look(delay_start);
+            std::this_thread::sleep_until(
+                std::chrono::steady_clock::now() +
+                std::chrono::duration<double>(
+                    std::max(0.0, delay_start + kShortestDelay - now_seconds())));
+        }
+        const double run = now_seconds() - start;
+        total += run;
+        if (run < fastest) fastest = run;
+    }
+    state.counters["seconds"] = fastest;
+    state.counters["measurements"] = double(measurements) / double(state.iterations());
+    state.counters["measuring share"] = recording / total;
+    state.counters["history share"] = beyond / total;
+    if (with_history) {
+        seconds_per_iteration()["history share"] = beyond / total;
+        seconds_per_iteration()["history measuring share"] = recording / total;
+    }
+    note(state, with_history ? "history run with" : "history run without");
+    history_reset();
+    app_reset();
+}
+
 }  // namespace
 
 #define VANK_STAGES(name, fn)                                                              \
@@ -224,6 +288,10 @@ BENCHMARK_CAPTURE(run_case, with_statistics, RunStatistics)
 BENCHMARK_CAPTURE(run_case, with_statistics_and_lattice, RunStatisticsAndLattice)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 #endif
+BENCHMARK_CAPTURE(history_run_case, without_history, false)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(history_run_case, with_history, true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
@@ -263,6 +331,17 @@ int main(int argc, char **argv) {
                     more * 100, s["lattice share"] * 100, extra * 100,
                     extra <= 0.1 ? "" : "  ** goal not met");
         ok = ok && extra <= 0.1;
+    }
+    if (s.count("history share")) {
+        const double share = s["history share"];
+        std::printf("100,000 steps of a 100 x 100 map at full speed (1000 per batch, 1 ms "
+                    "delay): the run's history measures for %.2f %% of the run, and holds it "
+                    "up for %.2f %%", s["history measuring share"] * 100, share * 100);
+        if (s.count("history run with") && s.count("history run without"))
+            std::printf(" (fastest runs %.1f and %.1f ms)", s["history run with"] * 1e3,
+                        s["history run without"] * 1e3);
+        std::printf("%s\n", share < 0.01 ? "" : "  ** goal not met");
+        ok = ok && share < 0.01;
     }
     std::printf("goals %s\n", ok ? "met" : "NOT met");
     return 0;

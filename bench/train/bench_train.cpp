@@ -1,6 +1,7 @@
 // Training speed: training_batch against the plain reference step and against the floor,
 // what a straightforward fast implementation reaches (floor_batch: the vectorised scan of
-// every node, one exp per moved node).
+// every node, one exp per moved node); on the 100 x 100 maps also against itself keeping
+// the timeline's snapshots as the window does (timeline_batch).
 //
 // The cases: a 100 x 100 map at the start-up parameters (radius 2.5), with a radius of 10
 // and with one of 50 (large maps only unfold with a large radius, and then nearly every
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "core/grid.h"
+#include "core/timeline.h"
 #include "reference.h"
 
 namespace {
@@ -45,12 +47,13 @@ struct Case {
                           // a multiple of the batch or less than one
     bool time_reference;
     bool time_floor;
+    bool time_snapshots = false;  // also with the timeline keeping its snapshots
 };
 
 const Case kCases[] = {
-    {"Startup", 100, 2.5, false, kBatch, kWindow, true, true},
-    {"Radius10", 100, 10.0, false, kBatch, kWindow, true, true},
-    {"Radius50", 100, 50.0, false, kBatch, kWindow, true, true},
+    {"Startup", 100, 2.5, false, kBatch, kWindow, true, true, true},
+    {"Radius10", 100, 10.0, false, kBatch, kWindow, true, true, true},
+    {"Radius50", 100, 50.0, false, kBatch, kWindow, true, true, true},
     {"Map300", 300, 2.5, false, kBatch, kWindow, true, false},
     {"Map300Unfolded", 300, 2.5, true, kBatch, kWindow, false, false},
     {"Map1000", 1000, 2.5, false, kBatch, 3000, true, false},
@@ -74,7 +77,15 @@ const Goal kGoals[] = {
     {"cost, 1000^2: batches of 100 / of 10,000", "BM_Engine_Map1000Batch100",
      "BM_Engine_Map1000Batch10000", false, 1.2},
     {"cost, fresh map: 1000^2 / 300^2", "BM_Engine_Map1000", "BM_Engine_Map300", false, 3},
+    {"cost, snapshots kept: start-up", "BM_Snapshots_Startup", "BM_Engine_Startup", false, 1.03},
+    {"cost, snapshots kept: radius 10", "BM_Snapshots_Radius10", "BM_Engine_Radius10", false,
+     1.03},
+    {"cost, snapshots kept: radius 50", "BM_Snapshots_Radius50", "BM_Engine_Radius50", false,
+     1.03},
 };
+
+// The timeline of the snapshots side, started afresh with every map.
+Timeline g_timeline = timeline_make();
 
 // Initialize as the program runs it, on the map of the case before (its storage kept when
 // the size is the same).
@@ -107,9 +118,11 @@ void start_map(const Case &c) {
         grid_weights_changed(app.grid);
     }
     app.training = 1;
+    timeline_start(&g_timeline);
 }
 
-enum Side { kEngine, kReference, kFloor };
+// kSnapshots: the engine as the window trains, keeping the timeline's snapshots.
+enum Side { kEngine, kReference, kFloor, kSnapshots };
 
 void run_case(benchmark::State &state, const Case &c, Side side) {
     start_map(c);
@@ -117,6 +130,8 @@ void run_case(benchmark::State &state, const Case &c, Side side) {
     for (auto _ : state) {
         if (side == kEngine) {
             training_batch();
+        } else if (side == kSnapshots) {
+            timeline_batch(&g_timeline);
         } else if (side == kReference) {
             reference_batch(c.batch);
         } else {
@@ -225,7 +240,8 @@ int main(int argc, char **argv) {
             bool timed;
         } sides[] = {{"BM_Engine_", kEngine, true},
                      {"BM_Reference_", kReference, c.time_reference},
-                     {"BM_Floor_", kFloor, c.time_floor}};
+                     {"BM_Floor_", kFloor, c.time_floor},
+                     {"BM_Snapshots_", kSnapshots, c.time_snapshots}};
         for (const auto &side : sides) {
             if (!side.timed) continue;
             const Side which = side.side;

@@ -108,12 +108,13 @@ void dialog_backend_destroy(DialogRecord *d);
 
 // --- commdlg.cpp and its backends -------------------------------------------------------
 // Asks the user for a name: the settings, the name the chooser opens with and the filter
-// pairs. Returns the chosen name, or none when the user cancels. *filter_index (1-based)
-// is the entry to show first and comes back as the one used.
+// pairs; `saving` for GetSaveFileNameA's chooser (its button reads "Save"). Returns the
+// chosen name, or none when the user cancels. *filter_index (1-based) is the entry to
+// show first and comes back as the one used.
 std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
                                                   const std::string &initial_name,
                                                   const std::vector<std::string> &filter_pairs,
-                                                  DWORD *filter_index);
+                                                  DWORD *filter_index, bool saving);
 // The chosen name breaks a must-exist rule: tell the user (`message`) and whether to ask
 // again (the real chooser keeps asking; headless gives up).
 bool commdlg_backend_refused(const OPENFILENAMEA *settings, const std::string &message);

@@ -1,7 +1,8 @@
-// GetOpenFileNameA: the rules of the open-file chooser, whichever backend asks the user.
-// The backend only gets a name from the user; the default extension, the must-exist flags
-// and writing the name back into the caller's buffer are decided here, so a headless test
-// sees exactly what a user of the real chooser would get.
+// GetOpenFileNameA and GetSaveFileNameA: the rules of the file choosers, whichever backend
+// asks the user. The backend only gets a name from the user; the default extension, the
+// must-exist flags, the question before replacing a file and writing the name back into the
+// caller's buffer are decided here, so a headless test sees exactly what a user of the real
+// chooser would get.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -117,7 +118,20 @@ std::string commdlg_resolve_name(const std::string &folder, const std::string &t
     return lexically_normal(path);
 }
 
-BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
+namespace {
+
+// Win32's question before a save chooser replaces a file, with the file's own name. Yes
+// takes the name; No, or closing the box, goes back to the chooser. No is the button Enter
+// presses: a name picked by mistake costs the file only after a second, deliberate choice.
+bool replace_confirmed(const OPENFILENAMEA *ofn, const std::string &name) {
+    const std::string question =
+        name.substr(base_name_offset(name)) + " already exists. Do you want to replace it?";
+    return MessageBoxA(ofn->hwndOwner, question.c_str(),
+                       ofn->lpstrTitle ? ofn->lpstrTitle : "Save As",
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL run_chooser(LPOPENFILENAMEA ofn, bool saving) {
     g_extended_error = 0;
     if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0) return FALSE;
     // The caller's name need not be terminated within the buffer; never read past it.
@@ -130,7 +144,7 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     for (;;) {
         DWORD shown_filter = filter_index;
         std::optional<std::string> chosen =
-            commdlg_backend_choose(ofn, initial, pairs, &filter_index);
+            commdlg_backend_choose(ofn, initial, pairs, &filter_index, saving);
         // A filter the chooser added itself (FLTK's custom pattern) is none of the caller's.
         if (filter_index < 1 || filter_index > pairs.size() / 2) filter_index = shown_filter;
         if (!chosen || chosen->empty()) return FALSE;
@@ -140,9 +154,13 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
         std::string problem = is_directory(*chosen) || is_directory(name)
                                   ? *chosen + "\nThis is a folder; choose a file in it."
                                   : refusal(name, ofn->Flags);
-        if (problem.empty()) break;
-        // The real chooser says why and asks again, with the name still in its field.
-        if (!commdlg_backend_refused(ofn, problem)) return FALSE;
+        if (!problem.empty()) {
+            // The real chooser says why and asks again, with the name still in its field.
+            if (!commdlg_backend_refused(ofn, problem)) return FALSE;
+        } else if (!saving || !(ofn->Flags & OFN_OVERWRITEPROMPT) || !names_a_file(name) ||
+                   replace_confirmed(ofn, name)) {
+            break;
+        }
         initial = name;
     }
 
@@ -169,5 +187,11 @@ BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     }
     return TRUE;
 }
+
+}  // namespace
+
+BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) { return run_chooser(ofn, false); }
+
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA ofn) { return run_chooser(ofn, true); }
 
 DWORD WINAPI CommDlgExtendedError(void) { return g_extended_error; }

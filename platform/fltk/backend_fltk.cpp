@@ -13,6 +13,7 @@
 // drawn (backend_window_present) or when the display needs it back (expose).
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/Fl_Return_Button.H>
@@ -882,6 +883,60 @@ void backend_scroll_bar_changed(HWND window) {
     if (h && h->scroll) h->scroll->redraw();
 }
 
+void backend_window_position(HWND window, int *x, int *y) {
+    HostWindow *h = host_of(window);
+    if (!h) return;
+    *x = h->x();
+    *y = h->y();
+    if (!h->shown() || !fl_display) return;
+    // The frame a window manager put around the window is what the user moves and what a
+    // position given to a new window places: the outermost window below the root, which
+    // without a window manager (Xvfb) is the window itself.
+    Window top = fl_xid(h), root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    for (;;) {
+        if (!XQueryTree(fl_display, top, &root, &parent, &children, &count)) return;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    int fx = 0, fy = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(fl_display, top, root, 0, 0, &fx, &fy, &child)) {
+        *x = fx;
+        *y = fy;
+    }
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    ensure_started();
+    if (index < 0 || index >= Fl::screen_count()) return false;
+    int x, y, w, h;
+    Fl::screen_xywh(x, y, w, h, index);
+    *area = RECT{x, y, x + w, y + h};
+    Fl::screen_work_area(x, y, w, h, index);
+    *work = RECT{x, y, x + w, y + h};
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    ensure_started();
+    int nearest = 0;
+    long long best = -1;
+    for (int i = 0; i < Fl::screen_count(); ++i) {
+        int sx, sy, sw, sh;
+        Fl::screen_xywh(sx, sy, sw, sh, i);
+        const long long dx = x < sx ? sx - x : x >= sx + sw ? x - (sx + sw - 1) : 0;
+        const long long dy = y < sy ? sy - y : y >= sy + sh ? y - (sy + sh - 1) : 0;
+        const long long distance = dx * dx + dy * dy;
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 void backend_window_present(HWND window) {
     HostWindow *h = host_of(window);
     if (h) h->canvas->redraw();
@@ -889,20 +944,48 @@ void backend_window_present(HWND window) {
 
 namespace {
 
-// The message box's answer: set by its button and by closing it.
+// The message box's answer: its buttons set it, and closing the box (its close button or
+// Escape) gives the last button's: OK, or No.
+struct BoxAnswer {
+    bool done = false;
+    int result = IDOK;
+};
+struct BoxButton {
+    BoxAnswer *answer;
+    int result;
+};
+
 void box_done(Fl_Widget *widget, void *data) {
     (void)widget;
-    *static_cast<bool *>(data) = true;
+    BoxButton *b = static_cast<BoxButton *>(data);
+    b->answer->result = b->result;
+    b->answer->done = true;
 }
+
+// A button that Enter presses while it has the focus (FLTK's own buttons take only Space).
+class BoxPushButton : public Fl_Button {
+public:
+    BoxPushButton(int x, int y, int w, int h, const char *label) : Fl_Button(x, y, w, h, label) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && Fl::focus() == this &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
 
 }  // namespace
 
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
     ensure_started();
-    const int margin = 12, icon = 40, button_w = 90, button_h = 26;
-    // Only the error icon is drawn; the other MB_ICON* kinds show the text alone. Every
-    // kind has just an OK button.
-    bool error_icon = (type & 0xF0u) == MB_ICONERROR;
+    const int margin = 12, icon = 40, button_w = 90, button_h = 26, gap = 8;
+    // The error and warning icons are drawn; the other MB_ICON* kinds show the text alone.
+    // A box has an OK button, or Yes and No for MB_YESNO.
+    const UINT icon_kind = type & 0xF0u;
+    const bool has_icon = icon_kind == MB_ICONERROR || icon_kind == MB_ICONWARNING;
+    const bool yes_no = (type & 0xFu) == MB_YESNO;
     // The text often holds a file name; an '@' in it would start one of FLTK's symbols.
     std::string shown;
     for (const char *p = text; *p; p++) {
@@ -913,29 +996,45 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     int tw = 360, th = 0;
     fl_measure(shown.c_str(), tw, th, 1);
     tw = std::max(tw + 8, 120);  // the label box's own inner margin
-    th = std::max(th, error_icon ? icon : 0);
-    int text_x = margin + (error_icon ? icon + margin : 0);
-    int width = std::max(text_x + tw + margin, button_w + 2 * margin);
+    th = std::max(th, has_icon ? icon : 0);
+    int text_x = margin + (has_icon ? icon + margin : 0);
+    const int buttons_w = yes_no ? 2 * button_w + gap : button_w;
+    int width = std::max(text_x + tw + margin, buttons_w + 2 * margin);
     int height = margin + th + margin + button_h + margin;
 
     Fl_Window box(width, height);
     box.copy_label(caption);
-    if (error_icon) {
-        Fl_Box *mark = new Fl_Box(FL_OVAL_BOX, margin, margin, icon, icon, "X");
-        mark->color(FL_RED);
-        mark->labelcolor(FL_WHITE);
+    if (has_icon) {
+        const bool error = icon_kind == MB_ICONERROR;
+        Fl_Box *mark = new Fl_Box(FL_OVAL_BOX, margin, margin, icon, icon, error ? "X" : "!");
+        mark->color(error ? FL_RED : fl_rgb_color(240, 180, 0));
+        mark->labelcolor(error ? FL_WHITE : FL_BLACK);
         mark->labelfont(FL_HELVETICA_BOLD);
         mark->labelsize(22);
     }
     Fl_Box *message = new Fl_Box(text_x, margin, tw, th);
     message->copy_label(shown.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    Fl_Return_Button *ok =
-        new Fl_Return_Button(width - margin - button_w, height - margin - button_h, button_w,
-                             button_h, "OK");
-    bool done = false;
-    ok->callback(box_done, &done);
-    box.callback(box_done, &done);  // the close button and Escape count as OK
+    BoxAnswer answer;
+    BoxButton ok_button = {&answer, IDOK}, yes_button = {&answer, IDYES},
+              no_button = {&answer, IDNO};
+    const int button_y = height - margin - button_h;
+    Fl_Button *first = nullptr, *second = nullptr;
+    if (yes_no) {
+        first = new BoxPushButton(width - margin - buttons_w, button_y, button_w, button_h,
+                                  "&Yes");
+        second = new BoxPushButton(width - margin - button_w, button_y, button_w, button_h,
+                                   "&No");
+        first->callback(box_done, &yes_button);
+        second->callback(box_done, &no_button);
+        answer.result = IDNO;
+        box.callback(box_done, &no_button);  // closing answers No, as Win32's Esc would
+    } else {
+        first = new Fl_Return_Button(width - margin - button_w, button_y, button_w, button_h,
+                                     "OK");
+        first->callback(box_done, &ok_button);
+        box.callback(box_done, &ok_button);  // the close button and Escape count as OK
+    }
     box.end();
     box.set_modal();
 
@@ -947,14 +1046,15 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     else
         box.position(std::max(0, (Fl::w() - width) / 2), std::max(0, (Fl::h() - height) / 2));
     box.show();
-    ok->take_focus();
+    // Enter presses the default button: the first, or the second with MB_DEFBUTTON2.
+    (yes_no && (type & MB_DEFBUTTON2) ? second : first)->take_focus();
     // The owner is disabled while the box is open, as under Win32.
     HWND blocked = window_is_live(owner) ? owner : nullptr;
     if (blocked) blocked->modal_dialogs++;
 
     // The layer's own loop, so the owner's timers and paints go on behind the box.
     MSG msg;
-    while (!done && box.shown()) {
+    while (!answer.done && box.shown()) {
         if (window_peek_message(&msg)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));  // for the outer loop
@@ -968,7 +1068,7 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     }
     if (blocked && window_is_live(blocked)) blocked->modal_dialogs--;
     box.hide();
-    return IDOK;
+    return answer.result;
 }
 
 bool backend_start(const char *program, std::string *error) {

@@ -1,7 +1,7 @@
-// The file chooser of GetOpenFileNameA on FLTK, built from plain widgets in the manner of
-// Win32's open dialog: the folder shown with a button up to its parent, a list of its
-// folders and of the files the chosen filter lets through, a name field, the filter list,
-// Open and Cancel.
+// The file chooser of GetOpenFileNameA and GetSaveFileNameA on FLTK, built from plain
+// widgets in the manner of Win32's open and save dialogs: the folder shown with a button up
+// to its parent, a list of its folders and of the files the chosen filter lets through, a
+// name field, the filter list, Open (Save, for saving) and Cancel.
 //
 // It is our own rather than FLTK 1.3's Fl_File_Chooser because that one rewrites what is
 // typed: its name field completes from the list and changes folder while the user types, so
@@ -138,6 +138,7 @@ struct Chooser {
     std::string folder;                 // absolute, with a trailing slash
     std::vector<Entry> entries;         // the list's lines, in order
     const char *home = nullptr;
+    char accept_letter = 'o';           // the mnemonic of Open, or of Save
     std::optional<std::string> result;
     bool closed = false;
 };
@@ -218,8 +219,10 @@ public:
         case 'i': chooser_->list->take_focus(); return 1;
         case 'n': chooser_->name->take_focus(); chooser_->name->position(chooser_->name->size(), 0); return 1;
         case 't': chooser_->filter->take_focus(); return 1;
-        case 'o': accept(chooser_); return 1;
-        default: return 0;
+        default:
+            if (key != chooser_->accept_letter) return 0;
+            accept(chooser_);
+            return 1;
         }
     }
 
@@ -264,10 +267,11 @@ Fl_Box *label(int x, int y, int w, int h, const char *text, int size) {
 std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
                                                   const std::string &initial_name,
                                                   const std::vector<std::string> &filter_pairs,
-                                                  DWORD *filter_index) {
+                                                  DWORD *filter_index, bool saving) {
     fl_open_display();
     Chooser c;
     c.home = std::getenv("HOME");
+    c.accept_letter = saving ? 's' : 'o';
     const int size = fltk_dialog_font_size(8);
     fl_font(fltk_dialog_face, size);
 
@@ -299,7 +303,8 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
     int height = margin + row + gap + list_h + gap + row + gap + row + margin;
 
     c.window = new ChooserWindow(width, height, &c);
-    c.window->copy_label(settings->lpstrTitle ? settings->lpstrTitle : "Open");
+    const char *fallback_title = saving ? "Save As" : "Open";
+    c.window->copy_label(settings->lpstrTitle ? settings->lpstrTitle : fallback_title);
     int y = margin;
     label(margin, y, label_w, row, "Look &in:", size);
     c.folder_field = new Fl_Output(margin + label_w, y, field_w, row);
@@ -324,8 +329,8 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
     c.name = new Fl_Input(margin + label_w, y, field_w, row);
     c.name->textfont(fltk_dialog_face);
     c.name->textsize(size);
-    Fl_Return_Button *open =
-        new Fl_Return_Button(margin + label_w + field_w + gap, y, button_w, row, "&Open");
+    Fl_Return_Button *open = new Fl_Return_Button(margin + label_w + field_w + gap, y, button_w,
+                                                  row, saving ? "&Save" : "&Open");
     open->labelfont(fltk_dialog_face);
     open->labelsize(size);
     open->callback([](Fl_Widget *, void *data) { accept(static_cast<Chooser *>(data)); }, &c);

@@ -61,6 +61,7 @@ struct Surface {
     PixelBuffer picture;
     int wanted_width = 0;  // the client size the picture was made for (it stays 0 x 0 when
     int wanted_height = 0; // that size could not be allocated)
+    uint64_t version = 0;  // counts the drawing calls into the window's DCs
 };
 
 struct GdiState {
@@ -141,6 +142,18 @@ PixelBuffer *dc_picture(DcRecord *dc) {
     if (dc->kind == DcMemory) return &dc->bitmap->picture;
     if (!dc->window) return nullptr;
     return gdi_window_surface(dc->window);
+}
+
+// The picture a drawing call writes into. A window DC's drawing counts as a change of the
+// window's surface: on Win32 it is on the screen at once, whether or not a paint ran, so
+// the layer shows every surface whose version moved (gdi_window_surface_version).
+PixelBuffer *dc_target(DcRecord *dc) {
+    PixelBuffer *picture = dc_picture(dc);
+    if (picture && dc->kind == DcWindow) {
+        auto it = gdi().surfaces.find(dc->window);
+        if (it != gdi().surfaces.end()) ++it->second->version;
+    }
+    return picture;
 }
 
 DcRecord *dc_make(DcKind kind, HWND window) {
@@ -612,6 +625,11 @@ PixelBuffer *gdi_window_surface(HWND window) {
     return &s.picture;
 }
 
+uint64_t gdi_window_surface_version(HWND window) {
+    auto it = gdi().surfaces.find(window);
+    return it == gdi().surfaces.end() ? 0 : it->second->version;
+}
+
 void gdi_window_surface_release(HWND window) {
     GdiState &g = gdi();
     g.surfaces.erase(window);
@@ -745,7 +763,7 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
     DcRecord *d = dc_check(dc);
     GdiObjectRecord *b = object_check(brush);
     if (!d || !rect || !b || b->kind != GdiBrush) return 0;
-    PixelBuffer *picture = dc_picture(d);
+    PixelBuffer *picture = dc_target(d);
     if (!picture) return 0;
     if (b->hollow) return 1;
     int64_t left = std::max<int64_t>(rect->left, 0);
@@ -774,7 +792,7 @@ BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
 BOOL WINAPI LineTo(HDC dc, int x, int y) {
     DcRecord *d = dc_check(dc);
     if (!d) return FALSE;
-    PixelBuffer *picture = dc_picture(d);
+    PixelBuffer *picture = dc_target(d);
     if (picture) draw_line(picture, d->x, d->y, x, y, d->pen->pixel);
     d->x = x;
     d->y = y;
@@ -786,7 +804,7 @@ BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count) {
     DcRecord *d = dc_check(dc);
     if (!d || (count > 0 && !points)) return FALSE;
     if (count == 0) return TRUE;
-    PixelBuffer *picture = dc_picture(d);
+    PixelBuffer *picture = dc_target(d);
     if (picture) {
         const uint32_t colour = d->pen->pixel;
         int x = d->x, y = d->y;
@@ -804,7 +822,7 @@ BOOL WINAPI PolylineTo(HDC dc, const POINT *points, DWORD count) {
 BOOL WINAPI Ellipse(HDC dc, int left, int top, int right, int bottom) {
     DcRecord *d = dc_check(dc);
     if (!d) return FALSE;
-    PixelBuffer *picture = dc_picture(d);
+    PixelBuffer *picture = dc_target(d);
     if (picture)
         draw_ellipse(picture, left, top, right, bottom, d->pen->pixel,
                      d->brush->hollow ? nullptr : &d->brush->pixel);
@@ -817,7 +835,7 @@ BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int s
     DcRecord *d = dc_check(dest);
     DcRecord *s = dc_check(src);
     if (!d || !s) return FALSE;
-    PixelBuffer *to = dc_picture(d);
+    PixelBuffer *to = dc_target(d);
     PixelBuffer *from = dc_picture(s);
     if (!to || !from) return TRUE;
     // Offsets (ox, oy) of the block that land inside both pictures.
@@ -930,7 +948,8 @@ HGDIOBJ gdi_font_object(FontRecord *font) {
 bool gdi_text_state(HDC dc, GdiTextState *state) {
     DcRecord *d = dc_check(dc);
     if (!d) return false;
-    state->picture = dc_picture(d);
+    // Measuring counts as drawing too; it costs at most one showing more.
+    state->picture = dc_target(d);
     state->font = d->font->stock ? text_font_default() : d->font->font;
     state->text = d->text_pixel;
     state->background = d->background_pixel;

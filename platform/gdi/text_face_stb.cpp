@@ -1,6 +1,6 @@
 // Faces for a host without a font system (the browser): DejaVu Sans and DejaVu Sans Bold,
-// built into the program as files under /fonts (the web build embeds them), rendered by
-// stb_truetype. Every face name is served by DejaVu Sans, the default face this layer falls
+// read from the folder VANK_FONT_DIR (the web build embeds them as /fonts; the Linux
+// reference of the page's tests reads Debian's), rendered by stb_truetype. Every face name is served by DejaVu Sans, the default face this layer falls
 // back to elsewhere too; a weight of 600 or more takes the bold face. stb_truetype does not
 // hint, so letters come out a little softer than FreeType's, with advances rounded from the
 // design widths; the layout rules of text.cpp are the same.
@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "platform/gdi/text_face.h"
+
+#ifndef VANK_FONT_DIR
+#define VANK_FONT_DIR "/fonts"
+#endif
 
 struct TextFace {
     const stbtt_fontinfo *info = nullptr;  // shared: a file is read once per run
@@ -57,9 +61,9 @@ TextFace *text_face_open(const LOGFONTA &lf, int weight) {
     static LoadedFile regular, bold;
     (void)lf;
     const stbtt_fontinfo *info = weight >= FW_SEMIBOLD
-                                     ? load(&bold, "/fonts/DejaVuSans-Bold.ttf")
+                                     ? load(&bold, VANK_FONT_DIR "/DejaVuSans-Bold.ttf")
                                      : nullptr;
-    if (!info) info = load(&regular, "/fonts/DejaVuSans.ttf");
+    if (!info) info = load(&regular, VANK_FONT_DIR "/DejaVuSans.ttf");
     if (!info) return nullptr;
     TextFace *face = new (std::nothrow) TextFace;
     if (face) face->info = info;

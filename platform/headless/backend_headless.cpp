@@ -3,6 +3,7 @@
 // by the test through headless.h. Tests thus run the program's real message handling,
 // timers included, without sleeping.
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,13 @@ namespace {
 
 struct HeadlessState {
     uint64_t now_us = 0;
+    // Per window, the surface's version that the layer last told the backend to show: what
+    // a display would show now.
+    std::map<HWND, uint64_t> shown;
+    RECT screen = {0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
+    RECT work = {0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
     std::vector<HeadlessMessageBox> boxes;
+    HeadlessMessageBoxAnswer answer;
     HeadlessIdleHandler idle;
 };
 
@@ -107,21 +114,50 @@ bool backend_window_create(HWND window, int x, int y) {
     return true;
 }
 
-void backend_window_destroy(HWND window) { (void)window; }
+void backend_window_destroy(HWND window) { headless().shown.erase(window); }
 void backend_window_placed(HWND window) { (void)window; }
+
+void backend_window_position(HWND window, int *x, int *y) {
+    // The record's own position is where the window is: no one else moves it here.
+    (void)window;
+    (void)x;
+    (void)y;
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    if (index != 0) return false;
+    *area = headless().screen;
+    *work = headless().work;
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    (void)x;
+    (void)y;
+    return 0;
+}
+
 void backend_screen_size(int *width, int *height) {
-    *width = 1024;
-    *height = 768;
+    *width = headless().screen.right - headless().screen.left;
+    *height = headless().screen.bottom - headless().screen.top;
 }
 void backend_window_shown(HWND window) { (void)window; }
 void backend_window_title_changed(HWND window) { (void)window; }
 void backend_menu_changed(HWND window) { (void)window; }
 void backend_scroll_bar_changed(HWND window) { (void)window; }
-void backend_window_present(HWND window) { (void)window; }
+void backend_window_present(HWND window) {
+    headless().shown[window] = gdi_window_surface_version(window);
+}
 
 int backend_message_box(HWND owner, const char *text, const char *caption, UINT type) {
-    headless().boxes.push_back(HeadlessMessageBox{owner, text, caption, type});
-    return IDOK;
+    HeadlessMessageBox box{owner, text, caption, type};
+    headless().boxes.push_back(box);
+    if (headless().answer) {
+        // Copied: the answer may replace itself.
+        HeadlessMessageBoxAnswer answer = headless().answer;
+        return answer(box);
+    }
+    return (type & 0xFu) == MB_YESNO ? IDYES : IDOK;
 }
 
 bool backend_start(const char *program, std::string *error) {
@@ -136,7 +172,10 @@ void headless_reset() {
     window_reset();
     HeadlessState &h = headless();
     h.now_us = 0;
+    h.shown.clear();
+    h.screen = h.work = RECT{0, 0, kHeadlessScreenWidth, kHeadlessScreenHeight};
     h.boxes.clear();
+    h.answer = nullptr;
     h.idle = nullptr;
     headless_dialog_reset();
 }
@@ -172,6 +211,24 @@ std::string headless_window_title(HWND window) {
 }
 
 bool headless_paint_pending(HWND window) { return window_paint_pending(window); }
+
+void headless_set_screen(const RECT &area, const RECT &work) {
+    headless().screen = area;
+    headless().work = work;
+}
+
+void headless_move_window(HWND window, int x, int y) {
+    if (!window_is_live(window)) return;
+    window->x = x;
+    window->y = y;
+}
+
+bool headless_screen_current(HWND window) {
+    if (!window_is_live(window)) return false;
+    auto it = headless().shown.find(window);
+    const uint64_t shown = it == headless().shown.end() ? 0 : it->second;
+    return shown == gdi_window_surface_version(window);
+}
 
 int headless_timer_interval(HWND window, UINT_PTR id) { return window_timer_interval(window, id); }
 
@@ -209,6 +266,10 @@ bool headless_choose_menu(HWND window, UINT id) {
 const std::vector<HeadlessMessageBox> &headless_message_boxes() { return headless().boxes; }
 
 void headless_clear_message_boxes() { headless().boxes.clear(); }
+
+void headless_set_message_box_answer(HeadlessMessageBoxAnswer answer) {
+    headless().answer = std::move(answer);
+}
 
 // --- scroll bars -------------------------------------------------------------------------
 

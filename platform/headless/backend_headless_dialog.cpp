@@ -18,6 +18,8 @@ HeadlessFileChooser &file_chooser() {
     return chooser;
 }
 
+bool g_chooser_saves = false;  // the chooser now asked is GetSaveFileNameA's
+
 const char *class_name_of(ControlKind kind) {
     switch (kind) {
     case ControlEdit: return "EDIT";
@@ -138,12 +140,23 @@ void headless_set_file_chooser(HeadlessFileChooser chooser) {
 }
 
 std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
-                                                  const std::string &,
+                                                  const std::string &initial_name,
                                                   const std::vector<std::string> &,
-                                                  DWORD *) {
+                                                  DWORD *, bool saving) {
     if (!file_chooser()) return std::nullopt;
     HeadlessFileChooser chooser = file_chooser();
-    return chooser(settings);
+    // The test sees the name the chooser opens with in lpstrFile, as a user sees it in the
+    // field: the caller's, or after a question answered No the name chosen before.
+    std::vector<char> field(initial_name.begin(), initial_name.end());
+    field.push_back('\0');
+    OPENFILENAMEA shown = *settings;
+    shown.lpstrFile = field.data();
+    g_chooser_saves = saving;
+    std::optional<std::string> chosen = chooser(&shown);
+    g_chooser_saves = false;
+    return chosen;
 }
+
+bool headless_chooser_saves() { return g_chooser_saves; }
 
 bool commdlg_backend_refused(const OPENFILENAMEA *, const std::string &) { return false; }

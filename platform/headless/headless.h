@@ -44,6 +44,18 @@ void headless_set_client_size(HWND window, int width, int height);
 std::string headless_window_title(HWND window);
 // Whether a paint is pending.
 bool headless_paint_pending(HWND window);
+// The one screen (MonitorFromWindow, GetMonitorInfoA, GetSystemMetrics): its area and its
+// work area, the part without the desktop's panels. headless_reset sets both to
+// kHeadlessScreenWidth x kHeadlessScreenHeight at (0, 0).
+constexpr int kHeadlessScreenWidth = 1024;
+constexpr int kHeadlessScreenHeight = 768;
+void headless_set_screen(const RECT &area, const RECT &work);
+// The user drags the window's frame so that its top-left corner is at (x, y).
+void headless_move_window(HWND window, int x, int y);
+// Whether a display would show the window's surface as it is now: the layer has told the
+// backend to show everything drawn into the window so far. False while some drawing waits
+// to be shown (a display would show an older picture), and for a window that is gone.
+bool headless_screen_current(HWND window);
 // The interval of the window's timer `id` in ms, or -1 when it is not set.
 int headless_timer_interval(HWND window, UINT_PTR id);
 // Input as the backend delivers it: queued behind what waits, a mouse move replacing a
@@ -103,9 +115,14 @@ struct HeadlessMessageBox {
     std::string caption;
     UINT type;
 };
-// Every MessageBoxA since the last reset, in order; each returned IDOK at once.
+// Every MessageBoxA since the last reset, in order.
 const std::vector<HeadlessMessageBox> &headless_message_boxes();
 void headless_clear_message_boxes();
+// Plays the user for the boxes from now on: returns the button pressed (IDOK, IDYES, IDNO).
+// Without one, or after setting none, each box is answered at once with its first button:
+// OK, or Yes.
+typedef std::function<int(const HeadlessMessageBox &box)> HeadlessMessageBoxAnswer;
+void headless_set_message_box_answer(HeadlessMessageBoxAnswer answer);
 
 // --- Dialogs --------------------------------------------------------------------------
 // DialogBoxParamA builds the dialog from its template, sends WM_INITDIALOG, then calls the
@@ -151,9 +168,12 @@ struct HeadlessDialogInfo {
 HeadlessDialogInfo headless_dialog_info(HWND dialog);
 
 // --- File chooser ---------------------------------------------------------------------
-// GetOpenFileNameA calls the chooser with its settings; the chooser returns the name the
+// GetOpenFileNameA and GetSaveFileNameA call the chooser with their settings; the chooser returns the name the
 // user typed or picked (then the layer applies the default extension and the must-exist
 // flags as the real chooser would), or nothing to cancel. With none installed it cancels.
 typedef std::function<std::optional<std::string>(const OPENFILENAMEA *settings)>
     HeadlessFileChooser;
 void headless_set_file_chooser(HeadlessFileChooser chooser);
+// While the chooser runs: whether it is GetSaveFileNameA's (its button reads "Save")
+// rather than GetOpenFileNameA's.
+bool headless_chooser_saves();

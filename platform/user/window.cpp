@@ -44,6 +44,7 @@ struct ClassRecord {
 struct WindowSlot {
     std::unique_ptr<WindowRecord> record;
     bool paint_pending = false;
+    uint64_t shown_version = 0;  // the surface's version the backend was last told to show
     bool destroying = false;  // DestroyWindow is sending WM_DESTROY
 };
 
@@ -198,6 +199,25 @@ void queue_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool o
     q.push_back(m);
 }
 
+// Tells the backend to show every window whose surface was drawn into since it was last
+// shown, and `also` (when given) in any case: the window a message was just handled for,
+// whose surface a part of this layer may have written without a DC. The program draws into
+// its window DCs from anywhere: a paint, a timer, a command that a key pressed in another
+// window sent (TranslateAcceleratorA), so the layer looks after each message and before it
+// waits, whichever window the message was for.
+void present_windows(HWND also) {
+    for (WindowSlot &s : user().windows) {
+        WindowRecord *r = s.record.get();
+        if (r->destroyed || r->kind != WindowTopLevel) continue;
+        const uint64_t version = gdi_window_surface_version(r);
+        if (version == s.shown_version && r != also) continue;
+        s.shown_version = version;
+        backend_window_present(r);
+    }
+}
+
+void present_drawn_windows() { present_windows(nullptr); }
+
 bool known_timer_proc(TIMERPROC proc) {
     const std::vector<TIMERPROC> &procs = user().timer_procs;
     return std::find(procs.begin(), procs.end(), proc) != procs.end();
@@ -282,6 +302,7 @@ bool window_take_message(MSG *msg, bool take_quit) {
     // A window that a modal window disables loses the capture, as Win32's default
     // handling of WM_CANCELMODE releases it: its drag cannot see the button's release.
     if (u.capture && u.capture->modal_dialogs > 0) ReleaseCapture();
+    present_drawn_windows();
     if (u.queue.empty()) backend_poll();
     while (!u.queue.empty() && u.queue.front().outside && u.queue.front().msg.hwnd != u.capture)
         u.queue.pop_front();
@@ -320,7 +341,10 @@ int64_t window_next_timer_us() {
 
 bool window_peek_message(MSG *msg) { return window_take_message(msg, true); }
 
-bool window_wait_event() { return backend_wait(window_next_timer_us()); }
+bool window_wait_event() {
+    present_drawn_windows();
+    return backend_wait(window_next_timer_us());
+}
 
 void window_input(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // A window under a modal dialog or message box is disabled: the user cannot reach it.
@@ -582,7 +606,7 @@ BOOL WINAPI UpdateWindow(HWND window) {
     if (!s) return FALSE;
     if (s->paint_pending && s->record->visible) {
         call_proc(s, WM_PAINT, 0, 0);
-        if (window_is_live(window)) backend_window_present(window);
+        present_windows(window);
     }
     return TRUE;
 }
@@ -672,14 +696,13 @@ LRESULT WINAPI DispatchMessageA(const MSG *msg) {
         if (!known_timer_proc(proc)) return 0;
         if (msg->hwnd && !window_is_live(msg->hwnd)) return 0;
         proc(msg->hwnd, WM_TIMER, msg->wParam, now_ms());
-        if (window_is_live(msg->hwnd)) backend_window_present(msg->hwnd);
+        present_windows(msg->hwnd);
         return 0;
     }
     WindowSlot *s = live_slot(msg->hwnd);
     if (!s) return 0;
     LRESULT result = call_proc(s, msg->message, msg->wParam, msg->lParam);
-    if (window_is_live(msg->hwnd) && msg->hwnd->kind == WindowTopLevel)
-        backend_window_present(msg->hwnd);
+    present_windows(msg->hwnd);
     return result;
 }
 
@@ -699,7 +722,7 @@ LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     // As after a dispatched message: a command sent by a key of the accelerator table
     // (Ctrl+O's Load Map) draws straight into the window DC, and the key's release, which
     // would otherwise show it, may have gone to the chooser it opened.
-    if (window_is_live(window) && window->kind == WindowTopLevel) backend_window_present(window);
+    present_windows(window);
     return result;
 }
 
@@ -761,7 +784,7 @@ HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
 BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
     if (!window_is_live(window) || !paint) return FALSE;
     if (paint->hdc) ReleaseDC(window, paint->hdc);
-    if (window->kind == WindowTopLevel) backend_window_present(window);
+    present_windows(window);
     return TRUE;
 }
 
@@ -778,7 +801,8 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
     WindowSlot *s = live_slot(window);
     if (!s || !rect || s->record->kind != WindowTopLevel) return FALSE;
-    const WindowRecord *r = s->record.get();
+    WindowRecord *r = s->record.get();
+    backend_window_position(window, &r->x, &r->y);
     int l, t, rt, b;
     frame_insets(r->style, r->menu != nullptr, &l, &t, &rt, &b);
     const int bar = r->vscroll.present ? window_scroll_bar_width : 0;

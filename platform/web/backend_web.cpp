@@ -8,6 +8,7 @@
 // chooser) is the layer's own loop waiting in the same way, so training and painting go on
 // behind it. A surface reaches its canvas once per wait, when it has changed.
 #include <emscripten.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -224,11 +225,22 @@ void backend_window_destroy(HWND window) {
     delete w;
 }
 
-// A placed window takes its new client size on the page; where it stands the page decides,
-// so a move is not shown (a window that fills the screen is sized to the viewport).
+// A placed window takes its new place and client size on the page. One without a frame
+// that covers the screen (the page's viewport) covers the page, without its title bar.
 void backend_window_placed(HWND window) {
     WebWindow *w = web_of(window);
     if (!w) return;
+    const bool framed =
+        (window->style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME)) != 0;
+    int screen_w = 0, screen_h = 0;
+    backend_screen_size(&screen_w, &screen_h);
+    const bool full = !framed && window->x <= 0 && window->y <= 0 &&
+                      window->client_width >= screen_w &&
+                      window->client_height + (window->menu ? window_menu_bar_height : 0) >=
+                          screen_h;
+    web_page_window_place(window, "{\"x\":" + std::to_string(window->x) +
+                                      ",\"y\":" + std::to_string(window->y) +
+                                      ",\"full\":" + (full ? "true" : "false") + "}");
     web_page_window_size(window, window->client_width, window->client_height);
     w->dirty = true;
 }
@@ -292,11 +304,46 @@ int backend_message_box(HWND owner, const char *text, const char *caption, UINT 
     }
     if (blocked && window_is_live(blocked)) blocked->modal_dialogs--;
     web_page_box_close(mine);
-    return IDOK;
+    // The page's box has one button. A Yes/No question does not come up here (a save is a
+    // download into a folder emptied first, so it never replaces a file); were one asked,
+    // its answer would be the one that changes nothing.
+    return (type & 0xFu) == MB_YESNO ? IDNO : IDOK;
+}
+
+void backend_window_position(HWND window, int *x, int *y) {
+    // The page moves a window without telling; the record keeps where it was placed.
+    (void)window;
+    (void)x;
+    (void)y;
+}
+
+bool backend_screen(int index, RECT *area, RECT *work) {
+    if (index != 0) return false;
+    int width = 0, height = 0;
+    web_page_screen_size(&width, &height);
+    // A page not laid out yet: the size of a small screen.
+    if (width <= 0 || height <= 0) {
+        width = 1024;
+        height = 768;
+    }
+    *area = *work = RECT{0, 0, width, height};
+    return true;
+}
+
+int backend_screen_at(int x, int y) {
+    (void)x;
+    (void)y;
+    return 0;
 }
 
 bool backend_start(const char *program, std::string *error) {
-    (void)program;
     (void)error;
+    // The page's program lives in its memory's file system, as /vank/ and its name, with
+    // whatever files the build put beside it; /proc/self/exe names it there as on Linux.
+    std::string name = program ? program : "vank";
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.empty() || name == "this.program") name = "vank";
+    symlink(("/vank/" + name).c_str(), "/proc/self/exe");
     return true;
 }

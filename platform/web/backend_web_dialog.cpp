@@ -4,7 +4,7 @@
 // records at once, while clicks, Enter, Esc and closing are queued as input for the
 // dialog's window, so the dialog procedure runs from the modal loop's DispatchMessageA.
 //
-// The file chooser is the browser's: for a file to open (OFN_FILEMUSTEXIST) the page's file
+// The file chooser is the browser's: for a file to open (GetOpenFileNameA) the page's file
 // picker, whose file is copied into the page's memory under /uploads; for one to write, a
 // panel that asks for the name, under which the file goes to the user as a download once
 // the program has written it into /downloads. Nothing leaves the browser otherwise.
@@ -264,11 +264,11 @@ void dialog_backend_destroy(DialogRecord *d) {
 std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
                                                   const std::string &initial_name,
                                                   const std::vector<std::string> &filter_pairs,
-                                                  DWORD *filter_index) {
+                                                  DWORD *filter_index, bool saving) {
     static int serial = 0;
     ChooserWait wait;
     wait.serial = ++serial;
-    const bool open = (settings->Flags & OFN_FILEMUSTEXIST) != 0;
+    const bool open = !saving;
     std::string accept;
     // The picker offers the files of the filter shown first ("*.som;*.txt" as ".som,.txt").
     size_t pattern = 2 * (*filter_index - 1) + 1;

@@ -153,6 +153,9 @@ void web_page_window_title(HWND w, const std::string &utf8) {
 void web_page_window_menu(HWND w, const std::string &json) {
     js_call("windowMenu", handle(w), json.c_str());
 }
+void web_page_window_place(HWND w, const std::string &json) {
+    js_call("windowPlace", handle(w), json.c_str());
+}
 void web_page_screen_size(int *width, int *height) {
     *width = js_screen_side(0);
     *height = js_screen_side(1);

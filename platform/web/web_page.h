@@ -60,6 +60,8 @@ void web_page_window_show(HWND window, bool visible);
 void web_page_window_title(HWND window, const std::string &utf8);
 void web_page_window_menu(HWND window, const std::string &json);
 void web_page_window_size(HWND window, int width, int height);
+// Moves the window's panel to the page position x, y, or makes it cover the page ("full").
+void web_page_window_place(HWND window, const std::string &json);
 // The page's viewport in CSS pixels: the screen a window may fill.
 void web_page_screen_size(int *width, int *height);
 void web_page_window_scroll(HWND window, const std::string &json);

@@ -175,7 +175,7 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --view '8193x10' is not a size WxH from 1x1 to 8192x8192"},
         {{"--turn", "left"}, "vank-train: --turn 'left' is not a number of degrees"},
         {{"--lattice-view", "u-matrix"},
-         "vank-train: --lattice-view 'u-matrix' is not umatrix, hits, x, y, z or colour"},
+         "vank-train: --lattice-view 'u-matrix' is not umatrix, hits, x, y, z, colour or labels"},
         {{"--lattice-size", "10x0"},
          "vank-train: --lattice-size '10x0' is not a size WxH from 1x1 to 8192x8192"},
         {{"--lattice", ""}, "vank-train: --lattice needs a file name"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/pictures.sh with the built vank-train into a folder of the build and checks
 # what it made: the headline picture at its size, the animation with all its frames, the
-# strip of five frames, the data sets' strip of three maps.
+# strip of five frames, the data sets' strip of three maps and the flowers by label.
 # Usage: pictures.sh <scripts/pictures.sh> <vank-train> <output folder>
 set -uo pipefail
 script=$1 train=$2 out=$3
@@ -13,4 +13,5 @@ frames=$(identify "$out/unfolding.gif" | wc -l)
 [ "$frames" -eq 25 ] || fail "unfolding.gif has $frames frames, expected 25"
 [ "$(identify -format '%wx%h' "$out/unfolding-strip.png")" = 1200x240 ] || fail "strip size"
 [ "$(identify -format '%wx%h' "$out/points.png")" = 720x240 ] || fail "points.png size"
+[ "$(identify -format '%wx%h' "$out/points-labels.png")" = 600x300 ] || fail "points-labels.png size"
 echo "pictures: ok ($out)"

@@ -18,6 +18,7 @@
 #include "cli/train.h"
 #include "core/grid.h"
 #include "core/mapfile.h"
+#include "view/samples.h"
 #include "core/presets.h"
 #include "core/quality.h"
 #include "io/file_save.h"
@@ -321,6 +322,51 @@ TEST_F(TrainTest, EveryLogSpacesFramesAndLinesByDecadesBesideEvery) {
     }
 }
 
+// A run written with --snapshots and continued with --load-timeline ends with the map one
+// run of the whole length gives, and the timeline the window opens holds both parts.
+TEST_F(TrainTest, ARunContinuedFromItsTimelineIsTheWholeRun) {
+    const std::vector<std::string> settings = {"--shape", "circle", "--size", "12x9", "--radius", "4"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = settings;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    ASSERT_EQ(train(with({"--steps", "2500", "--seed", "8", "--out", at("whole.som")})).code, 0);
+    ASSERT_EQ(train(with({"--steps", "1234", "--seed", "8", "--snapshots", at("a.vtl")})).code, 0);
+    const TrainRunResult more = train(
+        {"--load-timeline", at("a.vtl"), "--steps", "1266", "--out", at("b.som"), "--snapshots", at("b.vtl")});
+    EXPECT_EQ(more.code, 0) << more.err;
+    EXPECT_EQ(more.err, "");
+    EXPECT_EQ(read_bytes(dir / "b.som"), read_bytes(dir / "whole.som"));
+    const std::string timeline = read_bytes(dir / "b.vtl");
+    for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
+                             "snapshot 2400 ", "snapshot 2500 "})
+        EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
+}
+
+TEST_F(TrainTest, ATimelineThatCannotBeReadOrSettingsBesideItAreRefused) {
+    write_bytes(dir / "bad.vtl", "vank timeline 1\nsize 3 3\n");
+    const struct {
+        std::vector<std::string> arguments;
+        int code;
+        std::string err;
+    } cases[] = {
+        {{"--load-timeline", at("bad.vtl")}, 1, "vank-train: read error on file " + at("bad.vtl") + "\n"},
+        {{"--load-timeline", at("none.vtl")}, 1, "vank-train: cannot open file " + at("none.vtl") + "\n"},
+        {{"--load-timeline", at("bad.vtl"), "--seed", "3"}, 2,
+         "vank-train: --seed and --load-timeline do not go together: the timeline brings its "
+         "map, count, generator and settings (vank-train --help lists the options)\n"},
+        {{"--size", "4x4", "--load-timeline", at("bad.vtl")}, 2,
+         "vank-train: --size and --load-timeline do not go together: the timeline brings its "
+         "map, count, generator and settings (vank-train --help lists the options)\n"},
+    };
+    for (const auto &c : cases) {
+        const TrainRunResult run = train(c.arguments);
+        EXPECT_EQ(run.code, c.code) << c.arguments[0];
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST_F(TrainTest, ALoadedMapKeepsItsShapeUnlessOneIsGiven) {
     write_bytes(dir / "in.som", "3 2 1\n\n 0.1 0.2 0.3\n-0.1 -0.2 0.3\n");
     for (const auto &[shape, expected] :
@@ -403,7 +449,8 @@ TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
     write_bytes(dir / "p.csv", "x y z label\n0 0 0 a\n4 0 2 b\n0 4 2 a\n");
     const TrainRunResult run = train({"--points", at("p.csv"), "--size", "3x2", "--steps", "200",
                                       "--seed", "2", "--out", at("p.som"), "--png", at("p.png"),
-                                      "--stats", at("q.csv"), "--every", "100"});
+                                      "--stats", at("q.csv"), "--every", "100", "--lattice",
+                                      at("l.png"), "--lattice-view", "labels"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     // (Text files: Windows ends the line with 13 10.)
@@ -414,6 +461,14 @@ TEST_F(TrainTest, PointsAreTheRegionAndABadFileEndsTheRunWithItsMessage) {
     // The header and steps 0, 100 and 200.
     const std::string stats = read_bytes(dir / "q.csv");
     EXPECT_EQ(std::count(stats.begin(), stats.end(), '\n'), 4);
+    // The lattice by label: the cells of the nodes that win "a" and "b" in their colours.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> lattice = decode(at("l.png"), &width, &height);
+    for (int label = 0; label < 2; ++label) {
+        const COLORREF c = samples_label_colour(label);
+        const uint32_t colour = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+        EXPECT_GT(std::count(lattice.begin(), lattice.end(), colour), 100) << label;
+    }
 
     write_bytes(dir / "bad.csv", "1 2\n3 4 5\n");
     const TrainRunResult bad = train({"--points", at("bad.csv"), "--out", at("o.som")});

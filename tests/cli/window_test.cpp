@@ -158,6 +158,9 @@ TEST_F(WindowAndTrainerTest, SameMapFileAndSamePicture) {
         const std::string seed = c.arguments.empty() ? "7" : c.arguments[1];
         c.user.save_path = at("window.som");
         c.user.export_path = at("window.png");
+        // Each run writes new files: over the last case's, the save chooser would ask first.
+        std::remove(c.user.save_path.c_str());
+        std::remove(c.user.export_path.c_str());
         const WindowRunResult window = window_run(("--seed " + seed).c_str(), c.user);
         ASSERT_EQ(window.exit_code, 0);
         ASSERT_EQ(window.steps, c.user.steps) << "the batches make exactly K steps";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven by the keys its menu shows and by the mouse: Space
 # starts and stops training, a key of a greyed item does nothing; a drag released outside
-# the window ends there, the wheel moves the view; the window keeps its minimum size;
+# the window ends there, the wheel turned up moves forward; the window keeps its minimum size;
 # Ctrl+Q quits.
 # Usage: input.sh <vank> <output folder>
 VANK=$1
@@ -70,12 +70,16 @@ moved=$(pixels_differing "$WORK/released.png" "$WORK/back.png")
 [ "$moved" -eq 0 ] || fail "the view goes on following the pointer after a release outside the window ($moved pixels changed)"
 log "a drag released outside the window ended there"
 
-# The wheel: a notch towards the user moves forward, the net grows.
-xdotool mousemove --window "$WID" 160 160 click 5 click 5 click 5 click 5
+# The wheel: notches away from the user (up, X's button 4) move forward, towards the map,
+# so the net grows on the picture.
+net_width() { convert "$1" -trim -format '%w' info:; }
+xdotool mousemove --window "$WID" 160 160 click 4 click 4 click 4 click 4
 wait_for 10 "the view to move with the wheel" settled "$WORK/wheel.png"
 [ "$(pixels_differing "$WORK/back.png" "$WORK/wheel.png")" -gt 500 ] ||
     fail "the wheel did not move the view"
-log "the wheel moved the view"
+[ "$(net_width "$WORK/wheel.png")" -gt "$(net_width "$WORK/back.png")" ] ||
+    fail "the wheel turned up moved back: the net is $(net_width "$WORK/wheel.png") pixels wide, $(net_width "$WORK/back.png") before"
+log "the wheel moved forward: the net $(net_width "$WORK/back.png") -> $(net_width "$WORK/wheel.png") pixels wide"
 
 # The smallest window: a request for 10 x 10 pixels gives the minimum client area of
 # 200 x 150 below the menu bar, whose titles all show.

@@ -164,7 +164,8 @@ TEST_F(ExportPictureTest, ALongNameIsShownAndAnExistingNameGetsNoExtension) {
     fclose(made);
     answer = existing.string();
     command(IDM_EXPORT_PICTURE);
-    EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(take_messages(),
+              "Export Picture...|slide already exists. Do you want to replace it?\n");
     EXPECT_TRUE(shows_the_window(existing)) << "written under the name chosen";
     EXPECT_FALSE(fs::exists(dir / "slide.png"));
 }

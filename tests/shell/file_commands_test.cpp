@@ -123,9 +123,23 @@ protected:
             ++chooser_calls;
             title = settings->lpstrTitle ? settings->lpstrTitle : "";
             flags = settings->Flags;
+            saving = headless_chooser_saves();
             shown_name = settings->lpstrFile ? settings->lpstrFile : "";
             return answer;
         });
+        headless_set_message_box_answer([this](const HeadlessMessageBox &box) {
+            return (box.type & 0xFu) == MB_YESNO ? replace_answer : IDOK;
+        });
+    }
+
+    // The messages shown since the last call, as ShellTest's, without the save chooser's
+    // questions before it replaces a file: those are added to `questions`.
+    std::string take_messages() {
+        std::string all;
+        for (const HeadlessMessageBox &box : headless_message_boxes())
+            ((box.type & 0xFu) == MB_YESNO ? questions : all) += box.caption + "|" + box.text + "\n";
+        headless_clear_message_boxes();
+        return all;
     }
 
     void TearDown() override {
@@ -149,7 +163,10 @@ protected:
     int chooser_calls = 0;
     std::string title;
     DWORD flags = 0;
+    bool saving = false;  // the chooser was GetSaveFileNameA's
     std::string shown_name;
+    int replace_answer = IDYES;  // to "... already exists. Do you want to replace it?"
+    std::string questions;
 };
 
 std::vector<double> weights() {
@@ -169,12 +186,14 @@ TEST_F(FileCommandsTest, TheChooserIsSetUpForEachCommandAndKeepsTheLastName) {
     answer_with("kept.som");
     command(IDM_SAVE_MAP);
     EXPECT_EQ(title, "Save Map...");
-    EXPECT_EQ(flags, (DWORD)OFN_PATHMUSTEXIST);
+    EXPECT_TRUE(saving);
+    EXPECT_EQ(flags, DWORD(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY));
     EXPECT_EQ(shown_name, "");  // empty at start-up
 
     answer.reset();  // the user cancels
     EXPECT_EQ(command_load_map(), -1);
     EXPECT_EQ(title, "Load Map...");
+    EXPECT_FALSE(saving);
     EXPECT_EQ(flags, (DWORD)OFN_FILEMUSTEXIST);
     EXPECT_EQ(shown_name, (dir / "kept.som").string());
     EXPECT_EQ(take_messages(), "");
@@ -235,9 +254,83 @@ TEST_F(FileCommandsTest, SavingOverwritesAnExistingFileAndLeavesOtherFilesAlone)
     answer_with("map.som");
     command(IDM_SAVE_MAP);
     EXPECT_EQ(take_messages(), "");
+    EXPECT_EQ(questions, "Save Map...|map.som already exists. Do you want to replace it?\n");
     EXPECT_EQ(read_text(dir / "map.som").substr(0, 7), "0 10 10");
     EXPECT_EQ(read_text(dir / "map.som.tmp"), "the user's own");
     EXPECT_EQ(files(), (std::set<std::string>{"map.som", "map.som.tmp"}));
+}
+
+// Save Map and Export Picture ask before they replace a file; No goes back to the chooser,
+// where the user may pick another name or cancel, and the file stays as it was. A new name
+// and Load Map ask nothing.
+TEST_F(FileCommandsTest, SavingOverAFileAsksFirstAndNoGoesBackToTheChooser) {
+    struct Case {
+        const char *what;
+        UINT command;
+        const char *chosen;
+        int reply;                  // to the question, when one comes
+        const char *second_choice;  // after No: another name, or none to cancel
+        const char *question;       // "" for none
+        bool replaced;              // old.som holds something new afterwards
+        const char *also_written;   // a file the second choice made, or none
+    };
+    const std::string asks = "old.som already exists. Do you want to replace it?\n";
+    const Case cases[] = {
+        {"Yes replaces the map", IDM_SAVE_MAP, "old.som", IDYES, nullptr, "Save Map...|", true,
+         nullptr},
+        {"No, then Cancel, keeps it", IDM_SAVE_MAP, "old.som", IDNO, nullptr, "Save Map...|",
+         false, nullptr},
+        {"No, then another name, saves there", IDM_SAVE_MAP, "old.som", IDNO, "new.som",
+         "Save Map...|", false, "new.som"},
+        {"a new name asks nothing", IDM_SAVE_MAP, "fresh", IDNO, nullptr, "", false,
+         "fresh.som"},
+        {"a picture asks too", IDM_EXPORT_PICTURE, "old.som", IDNO, nullptr,
+         "Export Picture...|", false, nullptr},
+        {"and Yes replaces it", IDM_EXPORT_PICTURE, "old.som", IDYES, nullptr,
+         "Export Picture...|", true, nullptr},
+    };
+    command(IDM_INITIALIZE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string &name : files()) fs::remove(dir / name);
+        write_text(dir / "old.som", "previous");
+        questions.clear();
+        chooser_calls = 0;
+        replace_answer = c.reply;
+        answer_with(c.chosen);
+        // The second time the chooser opens (after No) it gets the second choice.
+        headless_set_file_chooser([this, &c](const OPENFILENAMEA *settings) {
+            shown_name = settings->lpstrFile;
+            saving = headless_chooser_saves();
+            if (++chooser_calls == 1) return answer;
+            return c.second_choice ? std::optional<std::string>((dir / c.second_choice).string())
+                                   : std::optional<std::string>();
+        });
+        command(c.command);
+        EXPECT_TRUE(saving);
+        EXPECT_EQ(take_messages(), "");
+        EXPECT_EQ(questions, *c.question ? c.question + asks : "");
+        const bool asked_no = *c.question && c.reply == IDNO;
+        EXPECT_EQ(chooser_calls, asked_no ? 2 : 1);
+        if (asked_no) {
+            EXPECT_EQ(shown_name, (dir / "old.som").string()) << "opens with the name";
+        }
+        EXPECT_EQ(read_text(dir / "old.som") != "previous", c.replaced);
+        std::set<std::string> expected = {"old.som"};
+        if (c.also_written) expected.insert(c.also_written);
+        EXPECT_EQ(files(), expected);
+    }
+
+    // Loading an existing map asks nothing.
+    questions.clear();
+    write_text(dir / "old.som", "3 1 1 0 0 1");
+    headless_set_file_chooser([this](const OPENFILENAMEA *) {
+        saving = headless_chooser_saves();
+        return std::optional<std::string>((dir / "old.som").string());
+    });
+    EXPECT_EQ(command_load_map(), 0);
+    EXPECT_FALSE(saving);
+    EXPECT_EQ(questions, "");
 }
 
 TEST_F(FileCommandsTest, SavingReplacesAFileAlsoWhereRenameRefusesAnExistingTarget) {

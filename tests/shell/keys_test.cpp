@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/internal.h"
+#include "shell/guide_window.h"
+#include "shell/stats_window.h"
 #include "tests/shell/shell_fixture.h"
 #include "view/camera.h"
 
@@ -28,10 +31,19 @@ bool repainted() {
     return c == RGB(255, 255, 255);
 }
 
-void press(int key, unsigned modifiers = 0) {
-    headless_key(view.window, key, modifiers);
+// Pixels of Single Step's red on the window.
+int red_pixels() {
+    int n = 0;
+    for (uint32_t p : gdi_window_surface(view.window)->pixels) n += p == 0xFF0000u;
+    return n;
+}
+
+void press_in(HWND window, int key, unsigned modifiers = 0) {
+    headless_key(window, key, modifiers);
     run_loop();
 }
+
+void press(int key, unsigned modifiers = 0) { press_in(view.window, key, modifiers); }
 
 const unsigned kCtrl = HeadlessKeyControl;
 
@@ -92,6 +104,51 @@ TEST_F(KeysTest, EachKeyDoesWhatItsItemDoes) {
         press(c.key, c.modifiers);
         EXPECT_TRUE(c.done(chooser_titles)) << "chooser: " << chooser_titles;
         EXPECT_EQ(take_messages(), "");
+    }
+}
+
+// A key pressed while a side window has the keyboard sends the main window's command, and
+// the main window's new picture reaches the screen at once, as when the main window has
+// the keyboard: not only once something else makes it repaint.
+TEST_F(KeysTest, KeysInASideWindowShowTheirCommandOnTheMapAtOnce) {
+    struct Window {
+        const char *name;
+        UINT item;
+        HWND (*handle)();
+    };
+    const Window windows[] = {
+        {"Statistics", IDM_STATISTICS, [] { return stats.window; }},
+        {"Quick Guide", IDM_QUICK_GUIDE, [] { return guide_window(); }},
+    };
+    struct Key {
+        const char *name;
+        int key;
+        unsigned modifiers;
+        bool (*done)();
+    };
+    const Key keys[] = {
+        {"F8", VK_F8, 0, [] { return app.steps == 1 && red_pixels() > 20; }},
+        {"Ctrl+I", 'I', kCtrl, [] { return app.grid != nullptr && app.steps == 0; }},
+        {"F5", VK_F5, 0, [] { return repainted(); }},
+    };
+    for (const Window &w : windows) {
+        for (const Key &k : keys) {
+            SCOPED_TRACE(std::string(w.name) + ", " + k.name);
+            TearDown();
+            SetUp();
+            command(w.item);
+            run_loop();
+            HWND side = w.handle();
+            ASSERT_NE(side, nullptr);
+            mark_window();
+            run_loop();
+            ASSERT_TRUE(headless_screen_current(view.window));
+            press_in(side, k.key, k.modifiers);
+            EXPECT_TRUE(k.done());
+            EXPECT_TRUE(headless_screen_current(view.window))
+                << "the map on the screen is not the one drawn";
+            EXPECT_EQ(take_messages(), "");
+        }
     }
 }
 

@@ -31,9 +31,10 @@ std::string menu_text() {
 }
 
 const char kStoppedMenu[] =
-    "[&File]\n512 &Load Map...\tCtrl+O\n515 Load &Points...\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "[&File]\n512 &Load Map...\tCtrl+O\n515 Load &Points...\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n"
+    "516 Save &Timeline...\n517 Open T&imeline...\n-\n"
     "527 &Quit\tCtrl+Q\n"
-    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n531 Single Ste&p\tF8\n-\n"
+    "[&Actions]\n528 &Initialize\tCtrl+I\n529 &Start Training\tSpace\n531 Single Ste&p\tF8\n532 &Replay\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape...\n545 &Parameters...\n546 Random S&eed...\n"
     "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps)\n"
@@ -43,14 +44,15 @@ const char kStoppedMenu[] =
     "589 S&piral: 1 x 100 (50,000 steps)\n590 S&wiss roll: 30 x 10 (60,000 steps)\n"
     "591 &Flowers: 10 x 10 (20,000 steps)\n"
         "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
-    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 const char kTrainingMenu[] =
-    "[&File]\n512 &Load Map...\tCtrl+O grey\n515 Load &Points... grey\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n-\n"
+    "[&File]\n512 &Load Map...\tCtrl+O grey\n515 Load &Points... grey\n513 &Save Map...\tCtrl+S\n514 &Export Picture...\n"
+    "516 Save &Timeline...\n517 Open T&imeline... grey\n-\n"
     "527 &Quit\tCtrl+Q\n"
     "[&Actions]\n528 &Initialize\tCtrl+I\n530 S&top Training\tSpace\n"
-    "531 Single Ste&p\tF8 grey\n-\n"
+    "531 Single Ste&p\tF8 grey\n532 &Replay grey\n-\n"
     "542 Reset &View\tHome\n543 Re&draw\tF5\n"
     "[&Settings]\n544 &Grid/Shape... grey\n545 &Parameters...\n546 Random S&eed... grey\n"
     "[P&resets]\n580 &Quick demo: 10 x 10 square (5,000 steps) grey\n"
@@ -61,7 +63,7 @@ const char kTrainingMenu[] =
     "589 S&piral: 1 x 100 (50,000 steps) grey\n590 S&wiss roll: 30 x 10 (60,000 steps) grey\n"
     "591 &Flowers: 10 x 10 (20,000 steps) grey\n"
         "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
-    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n"
+    "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
 
 std::vector<double> weights() {

@@ -73,14 +73,14 @@ TEST_F(ShellTest, ADragEndsWhenAnotherWindowTakesTheMouse) {
 
 TEST_F(ShellTest, TheWheelMovesTheCameraAndRepaints) {
     struct Case {
-        int notches;  // towards the user positive; WM_MOUSEWHEEL counts the other way
+        int notches;  // away from the user (up) positive, as WM_MOUSEWHEEL counts them
         double height;
     };
     const Case cases[] = {{1, 5 - kWheelStep}, {-2, 5 + 2 * kWheelStep}};
     for (const Case &c : cases) {
         camera_reset_view(view.camera);
         headless_pump();
-        SendMessageA(view.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-c.notches * WHEEL_DELTA)),
+        SendMessageA(view.window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(c.notches * WHEEL_DELTA)),
                      MAKELPARAM(200, 200));
         EXPECT_NEAR(view.camera->view.position[2], c.height, 1e-12) << c.notches;
         EXPECT_TRUE(headless_paint_pending(view.window)) << c.notches;

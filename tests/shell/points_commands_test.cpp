@@ -15,6 +15,7 @@
 
 #include "core/points.h"
 #include "core/presets.h"
+#include "shell/measure.h"
 #include "shell/stats_window.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -92,7 +93,7 @@ TEST_F(PointsCommandsTest, LoadPointsMakesTheFileTheRegionAndKeepsTheMap) {
     // Statistics names the file, its count and the scale, and measures on its points.
     command(IDM_STATISTICS);
     EXPECT_STREQ(stats.panel.value[5], "ring.csv: 4 pts, scale 1");
-    EXPECT_EQ(stats.quality.samples, 4);
+    EXPECT_EQ(measurement.quality.samples, 4);
     command(IDM_STATISTICS);
 
     const std::vector<std::string> regions = region_list();

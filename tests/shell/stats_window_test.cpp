@@ -120,10 +120,11 @@ TEST_F(ShellTest, StatisticsShowsTheFiguresOfTheMapAndWhatMapQualityMeasures) {
     ASSERT_EQ(map_quality(app.grid, ShapeCircle, kQualitySamples, &q), ErrOk);
     EXPECT_EQ(panel.value[6], formatted("%.4f", q.quantization_error));
     EXPECT_EQ(panel.value[7], formatted("%.3f", q.topographic_error));
-    ASSERT_GT(stats.history_count, 0);
-    EXPECT_EQ(stats.history[stats.history_count - 1].step, 2);
-    EXPECT_EQ(stats.history[stats.history_count - 1].qe, q.quantization_error);
-    EXPECT_EQ(stats.history[stats.history_count - 1].te, q.topographic_error);
+    ASSERT_GT(run_history.count, 0);
+    const HistoryPoint &last = run_history.points[run_history.count - 1];
+    EXPECT_EQ(last.step, 2);
+    EXPECT_EQ(last.qe, q.quantization_error);
+    EXPECT_EQ(last.te, q.topographic_error);
 }
 
 TEST_F(ShellTest, StatisticsDrawsItsFiguresBothCurvesAndTheCurrentStep) {
@@ -133,7 +134,7 @@ TEST_F(ShellTest, StatisticsDrawsItsFiguresBothCurvesAndTheCurrentStep) {
     for (int i = 0; i < 30; ++i) run_for(110);  // an update after every batch
     command(IDM_STOP_TRAINING);
     headless_pump();
-    ASSERT_GT(stats.history_count, 20);
+    ASSERT_GT(run_history.count, 20);
     RECT client;
     GetClientRect(stats.window, &client);
     HDC dc = GetDC(stats.window);
@@ -159,9 +160,9 @@ TEST_F(ShellTest, StatisticsUpdatesAtMostTenTimesASecondWhileTraining) {
     app.params.delay = 0.001;
     command(IDM_STATISTICS);
     command(IDM_START_TRAINING);
-    const int32_t before = stats.history_count;
+    const int32_t before = stats.updates;
     for (int i = 0; i < 1000; ++i) run_for(1);
-    const int32_t updates = stats.history_count - before;
+    const int32_t updates = stats.updates - before;
     EXPECT_GT(app.steps, 400);
     EXPECT_GE(updates, 9);
     EXPECT_LE(updates, 11);
@@ -171,12 +172,13 @@ TEST_F(ShellTest, StatisticsStartsANewSeriesOnInitializeAndLoadsTheParameters) {
     command(IDM_STATISTICS);
     command(IDM_START_TRAINING);
     for (int i = 0; i < 10; ++i) run_for(110);
-    ASSERT_GT(stats.history_count, 5);
+    ASSERT_GT(run_history.count, 5);
     command(IDM_INITIALIZE);  // while training
-    EXPECT_EQ(stats.history_count, 1);
-    EXPECT_EQ(stats.history[0].step, 0);
+    EXPECT_EQ(run_history.count, 1);
+    EXPECT_EQ(run_history.points[0].step, 0);
     run_for(110);
-    EXPECT_EQ(stats.history_count, 2);
+    EXPECT_GE(run_history.count, 2);
+    EXPECT_EQ(run_history.points[0].step, 0);
     command(IDM_STOP_TRAINING);
 
     // A change of parameters shows at once, in the figures and the schedule plot.
@@ -202,7 +204,7 @@ TEST_F(ShellTest, AMapTrainsTheSameWithTheStatisticsWindowOpenOrClosed) {
     }
     EXPECT_EQ(steps[0], steps[1]);
     EXPECT_GE(steps[0], 50 * 40);
-    EXPECT_GT(stats.history_count, 10) << "the open window measured";
+    EXPECT_GT(run_history.count, 10) << "the open window measured";
     EXPECT_EQ(runs[0], runs[1]);
 }
 
@@ -238,4 +240,34 @@ TEST(StatsSchedule, MeasuresOnlyWhenItTakesAtMostATenthOfTheTimeSince) {
     stats_note_update(&fresh, 5.0);
     EXPECT_FALSE(stats_update_due(fresh, 5.09));
     EXPECT_TRUE(stats_update_due(fresh, 5.11));
+}
+
+// The history belongs to the run: measured from Initialize at log-spaced steps while the
+// window is closed, shown whole when it opens, and still whole after it has been closed and
+// opened again. Initialize starts a new one.
+TEST_F(ShellTest, StatisticsShowsTheWholeRunWhenOpenedLateOrAgain) {
+    app.params.patterns_per_redraw = 1;
+    app.params.delay = 0.001;
+    command(IDM_INITIALIZE);
+    command(IDM_START_TRAINING);
+    while (app.steps < 60) run_for(1);
+    command(IDM_STOP_TRAINING);
+    ASSERT_EQ(stats.window, nullptr);
+    std::vector<int32_t> steps;
+    for (int32_t i = 0; i < run_history.count; ++i) steps.push_back(run_history.points[i].step);
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 2, 5, 10, 20, 50})) << "the log-spaced steps";
+
+    for (int opening = 0; opening < 2; ++opening) {
+        command(IDM_STATISTICS);
+        ASSERT_NE(stats.window, nullptr);
+        ASSERT_GE(stats.panel.history_count, 8);
+        EXPECT_EQ(stats.panel.history[0].step, 0) << "from the start of the run";
+        EXPECT_EQ(stats.panel.history[stats.panel.history_count - 1].step, 60)
+            << "and the window's own measurement as it opens";
+        command(IDM_STATISTICS);
+    }
+
+    command(IDM_INITIALIZE);
+    EXPECT_EQ(run_history.count, 1);
+    EXPECT_EQ(run_history.points[0].step, 0);
 }

@@ -113,7 +113,7 @@ TEST_F(DragFixture, RightDragDownMovesForward) {
     EXPECT_NEAR(view.camera->view.position[2], 6, 1e-15) << "dragging up moves back";
 }
 
-// The wheel moves along the view by kWheelStep per notch: towards the user forward, as
+// The wheel moves along the view by kWheelStep per notch: away from the user forward, as
 // dragging down; partial notches in proportion; nothing while a drag is on.
 TEST_F(DragFixture, WheelMovesAlongTheViewAsARightDrag) {
     struct Case {
@@ -121,8 +121,8 @@ TEST_F(DragFixture, WheelMovesAlongTheViewAsARightDrag) {
         double height;  // of the eye, from 5 above the map
     };
     const Case cases[] = {
-        {-120, 5 - kWheelStep}, {120, 5 + kWheelStep}, {-480, 5 - 4 * kWheelStep},
-        {-60, 5 - kWheelStep / 2}, {0, 5},
+        {120, 5 - kWheelStep}, {-120, 5 + kWheelStep}, {480, 5 - 4 * kWheelStep},
+        {60, 5 - kWheelStep / 2}, {0, 5},
     };
     for (const Case &c : cases) {
         camera_reset_view(view.camera);
@@ -130,9 +130,9 @@ TEST_F(DragFixture, WheelMovesAlongTheViewAsARightDrag) {
         EXPECT_NEAR(view.camera->view.position[2], c.height, 1e-12) << c.delta;
         EXPECT_NEAR(view.camera->view.position[0], 0, 1e-12);
     }
-    // The same way as dragging: two notches towards the user are a 25-pixel drag down.
+    // The same way as dragging: two notches away from the user are a 25-pixel drag down.
     camera_reset_view(view.camera);
-    drag_wheel(-240);
+    drag_wheel(240);
     CameraView wheeled = view.camera->view;
     camera_reset_view(view.camera);
     drag_begin(DragMove, 0, 0);

@@ -1,13 +1,16 @@
 // The lattice picture and the samples layer: each lattice view's cells on a small map with
 // known weights, the U-matrix and hit counts against a plain computation, the cells a click
-// finds, and the samples, thick lines and fitted pictures of the scene against the plain one.
+// finds, the labels of a point file's nodes and dots, and the samples, thick lines and
+// fitted pictures of the scene against the plain one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/points.h"
 #include "core/quality.h"
 #include "core/state.h"
 #include "grid_fixture.h"
@@ -41,6 +44,7 @@ struct LatticeTest : ::testing::Test {
     void TearDown() override {
         samples_release();
         headless_reset();
+        app_reset();
     }
 };
 
@@ -319,6 +323,90 @@ TEST_F(LayerTest, AFittedSpatialMapShowsWholeInAWideWindow) {
     flat.fit = true;
     EXPECT_TRUE(std::equal(before.pixels.get(), before.pixels.get() + 640 * 360,
                            draw(flat, 640, 360).pixels.get()));
+}
+
+
+
+// A labelled point file as the region.
+PointSet *labelled_points(const char *text) {
+    PointReader *reader = point_reader_create();
+    point_reader_feed(reader, text, std::strlen(text));
+    PointError error;
+    return point_reader_finish(reader, &error);
+}
+
+TEST_F(LatticeTest, LabelsTakeTheMostOfEachNodesWinsTheFirstAmongEqualOnesAndNoneForNoWins) {
+    TestGrid grid(4, 1, [](int, int c, MapNode &n) { n.x = c; });
+    const struct {
+        std::vector<int32_t> winners, labels;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {{0, 0, 0, 1, 1, 3}, {2, 1, 2, 0, 0, 1}, {2, 0, -1, 1}},
+        {{1, 1, 2, 2}, {1, 0, 0, 1}, {-1, 0, 0, -1}},  // one each: the first label
+        {{0, 9, -1, 2}, {1, 1, 1, 7}, {1, -1, -1, -1}},  // no node, or a label out of range
+    };
+    for (const auto &c : cases) {
+        std::vector<int32_t> counts(4 * 3), out(4);
+        lattice_labels(&grid.grid, c.winners.data(), c.labels.data(), int32_t(c.winners.size()), 3,
+                       counts.data(), out.data());
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
+TEST_F(LatticeTest, TheLabelsViewColoursEachNodeByItsLabelWithALegend) {
+    // Six points: three "a" at x 0 and three "b" at x 3; samples i are the points i.
+    app_set_points(labelled_points("0 0 a\n0 1 a\n0 2 a\n3 0 b\n3 1 b\n3 2 b\n"));
+    ASSERT_NE(app.points, nullptr);
+    TestGrid grid(3, 1, [](int, int c, MapNode &n) { n.x = c; });
+    const int32_t winners[] = {0, 0, 0, 2, 2, 0};  // node 1 wins none
+    const LatticeScene scene{&grid.grid, ShapePoints, LatticeLabels, winners, 6, -1, nullptr};
+    ScenePicture picture;
+    ASSERT_EQ(lattice_picture(scene, 200, 150, nullptr, &picture), ErrOk);
+    EXPECT_EQ(cell_colour(picture, grid.grid, 0, 0), pixel_of(samples_label_colour(0)));
+    EXPECT_EQ(cell_colour(picture, grid.grid, 0, 1), 0xffffffu);
+    EXPECT_EQ(cell_colour(picture, grid.grid, 0, 2), pixel_of(samples_label_colour(1)));
+    // The legend: a swatch of each label under the cells.
+    const LatticeLayout l = lattice_layout(200, 150, 3, 1);
+    int swatches[2] = {0, 0};
+    for (int y = l.bar.top - 2; y < l.text_y; ++y)
+        for (int x = 0; x < 200; ++x)
+            for (int k = 0; k < 2; ++k) swatches[k] += at(picture, x, y) == pixel_of(samples_label_colour(k));
+    EXPECT_GT(swatches[0], 50);
+    EXPECT_GT(swatches[1], 50);
+
+    // Without labels, or on another region, nothing is claimed.
+    app_set_points(labelled_points("0 0\n3 0\n"));
+    for (int32_t shape : {int32_t(ShapePoints), int32_t(ShapeSquare)}) {
+        const LatticeScene plain{&grid.grid, shape, LatticeLabels, winners, 2, -1, nullptr};
+        ASSERT_EQ(lattice_picture(plain, 200, 150, nullptr, &picture), ErrOk);
+        EXPECT_NE(cell_colour(picture, grid.grid, 0, 0), pixel_of(samples_label_colour(0)));
+        EXPECT_NE(cell_colour(picture, grid.grid, 0, 0), 0xffffffu);
+    }
+}
+
+TEST_F(LayerTest, SamplesOfALabelledFileAreItsPointsInTheirLabelsColours) {
+    app_set_points(labelled_points("-1 -1 a\n-1 1 a\n1 -1 b\n1 1 b\n"));
+    Scene scene{ShapePoints, nullptr, nullptr};
+    scene.samples = true;
+    const ScenePicture with = draw(scene, 200, 200);
+    int dots[2] = {0, 0}, other = 0;
+    for (int i = 0; i < 200 * 200; ++i) {
+        if (with.pixels[i] == 0xffffff) continue;
+        if (with.pixels[i] == pixel_of(samples_label_colour(0))) ++dots[0];
+        else if (with.pixels[i] == pixel_of(samples_label_colour(1))) ++dots[1];
+        else ++other;
+    }
+    // Two dots of 2 x 2 pixels a label, at the corners of the box; nothing else.
+    EXPECT_EQ(dots[0], 8);
+    EXPECT_EQ(dots[1], 8);
+    EXPECT_EQ(other, 0);
+
+    // Another file, even at the same address, is another layer.
+    app_set_points(labelled_points("0 0 c\n1 1 c\n2 2 c\n"));
+    const ScenePicture again = draw(scene, 200, 200);
+    int first = 0;
+    for (int i = 0; i < 200 * 200; ++i) first += again.pixels[i] == pixel_of(samples_label_colour(0));
+    EXPECT_EQ(first, 12);
 }
 
 }  // namespace

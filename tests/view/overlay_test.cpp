@@ -86,6 +86,25 @@ struct SceneTest : ::testing::Test {
 
     COLORREF at(int x, int y) const { return GetPixel(view.render.window_dc, x, y); }
 
+    // The box around the dark pixels (the caption's text, not the step's red) in the bottom
+    // `rows` rows of a picture of width x height.
+    struct CaptionBox {
+        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, count = 0;
+    };
+    CaptionBox caption_box(int width, int height, int rows) const {
+        CaptionBox b;
+        for (int y = height - rows; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (GetRValue(at(x, y)) < 128 && at(x, y) != kRed) {
+                    b.left = std::min(b.left, x);
+                    b.right = std::max(b.right, x);
+                    b.top = std::min(b.top, y);
+                    b.bottom = std::max(b.bottom, y);
+                    ++b.count;
+                }
+        return b;
+    }
+
     // A map from a list of nodes, row 0 first, made the current map.
     static void set_map(int width, int height, const std::vector<std::vector<double>> &nodes) {
         MapGrid *grid = grid_create(width, height);
@@ -334,25 +353,14 @@ TEST_F(SceneTest, PullColoursRunFromPaleToTheWinnersStrongGreen) {
     }
 }
 
-// The line of text at the bottom: dark pixels of the caption from the left margin on, in a
-// smaller font when the window is too narrow for the GUI font, never past the right edge.
+// The line of text at the bottom: dark pixels of the caption from the left margin on, on a
+// second line when the window is too narrow for one in the GUI font, never past the right
+// edge.
 TEST_F(SceneTest, StepCaptionIsWrittenAtTheBottomAndFitsTheWindow) {
-    struct Box {
-        int left = 1 << 30, right = -1, top = 1 << 30, bottom = -1, count = 0;
-    };
+    using Box = CaptionBox;
     // Dark pixels in the bottom 24 rows, below the map.
     auto caption_box = [&](int width, int height) {
-        Box b;
-        for (int y = height - 24; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (GetRValue(at(x, y)) < 128 && at(x, y) != kRed) {
-                    b.left = std::min(b.left, x);
-                    b.right = std::max(b.right, x);
-                    b.top = std::min(b.top, y);
-                    b.bottom = std::max(b.bottom, y);
-                    ++b.count;
-                }
-        return b;
+        return SceneTest::caption_box(width, height, 24);
     };
     step_on_grid(NeighborhoodGaussian, 0.4);
     const struct {
@@ -373,12 +381,40 @@ TEST_F(SceneTest, StepCaptionIsWrittenAtTheBottomAndFitsTheWindow) {
         EXPECT_LE(b.bottom, size.height - 4);
         if (size.width == 639) wide_height = b.bottom - b.top;
         if (size.width == 200) {
-            EXPECT_LT(b.bottom - b.top, wide_height) << "a smaller font";
+            EXPECT_GT(b.bottom - b.top, wide_height) << "a second line";
         }
     }
     step_overlay_clear();
     scene_render(nullptr);
     EXPECT_EQ(caption_box(200, 150).count, 0) << "no explanation, no caption";
+}
+
+// The longest caption a step can have shows whole at every size the window can take, the
+// start-up size among them: nothing is cut at the right edge, and as much text is drawn
+// as in a wide window.
+TEST_F(SceneTest, TheLongestStepCaptionShowsWholeAtEverySize) {
+    step_on_grid(NeighborhoodGaussian, 0.4);
+    app.steps = step_overlay.report.step = 2147483000;
+    step_overlay.report.rate = 0.000123;
+    step_overlay.report.radius = 12.3;
+    step_overlay.report.moved_count = 10000;
+    const struct {
+        int width, height;
+    } sizes[] = {{900, 319}, {319, 319}, {250, 200}, {200, 150}};
+    int whole = 0;
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(size.width);
+        headless_set_client_size(window, size.width, size.height);
+        headless_pump();
+        app.steps = step_overlay.report.step;  // a new size drops no explanation here
+        step_overlay_show();
+        scene_render(nullptr);
+        const CaptionBox b = caption_box(size.width, size.height, 40);
+        EXPECT_GE(b.left, 4);
+        EXPECT_LT(b.right, size.width - 2) << "nothing cut at the right edge";
+        if (size.width == 900) whole = b.count;
+        EXPECT_GT(b.count, whole * 6 / 10) << "the whole text, in a font still read";
+    }
 }
 
 // Spatial: the same explanation through the camera, also after the view has turned.

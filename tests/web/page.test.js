@@ -1,7 +1,9 @@
 // vank's page in headless Chromium, driven as a user drives it: keys, menus, dialogs, the
 // mouse, the file picker and downloads; pictures read back from the canvas. The Linux
-// build's vank-train (VANK_TRAIN) gives the pictures and map files the page must equal.
-// Usage: VANK_SITE=<build-web/site> VANK_TRAIN=<vank-train> node --test page.test.js
+// build's vank-train (VANK_TRAIN) gives the pictures and map files the page must equal, and
+// vank_web_reference (VANK_REFERENCE) the Statistics window's picture.
+// Usage: VANK_SITE=<build-web/site> VANK_TRAIN=<vank-train> VANK_REFERENCE=<vank_web_reference>
+//        node --test page.test.js
 "use strict";
 const assert = require("assert");
 const { execFileSync } = require("child_process");
@@ -14,7 +16,9 @@ const { readPng } = require("./png");
 
 const site = process.env.VANK_SITE;
 const vankTrain = process.env.VANK_TRAIN;
+const reference = process.env.VANK_REFERENCE;
 let server, chromium, page, work;
+const requests = [];  // every address the page asked for
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls `check` (which may be async) until it is true, at most `seconds`.
@@ -129,20 +133,31 @@ async function downloaded(name) {
 before(async () => {
   assert.ok(site && fs.existsSync(path.join(site, "index.html")), "VANK_SITE names no built site");
   assert.ok(vankTrain && fs.existsSync(vankTrain), "VANK_TRAIN names no vank-train");
+  assert.ok(reference && fs.existsSync(reference), "VANK_REFERENCE names no vank_web_reference");
   work = fs.mkdtempSync(path.join(os.tmpdir(), "vank-web-"));
   server = await serve(site);
   chromium = await launch();
   page = await chromium.browser.newPage();
   page.on("pageerror", (e) => { throw new Error(`page error: ${e.message}`); });
+  page.on("request", (r) => requests.push(r.url()));
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: work });
   await start();
 });
 
 after(async () => {
+  // Saving, exporting and loading asked nothing of anyone: only reloads of the page itself.
+  const strangers = requests.filter((u) => !u.startsWith(server.url) && !/^(data|blob):/.test(u));
+  if (strangers.length) throw new Error(`the page asked for ${strangers.join(", ")}`);
   if (chromium) await chromium.close();
   if (server) await server.close();
   if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+test("the page asks only its own server for its files, and each of them once", async () => {
+  const own = requests.filter((u) => u.startsWith(server.url)).map((u) => u.slice(server.url.length));
+  assert.deepStrictEqual(requests.filter((u) => !u.startsWith(server.url) && !u.startsWith("data:")), []);
+  assert.deepStrictEqual(own.sort(), ["", "vank.css", "vank.js", "vank.wasm", "vank_page.js"]);
 });
 
 test("the page shows the window, its menu bar and the square's outline without a map", async () => {
@@ -206,6 +221,19 @@ test("the dialogs take typed values, keep to digits where they must and refuse a
   await typeInto(1056, "42");
   await page.keyboard.press("Enter");
   await waitFor("the seed dialog to close", async () => !(await dialog()));
+
+  // Alt and a button's letter press it, even from a field that takes text.
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42");
+  await typeInto(1056, "7");
+  await chord("KeyC", "Alt");
+  await waitFor("Cancel by its letter", async () => !(await dialog()));
+  await menu("Settings", "Random Seed");
+  await page.waitForSelector(".dialog");
+  assert.strictEqual(await fieldValue(1056), "42", "Cancel kept the typed seed");
+  await page.keyboard.press("Escape");
+  await waitFor("the seed dialog to close on Esc", async () => !(await dialog()));
 });
 
 test("a drag turns the sphere's net exactly as vank-train turns it", async () => {
@@ -292,11 +320,29 @@ test("two fingers drag as the right button; the wheel moves the view", async () 
 });
 
 test("Save Map downloads the map vank-train makes; Load Map brings it back", async () => {
+  // Batches of 100 steps a millisecond apart, then single steps: the page's map must be
+  // vank-train's for the same seed and count, bit for bit, whichever way it was trained.
   await start();
   await setSeed(7);
+  await menu("Settings", "Grid/Shape");
+  await page.waitForSelector(".dialog");
+  await page.select('.dialog [data-id="1024"]', "sphere");
+  await page.keyboard.press("Enter");
+  await waitFor("Grid/Shape to close", async () => !(await dialog()));
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
   await chord("KeyI", "Control");
-  for (let i = 0; i < 5; i++) await page.keyboard.press("F8");
-  await waitFor("five single steps", async () => (await steps()) === 5);
+  await page.keyboard.press("Space");
+  await waitFor("2000 steps", async () => (await steps()) >= 2000, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const trainedSteps = (await steps()) + 3;
+  for (let i = 0; i < 3; i++) await page.keyboard.press("F8");
+  await waitFor("three single steps", async () => (await steps()) === trainedSteps);
   const trained = await canvas();
 
   await chord("KeyS", "Control");
@@ -308,14 +354,14 @@ test("Save Map downloads the map vank-train makes; Load Map brings it back", asy
   const saved = await downloaded("web-map.som");
 
   const linux = path.join(work, "linux.som");
-  train(["--seed", "7", "--steps", "5", "--out", linux]);
+  train(["--seed", "7", "--shape", "sphere", "--steps", String(trainedSteps), "--out", linux]);
   assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(linux)),
             "the page's map differs from vank-train's");
   train(["--load", saved, "--out", path.join(work, "reloaded.som")]);
   assert.ok(fs.readFileSync(path.join(work, "reloaded.som")).equals(fs.readFileSync(linux)));
 
   await start();
-  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 5000 }),
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
                                        chord("KeyO", "Control")]);
   await chooser.accept([saved]);
   await waitFor("the loaded map", async () => blackBox(await canvas()).black > 0);
@@ -333,10 +379,54 @@ test("a preset trains and its net unfolds over the square", async () => {
   await page.keyboard.press("Space");
   await waitFor("3000 steps", async () => (await steps()) >= 3000, 30);
   await page.keyboard.press("Space");
+  await sleep(100);
   const net = blackBox(await canvas());
   // Fresh weights lie within the middle half of the square (about 150 pixels wide);
   // unfolded, the net spreads over most of its 303 pixels.
   assert.ok(net.width > 200, `the net spans only ${net.width} pixels`);
+  // And the flat map trained in batches is vank-train's for the preset, seed and count.
+  const count = await steps();
+  await chord("KeyS", "Control");
+  await page.waitForSelector(".chooser .name");
+  await page.$eval(".chooser .name", (e) => { e.value = "quick"; });
+  await page.keyboard.press("Enter");
+  const linux = path.join(work, "quick-linux.som");
+  train(["--preset", "quick", "--seed", "3", "--steps", String(count), "--out", linux]);
+  assert.ok(fs.readFileSync(await downloaded("quick.som")).equals(fs.readFileSync(linux)),
+            "the preset's map differs from vank-train's");
+});
+
+test("Load Points trains on the user's file, and a data set's preset on the page's own", async () => {
+  await start();
+  await setSeed(9);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
+  const points = path.join(__dirname, "..", "..", "examples", "data", "ring.csv");
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Load Points")]);
+  await chooser.accept([points]);
+  await waitFor("the points to load", async () => !(await page.$(".chooser")));
+  await chord("KeyI", "Control");
+  await page.keyboard.press("Space");
+  await waitFor("500 steps", async () => (await steps()) >= 500, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const count = await steps();
+  const png = path.join(work, "points.png");
+  train(["--points", points, "--seed", "9", "--steps", String(count), "--png", png]);
+  assert.strictEqual(differing(readPng(png), await canvas()), 0, "the points' map differs");
+
+  await start();
+  await menu("Settings", "Presets", "Ring");
+  await page.keyboard.press("Space");
+  await waitFor("the ring's training", async () => (await steps()) >= 1000, 30);
+  await page.keyboard.press("Space");
+  assert.strictEqual(await messageText(), null);
+  assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
 });
 
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
@@ -356,13 +446,60 @@ test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll
   await waitFor("the guide to close", async () => (await page.$$(".win .vscroll")).length === 0);
 });
 
-test("View > Statistics opens its window beside the main one", async () => {
+test("the Statistics and Lattice windows show what the Linux build shows", async () => {
+  // Every command while training stands measures the map, so the same commands give the
+  // same history: each picture must be the reference's pixel for pixel. Side windows fit
+  // themselves to the screen, the page's viewport here: the headless backend's 1024 x 768.
+  const viewport = page.viewport();
+  await page.setViewport({ width: 1024, height: 768 });
+  await start();
+  await setSeed(11);
+  await chord("KeyI", "Control");
   await menu("View", "Statistics");
-  await waitFor("the Statistics window", async () =>
+  await menu("View", "Lattice");
+  await waitFor("the side windows", async () =>
     (await page.$$eval(".win .title-text", (all) => all.map((e) => e.textContent)))
-      .includes("vank statistics"));
-  const picture = await canvas(1);
-  let dark = 0;
-  for (let i = 0; i < picture.width * picture.height; i++) if (picture.rgba[i * 4] < 100) dark++;
-  assert.ok(dark > 100, "the Statistics window shows no figures");
+      .slice(1).join("|") === "vank statistics|vank lattice");
+  for (let i = 0; i < 4; i++) await page.keyboard.press("F8");
+  await waitFor("four single steps", async () => (await steps()) === 4);
+  const statistics = path.join(work, "statistics.png"), lattice = path.join(work, "lattice.png");
+  execFileSync(reference, ["11", "4", statistics, lattice]);
+  await waitFor("the figures", async () => differing(readPng(statistics), await canvas(1)) === 0);
+  await waitFor("the lattice", async () => differing(readPng(lattice), await canvas(2)) === 0);
+  await page.setViewport(viewport);
+});
+
+test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q ends the program", async () => {
+  await start();
+  await setSeed(5);
+  await chord("KeyI", "Control");
+  const grip = await (await page.$(".win .grip")).boundingBox();
+  await page.mouse.move(grip.x + 6, grip.y + 6);
+  await page.mouse.down();
+  await page.mouse.move(grip.x + 106, grip.y + 56);
+  await page.mouse.up();
+  await waitFor("the new size", async () => {
+    const c = await canvas();
+    return c.width === 419 && c.height === 369;
+  });
+  const png = path.join(work, "resized.png");
+  train(["--seed", "5", "--view", "419x369", "--png", png]);
+  await waitFor("the picture at the new size", async () =>
+    differing(readPng(png), await canvas()) === 0);
+
+  // F11 makes the window cover the page below its menu bar; Esc gives its place back.
+  await page.keyboard.press("F11");
+  const viewport = page.viewport();
+  await waitFor("full screen", async () => {
+    const c = await canvas();
+    return c.width === viewport.width && c.height === viewport.height - 25;
+  });
+  const bar = await (await page.$(".win .menubar")).boundingBox();
+  assert.deepStrictEqual([bar.x, bar.y], [0, 0]);
+  await page.keyboard.press("Escape");
+  await waitFor("the window's own size again", async () => (await canvas()).width === 419);
+
+  await chord("KeyQ", "Control");
+  await waitFor("the end", () => page.$eval("#ended", (e) => e.style.display === "block"));
+  assert.strictEqual((await page.$$(".win")).length, 0);
 });

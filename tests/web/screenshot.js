@@ -24,7 +24,7 @@ const { serve, launch } = require("./browser");
     await press("KeyS");                  // Statistics
     await press("Space");                 // Start Training
     await page.waitForFunction(() => /^vank\s+(\d+)$/.test(document.title) &&
-                                      parseInt(document.title.slice(4), 10) >= 8000,
+                                      parseInt(document.title.slice(4), 10) >= 25000,
                                { timeout: 60000 });
     await press("Space");
     await press("KeyS", "Alt");           // the Settings menu open over the picture

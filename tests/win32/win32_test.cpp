@@ -253,8 +253,8 @@ TEST_F(Win32Shell, StatisticsWindowThroughTheRealGdi) {
     EXPECT_TRUE(statistics_checked());
 
     command(IDM_START_TRAINING);
-    EXPECT_TRUE(pump_until(10000, [] { return stats.history_count >= 5; }))
-        << "measurements: " << stats.history_count;
+    EXPECT_TRUE(pump_until(10000, [] { return run_history.count >= 5; }))
+        << "measurements: " << run_history.count;
     command(IDM_STOP_TRAINING);
     UpdateWindow(stats.window);
     MapQuality q;
@@ -797,6 +797,30 @@ UserStep choose(const std::string &title, const std::string &name) {
             }};
 }
 
+// The save chooser's question before it replaces a file, a message box over the chooser
+// with the chooser's title: `reply` (IDYES or IDNO) is pressed on it. Until it has come up
+// the chooser itself has the title, and the step waits.
+UserStep answer_replace(const std::string &title, int reply) {
+    return {title, [reply](HWND dialog) {
+                if (item_text(dialog, 0xFFFF).find("exists") == std::string::npos) {
+                    --g_user.next;
+                    return;
+                }
+                press(dialog, reply);
+            }};
+}
+
+// Cancel on the chooser titled `title` once it is back after the question.
+UserStep cancel_chooser(const std::string &title) {
+    return {title, [](HWND dialog) {
+                if (item_text(dialog, 0xFFFF).find("exists") != std::string::npos) {
+                    --g_user.next;
+                    return;
+                }
+                press(dialog, IDCANCEL);
+            }};
+}
+
 UserStep expect_message(const std::string &start) {
     return {"vank", [start](HWND box) {
                 std::string text = item_text(box, 0xFFFF);
@@ -830,18 +854,32 @@ TEST_F(Win32Shell, MapFilesThroughTheRealFileChooser) {
     play({choose("Save Map...", folder + "\\test")}, [] { command(IDM_SAVE_MAP); });
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"test.som"});
 
-    // Again, onto the existing file: the chooser opens with the last name.
+    // Again, onto the existing file: the chooser opens with the last name and asks before it
+    // replaces the file. No goes back to the chooser, where Cancel leaves the file alone.
     app.params.shape = ShapeCircle;
-    play({{"Save Map...",
-           [map](HWND chooser) {
-               HWND field = GetDlgItem(chooser, 0x47C);
-               if (field == nullptr) field = GetDlgItem(chooser, 0x480);
-               EXPECT_NE(window_text(field).find("test.som"), std::string::npos)
-                   << window_text(field);
-               SetWindowTextA(field, map.c_str());
-               press(chooser, IDOK);
-           }}},
+    const UserStep pick_existing = {"Save Map...", [map](HWND chooser) {
+                                        HWND field = GetDlgItem(chooser, 0x47C);
+                                        if (field == nullptr) field = GetDlgItem(chooser, 0x480);
+                                        EXPECT_NE(window_text(field).find("test.som"),
+                                                  std::string::npos)
+                                            << window_text(field);
+                                        SetWindowTextA(field, map.c_str());
+                                        press(chooser, IDOK);
+                                    }};
+    auto first_number = [map] {
+        int shape = -1;
+        FILE *file = std::fopen(map.c_str(), "r");
+        if (file) {
+            if (std::fscanf(file, "%d", &shape) != 1) shape = -1;
+            std::fclose(file);
+        }
+        return shape;
+    };
+    play({pick_existing, answer_replace("Save Map...", IDNO), cancel_chooser("Save Map...")},
          [] { command(IDM_SAVE_MAP); });
+    EXPECT_EQ(first_number(), int(ShapeSquare)) << "No kept the file";
+    play({pick_existing, answer_replace("Save Map...", IDYES)}, [] { command(IDM_SAVE_MAP); });
+    EXPECT_EQ(first_number(), int(ShapeCircle)) << "Yes replaced it";
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"test.som"})
         << "no temporary or set-aside file stays";
     std::vector<double> saved = weights();

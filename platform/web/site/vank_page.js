@@ -316,6 +316,15 @@ var VankPage = (function () {
     w.title.textContent = title;
     if (w.main) document.title = title;
   };
+  page.windowPlace = function (id, s) {
+    var w = page.windows.get(id);
+    if (!w) return;
+    w.panel.classList.toggle("full", s.full);
+    if (!s.full) {
+      w.panel.style.left = Math.max(0, s.x) + "px";
+      w.panel.style.top = Math.max(0, s.y) + "px";
+    }
+  };
   page.windowSize = function (id, width, height) {
     var w = page.windows.get(id);
     if (!w) return;
@@ -603,11 +612,22 @@ var VankPage = (function () {
   };
 
   var dialogs = new Map();
+  // The template's boxes are measured for Win32's narrower dialog font: a text that does
+  // not fit its box is drawn smaller until it does, as the desktop backend does too.
+  function fit(e) {
+    e.style.fontSize = "";
+    var size = parseFloat(getComputedStyle(e).fontSize);
+    while (size > 7 && (e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1)) {
+      size -= 0.5;
+      e.style.fontSize = size + "px";
+    }
+  }
   function fillControl(d, i, c) {
     var e = d.elements[i];
     switch (c.k) {
       case "static":
         e.innerHTML = labelHtml(c.t).replace(/\n/g, "<br>");
+        if (e.isConnected) fit(e);
         break;
       case "button":
         e.innerHTML = labelHtml(c.t);
@@ -685,6 +705,7 @@ var VankPage = (function () {
     };
     dialogs.set(id, d);
     place(entry);
+    d.elements.forEach(function (e, i) { if (s.controls[i].k === "static") fit(e); });
   };
   page.dialogBitmap = function (id, index, bytes, width, height) {
     var d = dialogs.get(id);

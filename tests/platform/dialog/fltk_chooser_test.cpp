@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib, which fl_draw.H brings, defines None.
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Hold_Browser.H>
@@ -62,6 +64,43 @@ BOOL choose(OPENFILENAMEA *ofn, std::function<void(Fl_Window *)> look) {
     ofn->hwndOwner = g_owner;
     SetTimer(g_owner, 1, 20, look_once_shown);
     return GetOpenFileNameA(ofn);
+}
+
+// The save chooser and the question it asks come one after the other, each a window of
+// its own with the chooser's title: each step acts on the next one to show, and the steps
+// run in order.
+std::vector<std::function<void(Fl_Window *)>> g_steps;
+size_t g_next_step = 0;
+Fl_Window *g_last_window = nullptr;
+
+void CALLBACK run_steps(HWND window, UINT, UINT_PTR id, DWORD) {
+    Fl_Window *shown = shown_window(g_title);
+    if (!shown || !shown->shown() || shown == g_last_window) return;
+    g_last_window = shown;
+    if (g_next_step + 1 >= g_steps.size()) KillTimer(window, id);
+    if (g_next_step < g_steps.size()) g_steps[g_next_step++](shown);
+}
+
+BOOL save_with_steps(OPENFILENAMEA *ofn, std::vector<std::function<void(Fl_Window *)>> steps) {
+    g_steps = std::move(steps);
+    g_next_step = 0;
+    g_last_window = nullptr;
+    g_title = ofn->lpstrTitle;
+    ofn->hwndOwner = g_owner;
+    SetTimer(g_owner, 2, 20, run_steps);
+    return GetSaveFileNameA(ofn);
+}
+
+// The button or box whose label is `text`, or none.
+template <typename Widget>
+Widget *labelled(Fl_Group *group, const std::string &text) {
+    for (int i = 0; i < group->children(); ++i) {
+        Widget *w = dynamic_cast<Widget *>(group->child(i));
+        if (w && w->label() && text == w->label()) return w;
+        if (Fl_Group *g = group->child(i)->as_group())
+            if (Widget *found = labelled<Widget>(g, text)) return found;
+    }
+    return nullptr;
 }
 
 std::vector<std::string> lines(Fl_Hold_Browser *list) {
@@ -196,6 +235,49 @@ TEST_F(FltkChooserTest, APastedPathIsTakenAsItIs) {
     });
     EXPECT_TRUE(chosen);
     EXPECT_EQ(std::string(name), dir + "/A.SOM");
+}
+
+// Saving: the chooser's button reads Save, and an existing file asks before it is replaced;
+// No goes back to the chooser with the name in its field, Yes takes the name.
+TEST_F(FltkChooserTest, TheSaveChooserAsksBeforeItReplacesAFile) {
+    ofn.lpstrTitle = "Save Map...";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+    const std::string question = "b.som already exists. Do you want to replace it?";
+    for (const char *reply : {"&No", "&Yes"}) {
+        SCOPED_TRACE(reply);
+        std::strcpy(name, kept.c_str());
+        bool had_save = false, asked = false, field_kept = false;
+        auto accept = [&](Fl_Window *chooser) {
+            Fl_Return_Button *save = find_widget<Fl_Return_Button>(chooser);
+            had_save = save && save->label() && std::string(save->label()) == "&Save";
+            if (save) save->do_callback();
+            else chooser->do_callback();
+        };
+        auto answer = [&, reply](Fl_Window *box) {
+            asked = labelled<Fl_Box>(box, question) != nullptr;
+            Fl_Button *button = labelled<Fl_Button>(box, reply);
+            if (button) button->do_callback();
+            else box->do_callback();
+        };
+        auto cancel = [&](Fl_Window *chooser) {
+            for (int i = 0; i < chooser->children(); ++i) {
+                Fl_Input *input = dynamic_cast<Fl_Input *>(chooser->child(i));
+                if (input && !input->readonly()) field_kept = std::string(input->value()) == "b.som";
+            }
+            chooser->do_callback();
+        };
+        const bool yes = std::string(reply) == "&Yes";
+        std::vector<std::function<void(Fl_Window *)>> steps = {accept, answer};
+        if (!yes) steps.push_back(cancel);
+        BOOL chosen = save_with_steps(&ofn, steps);
+        EXPECT_TRUE(had_save) << "the button reads Save";
+        EXPECT_TRUE(asked) << "the question names the file";
+        EXPECT_EQ(chosen, yes ? TRUE : FALSE);
+        if (!yes) {
+            EXPECT_TRUE(field_kept) << "No goes back to the chooser, with the name";
+        }
+        EXPECT_EQ(std::string(name), kept);
+    }
 }
 
 }  // namespace

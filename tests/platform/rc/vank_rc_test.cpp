@@ -32,11 +32,14 @@ TEST(VankResources, MainMenu) {
         {nullptr, "Load &Points...", 515},
         {nullptr, "&Save Map...\tCtrl+S", 513},
         {nullptr, "&Export Picture...", 514},
+        {nullptr, "Save &Timeline...", 516},
+        {nullptr, "Open T&imeline...", 517},
         {nullptr, nullptr, 0},
         {nullptr, "&Quit\tCtrl+Q", 527},
         {"&Actions", "&Initialize\tCtrl+I", 528},
         {nullptr, "&Start Training\tSpace", 529},
         {nullptr, "Single Ste&p\tF8", 531},
+        {nullptr, "&Replay", 532},
         {nullptr, nullptr, 0},
         {nullptr, "Reset &View\tHome", 542},
         {nullptr, "Re&draw\tF5", 543},
@@ -54,6 +57,7 @@ TEST(VankResources, MainMenu) {
         {nullptr, "T&hick Lines", 565},
         {nullptr, "&Full Screen\tF11", 566},
         {nullptr, "Fit &Whole Map", 567},
+        {nullptr, "T&imeline", 568},
         {"&Help", "&Quick Guide\tF1", 753},
         {nullptr, "&About VANK...", 752},
     };
@@ -155,6 +159,7 @@ TEST(VankResources, Strings) {
         {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
              "map is loaded with its stored region."},
         {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
+        {80, "Save Timeline..."}, {81, "Open Timeline..."},
     };
     for (const Entry &e : expected) {
         const char *text = rc_find_string(e.id);
