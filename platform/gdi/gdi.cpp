@@ -399,7 +399,8 @@ inline void short_inside(uint32_t *p, int64_t other, int64_t count, uint64_t acc
 
 // A line with both ends inside the picture, long enough to need the general loop: every
 // difference fits an int. Its reciprocal stays exact beyond 2^15 steps too, as its
-// numerators stay below 2nm + n < 2^31 in any picture a bitmap or window can have.
+// numerators stay below 2nm + n < 2^31 in any picture of fewer than 2^30 pixels (bitmaps
+// by default and window surfaces are limited to 2^28).
 __attribute__((noinline)) void draw_inside_long(uint32_t *pixels, int64_t width, int x0, int y0,
                                                 int x1, int y1, uint32_t colour) {
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
