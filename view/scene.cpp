@@ -7,11 +7,11 @@
 // the picture, spatial maps keep equal scales so a sphere stays round.
 #include "view/scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "core/grid.h"
 #include "core/state.h"
@@ -87,27 +87,33 @@ inline void polyline_add(POINT p) {
 enum NodeMark : unsigned char { MarkBreak, MarkDraw, MarkNone };
 
 // The pixels are kept twice, by rows and by columns (`across`), so that a polyline whose
-// nodes are all drawn goes to PolylineTo straight from its run of pixels.
+// nodes are all drawn goes to PolylineTo straight from its run of pixels; `whole` says
+// which rows (the first `height` entries) and columns (the rest) have every node drawn.
 struct NodePixels {
     std::unique_ptr<POINT[]> pixel;
     std::unique_ptr<POINT[]> across;
     std::unique_ptr<NodeMark[]> mark;
     size_t capacity = 0;
+    std::unique_ptr<unsigned char[]> whole;
+    size_t whole_capacity = 0;
 };
 NodePixels node_pixels;
 
-bool node_pixels_reserve(size_t count) {
+bool node_pixels_reserve(size_t width, size_t height) {
     NodePixels &n = node_pixels;
-    if (n.capacity >= count) return true;
-    n.pixel.reset(new (std::nothrow) POINT[count]);
-    n.across.reset(new (std::nothrow) POINT[count]);
-    n.mark.reset(new (std::nothrow) NodeMark[count]);
-    n.capacity = n.pixel && n.across && n.mark ? count : 0;
-    return n.capacity > 0;
+    const size_t count = width * height;
+    if (n.capacity < count) {
+        n.pixel.reset(new (std::nothrow) POINT[count]);
+        n.across.reset(new (std::nothrow) POINT[count]);
+        n.mark.reset(new (std::nothrow) NodeMark[count]);
+        n.capacity = n.pixel && n.across && n.mark ? count : 0;
+    }
+    if (n.whole_capacity < width + height) {
+        n.whole.reset(new (std::nothrow) unsigned char[width + height]);
+        n.whole_capacity = n.whole ? width + height : 0;
+    }
+    return n.capacity >= count && n.whole_capacity >= width + height;
 }
-
-// Whether each row and each column of the grid has every node drawn.
-std::vector<unsigned char> row_whole, column_whole;
 
 // A polyline of `count` drawn pixels in a run, as the walk would draw it.
 void polyline_run(const POINT *run, size_t count) {
@@ -142,10 +148,10 @@ inline void walk_node(size_t k, bool *broken, POINT offset) {
 bool grid_render(MapGrid *grid, const ViewCamera *camera) {
     if (grid->width < 1 || grid->height < 1) return true;
     const size_t width = size_t(grid->width), height = size_t(grid->height);
-    if (!node_pixels_reserve(width * height)) return false;
+    if (!node_pixels_reserve(width, height)) return false;
     grid_project(grid, camera);
-    row_whole.assign(height, 1);
-    column_whole.assign(width, 1);
+    unsigned char *row_whole = node_pixels.whole.get(), *column_whole = row_whole + height;
+    std::fill(row_whole, row_whole + width + height, 1);
     const MapNode *node = grid->rows[0];
     for (size_t r = 0, k = 0; r < height; ++r)
         for (size_t c = 0; c < width; ++c, ++k) {

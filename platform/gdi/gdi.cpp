@@ -427,10 +427,19 @@ inline void draw_inside(uint32_t *pixels, int64_t width, int x0, int y0, int x1,
         draw_inside_long(pixels, width, x0, y0, x1, y1, colour);
         return;
     }
-    const uint64_t factor = reciprocal_table.factor[n];
-    const uint64_t acc = uint64_t(n - 1) * factor, step = uint64_t(2 * m) * factor;
     uint32_t *p = pixels + (int64_t(y0) * width + x0);
     const int64_t row_step = dy < 0 ? -width : width;
+    if (m == 0) {  // straight along a row or a column, as a flat map's net is drawn
+        if (dy != 0) {
+            for (int64_t i = 0; i < n; ++i, p += row_step) *p = colour;
+        } else {
+            uint32_t *first = dx < 0 ? p - (n - 1) : p;
+            std::fill(first, first + n, colour);
+        }
+        return;
+    }
+    const uint64_t factor = reciprocal_table.factor[n];
+    const uint64_t acc = uint64_t(n - 1) * factor, step = uint64_t(2 * m) * factor;
     if (x_major) {
         if (dx >= 0)
             short_inside<true, 1>(p, row_step, n, acc, step, colour);
