@@ -322,48 +322,15 @@ inline void step_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
     }
 }
 
-// The same for a short line, four steps at a time: each step's pixel is found from the
-// group's start on its own, so the four stores do not wait on one another, and a count
-// that is not a multiple of four ends with the last four steps, setting again some pixels
-// of this line in its colour, which changes nothing, instead of a loop whose exit depends
-// on the line's length.
-inline void step_short_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
-                              int64_t minor_step, int64_t count, uint64_t acc, uint64_t step,
-                              uint32_t colour) {
-    auto put = [&](int64_t at, uint64_t a, int64_t j) {
-        pixels[at + j * major_step + int64_t((a + uint64_t(j) * step) >> kShortShift) *
-                                           minor_step] = colour;
-    };
-    if (count < 4) {
-        for (int64_t j = 0; j < count; ++j) put(origin, acc, j);
-        return;
-    }
-    const int64_t major4 = 4 * major_step;
-    const uint64_t step4 = 4 * step;
-    const int64_t groups = (count - 1) / 4;  // the last group is drawn apart
-    for (int64_t g = 0; g < groups; ++g) {
-        put(origin, acc, 0);
-        put(origin, acc, 1);
-        put(origin, acc, 2);
-        put(origin, acc, 3);
-        origin += major4;
-        acc += step4;
-    }
-    const int64_t back = 4 - (count - 4 * groups);  // 0 to 3 steps already drawn
-    origin -= back * major_step;
-    acc -= uint64_t(back) * step;
-    put(origin, acc, 0);
-    put(origin, acc, 1);
-    put(origin, acc, 2);
-    put(origin, acc, 3);
-}
-
 // A short line with both ends inside, in one of four kinds, so that the direction along
 // one axis is a constant: mostly along x, step j's pixel is p[kDir * j + q * other] (other
-// being the row step, signed); mostly along y, p[j * other + kDir * q]. Four steps at a time
-// as in step_short_pixels, ending on the last four. Each pixel costs a sum, a shift, a
-// product or sum, and the store; `p` stays on the line's pixels or on its row or column
-// inside the picture.
+// being the row step, signed); mostly along y, p[j * other + kDir * q]. Each pixel costs a
+// sum, a shift, a product or sum, and the store; `p` stays on the line's pixels or on its
+// row or column inside the picture. Four steps at a time, each step's pixel found from its
+// group's start on its own, so the four stores do not wait on one another; a count that is
+// not a multiple of four ends with the last four steps, setting again some pixels of this
+// line in its colour, which changes nothing, instead of a loop whose exit depends on the
+// line's length.
 template <bool kXMajor, int kDir>
 inline void short_inside(uint32_t *p, int64_t other, int64_t count, uint64_t acc,
                          uint64_t step, uint32_t colour) {
@@ -491,9 +458,9 @@ __attribute__((noinline)) void draw_clipped(PixelBuffer *picture, int x0, int y0
     }
     if (l.n < kShortSteps) {
         const uint64_t factor = reciprocal_table.factor[l.n];
-        step_short_pixels(pixels, origin, major_step, minor_step, count,
-                          uint64_t(2 * first * l.m + l.n - 1) * factor,
-                          uint64_t(2 * l.m) * factor, colour);
+        step_pixels(pixels, origin, major_step, minor_step, count,
+                    uint64_t(2 * first * l.m + l.n - 1) * factor, uint64_t(2 * l.m) * factor,
+                    kShortShift, colour);
         return;
     }
     if (l.n <= kReciprocalMaxSteps) {
