@@ -325,10 +325,14 @@ bool train_steps(const TrainOptions &o, Pictures *pictures, Progress *progress,
     while (done < o.steps) {
         int64_t n = std::min<int64_t>(batch, o.steps - done);
         if (recording) n = std::min<int64_t>(n, mark - done);
-        app.params.patterns_per_redraw = int32_t(n);
         const auto started = std::chrono::steady_clock::now();
-        if (timeline) timeline_batch(timeline);
-        else training_batch();
+        // The snapshots keep the pace of the settings (the trainer's batches are its own).
+        if (timeline) {
+            timeline_batch(timeline, int32_t(n));
+        } else {
+            app.params.patterns_per_redraw = int32_t(n);
+            training_batch();
+        }
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         done += n;

@@ -366,14 +366,15 @@ void point_error_text(const PointError *e, const char *path, char *out, size_t s
     char what[160];
     switch (e->fault) {
     case PointFaultColumns:
-        std::snprintf(what, sizeof what, "%d values, but line %lld has %d", int(e->values),
-                      (long long)e->expected_line, int(e->expected));
+        std::snprintf(what, sizeof what, "%d %s, but line %lld has %d", int(e->values),
+                      e->values == 1 ? "value" : "values", (long long)e->expected_line,
+                      int(e->expected));
         break;
     case PointFaultPointWidth:
         std::snprintf(what, sizeof what,
-                      "%d values; a point has 2 or 3 numbers (x y or x y z) and may end with a "
+                      "%d %s; a point has 2 or 3 numbers (x y or x y z) and may end with a "
                       "label",
-                      int(e->values));
+                      int(e->values), e->values == 1 ? "value" : "values");
         break;
     case PointFaultNotNumber:
         std::snprintf(what, sizeof what, "\"%s\" is not a number (the decimal point is \".\")",

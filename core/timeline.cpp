@@ -226,12 +226,12 @@ void timeline_branch(Timeline *timeline) {
     timeline->shown = -1;
 }
 
-bool timeline_batch(Timeline *timeline) {
+bool timeline_batch(Timeline *timeline, int32_t steps) {
     if (app.training == 0 || !app.grid) return false;
     timeline_branch(timeline);
     if (timeline->count == 0 || !same_size(timeline, app.grid)) timeline_start(timeline);
     const int32_t full = app.params.patterns_per_redraw;
-    int32_t left = full;
+    int32_t left = steps > 0 ? steps : full;
     while (left > 0) {
         // A count that saturated stops moving: the remaining steps run unrecorded.
         int32_t part = left;

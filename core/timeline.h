@@ -87,11 +87,13 @@ ErrorCode timeline_record(Timeline *timeline);
 // snapshot is shown.
 void timeline_branch(Timeline *timeline);
 
-// As training_batch, keeping the snapshots the schedule asks for: the batch runs in parts
-// that end on those steps, which leaves the map exactly as one whole batch would (the
-// steps, their patterns and their order are the same). Branches first. A snapshot for
-// which memory ran out is left out; training goes on. Returns training_batch's result.
-bool timeline_batch(Timeline *timeline);
+// As training_batch, keeping the snapshots the schedule asks for: `steps` steps (below 1:
+// params.patterns_per_redraw) in parts that end on those steps, which leaves the map exactly
+// as one whole batch would (the steps, their patterns and their order are the same).
+// Snapshots keep params.patterns_per_redraw as it was, whatever `steps` is. Branches first.
+// A snapshot for which memory ran out is left out; training goes on. Returns
+// training_batch's result.
+bool timeline_batch(Timeline *timeline, int32_t steps = 0);
 
 // After steps taken outside timeline_batch (a single step): keeps a snapshot when app.steps
 // is on the schedule. Branches first.

@@ -27,15 +27,12 @@ namespace {
 int32_t g_stop_at = 0;   // the settings' limit
 int32_t g_run_stop = 0;  // this run's: g_stop_at, or 0 when the run began at or past it
 
-// One batch, cut short where the limit falls inside it. The dialogs cannot run while the
-// batch does, so the settings they show never see the shortened size.
+// One batch, cut short where the limit falls inside it; the settings keep their size, and
+// so do the snapshots the batch keeps.
 bool batch_to_limit() {
-    const int32_t full = app.params.patterns_per_redraw;
-    if (g_run_stop > app.steps && g_run_stop - app.steps < full)
-        app.params.patterns_per_redraw = g_run_stop - app.steps;
-    const bool ran = timeline_batch(&shell_timeline);
-    app.params.patterns_per_redraw = full;
-    return ran;
+    int32_t steps = app.params.patterns_per_redraw;
+    if (g_run_stop > app.steps && g_run_stop - app.steps < steps) steps = g_run_stop - app.steps;
+    return timeline_batch(&shell_timeline, steps);
 }
 
 }  // namespace

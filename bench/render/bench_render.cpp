@@ -5,7 +5,8 @@
 // 1000 x 1000), and the coloured nets (depth shading, colour by stretch) as a multiple of
 // the plain net of the same map (goal: at most 2), and the samples layer and thick lines
 // likewise (goal for the samples: at most 1.5); with --benchmark_repetitions, of the
-// medians. The lattice window's picture of the same map is timed on its own.
+// medians. The lattice window's picture of the same map is timed on its own, and so is
+// showing a timeline's snapshot with its redraw (goal: at most 2 redraws).
 //
 // The main cases draw an unfolded map, as a long training leaves it: nodes in order over
 // the sphere's surface (spatial) or the square (flat), so every segment is short. Two
@@ -24,6 +25,7 @@
 
 #include "core/grid.h"
 #include "core/state.h"
+#include "core/timeline.h"
 #include "platform/headless/headless.h"
 #include "platform/internal.h"
 #include "platform/win32.h"
@@ -138,6 +140,32 @@ void redraw(benchmark::State &state, PatternShape shape, int batches, int side,
     palette_release();
     app_reset();
 }
+
+// Showing a timeline's snapshot as the bar does: its weights copied into the map, then the
+// one redraw (alternating between two snapshots of the unfolded map, the second moved a
+// little, so every show changes the picture).
+void show_snapshot(benchmark::State &state, PatternShape shape, int side) {
+    make_unfolded_map(shape);
+    Timeline timeline = timeline_make();
+    timeline_start(&timeline);
+    for (int32_t i = 0; i < 100 * 100; ++i) app.grid->rows[0][i].x *= 0.9;
+    grid_weights_changed(app.grid);
+    app.steps = 1;
+    timeline_record(&timeline);
+    open_window(side, side);
+    scene_render(nullptr);
+    int32_t next = 0;
+    for (auto _ : state) {
+        timeline_show(&timeline, next);
+        scene_render(nullptr);
+        next = 1 - next;
+    }
+    timeline_clear(&timeline);
+    close_window();
+    app_reset();
+}
+void BM_ShowSnapshot_Flat_320(benchmark::State &s) { show_snapshot(s, ShapeSquare, 320); }
+void BM_ShowSnapshot_Spatial_1000(benchmark::State &s) { show_snapshot(s, ShapeSphere, 1000); }
 
 void floor(benchmark::State &state, int side) {
     open_window(side, side);
@@ -261,6 +289,8 @@ BENCHMARK(BM_Redraw_Flat_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_FlatInitialized_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw_Flat20000Steps_320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor_320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowSnapshot_Flat_320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowSnapshot_Spatial_1000)->Unit(benchmark::kMicrosecond);
 
 // Console output as usual, and the time per iteration kept for the closing comparison: the
 // median of the repetitions when there are several (--benchmark_repetitions), which a shared
@@ -332,6 +362,10 @@ int main(int argc, char **argv) {
          "samples, depth shading"},
         {"BM_Redraw_FlatSamples_1000", "BM_Redraw_Flat_1000", "samples, flat unfolded"},
         {"BM_Redraw_SpatialThick_1000", "BM_Redraw_Spatial_1000", "thick lines, unfolded"},
+        // A snapshot shown and redrawn against the redraw alone (goal: at most 2 times, the
+        // showing itself at most one redraw's time).
+        {"BM_ShowSnapshot_Flat_320", "BM_Redraw_Flat_320", "snapshot shown, flat at 320"},
+        {"BM_ShowSnapshot_Spatial_1000", "BM_Redraw_Spatial_1000", "snapshot shown, spatial"},
     };
     for (const auto &p : styles) {
         auto styled_time = reporter.times.find(p.styled);

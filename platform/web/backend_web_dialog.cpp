@@ -76,6 +76,9 @@ struct ChooserWait {
     std::string text;
 };
 ChooserWait *g_chooser = nullptr;
+// A save chooser has named a file in /downloads that has not gone to the user yet; until
+// then every look for events also looks there (the program writes it after the chooser).
+bool g_download_expected = false;
 
 bool chooser_answered(void *context) { return static_cast<ChooserWait *>(context)->answered; }
 
@@ -170,6 +173,7 @@ void web_chooser_event(const WebEvent &e) {
 }
 
 void web_downloads_flush() {
+    if (!g_download_expected) return;
     DIR *dir = opendir(kDownloads);
     if (!dir) return;
     std::vector<std::string> names;
@@ -192,6 +196,7 @@ void web_downloads_flush() {
             web_page_download(web_utf8_of(name), bytes.data(), bytes.size());
         }
         unlink(path.c_str());
+        g_download_expected = false;
     }
 }
 
@@ -306,6 +311,7 @@ std::optional<std::string> commdlg_backend_choose(const OPENFILENAMEA *settings,
     if (open) return std::string(kUploads) + "/" + name;  // the page has put it there
     mkdir(kDownloads, 0755);
     empty_folder(kDownloads);
+    g_download_expected = true;
     return std::string(kDownloads) + "/" + name;
 }
 

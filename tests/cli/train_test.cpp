@@ -342,6 +342,15 @@ TEST_F(TrainTest, ARunContinuedFromItsTimelineIsTheWholeRun) {
     for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
                              "snapshot 2400 ", "snapshot 2500 "})
         EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
+    // Every snapshot keeps the settings' pace of one pattern a redraw, not the trainer's
+    // batches: "params 2 1 1 " is the circle, Gaussian, 1.
+    size_t params = 0, at = 0;
+    while ((at = timeline.find("\nparams ", at)) != std::string::npos) {
+        EXPECT_EQ(timeline.compare(at, 14, "\nparams 2 1 1 "), 0) << timeline.substr(at, 20);
+        ++params;
+        ++at;
+    }
+    EXPECT_GT(params, 30u);
 }
 
 TEST_F(TrainTest, ATimelineThatCannotBeReadOrSettingsBesideItAreRefused) {

@@ -73,7 +73,8 @@ TEST_F(PointsTest, RefusesBadFilesNamingTheLineAndTheFault) {
     } cases[] = {
         {"1 2\n1 2 3\n", "d.csv, line 2:\n3 values, but line 1 has 2"},
         {"x y\n1 2 a\n1 2\n", "d.csv, line 3:\n2 values, but line 2 has 3"},
-        {"1\n", "d.csv, line 1:\n1 values; a point has 2 or 3 numbers (x y or x y z) and may "
+        {"1 2\n3\n", "d.csv, line 2:\n1 value, but line 1 has 2"},
+        {"1\n", "d.csv, line 1:\n1 value; a point has 2 or 3 numbers (x y or x y z) and may "
                 "end with a label"},
         {"1 2 3 4\n", "d.csv, line 1:\n4 values; a point has 2 or 3 numbers (x y or x y z) "
                       "and may end with a label"},

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/mapfile.h"
 #include "core/timeline.h"
+#include "shell/command_line.h"
 #include "shell/stats_window.h"
 #include "shell/timeline_window.h"
 #include "shell/training.h"
@@ -101,9 +103,6 @@ TEST_F(TimelineShellTest, TheBarAndTheKeysShowSnapshotsAndTheMapFollows) {
     EXPECT_EQ(app.steps, 0);
     EXPECT_EQ(title(), "vank          0");
     EXPECT_FALSE(headless_paint_pending(view.window));
-    EXPECT_EQ(stats.panel.steps, 0);
-    EXPECT_STREQ(stats.panel.value[0], "0");
-    EXPECT_EQ(stats.panel.history_count, 1) << "the run's history up to the step shown";
     // Dragging to the right end: the latest.
     headless_mouse(view.window, WM_MOUSEMOVE, MK_LBUTTON, kWidth - 1, bar_y());
     headless_pump();
@@ -116,6 +115,11 @@ TEST_F(TimelineShellTest, TheBarAndTheKeysShowSnapshotsAndTheMapFollows) {
     EXPECT_LT(middle, 300);
     headless_mouse(view.window, WM_LBUTTONUP, 0, kWidth / 2, bar_y());
     headless_pump();
+    // Released, the Statistics window shows the step shown and the run's history up to it.
+    EXPECT_EQ(stats.panel.steps, middle);
+    EXPECT_EQ(stats.panel.value[0], std::to_string(middle));
+    ASSERT_GT(stats.panel.history_count, 0);
+    EXPECT_EQ(stats.panel.history[stats.panel.history_count - 1].step, middle);
     // After the release the mouse moves the view again, not the timeline.
     headless_mouse(view.window, WM_MOUSEMOVE, 0, 0, bar_y());
     headless_pump();
@@ -223,12 +227,92 @@ TEST_F(TimelineShellTest, ATimelineSavedAndOpenedContinuesWhereItStopped) {
     EXPECT_EQ(app.steps, 150);
     EXPECT_EQ(weights(), at_150);
 
+    // Save Map saves the snapshot shown, not the map that was live.
+    ASSERT_TRUE(timeline_window_show(timeline_nearest(&shell_timeline, 20)));
+    const std::vector<double> at_20 = weights();
+    answer = (dir / "at20.som").string();
+    command(IDM_SAVE_MAP);
+    EXPECT_EQ(take_messages(), "");
+    FILE *map = std::fopen(answer.c_str(), "r");
+    ASSERT_NE(map, nullptr);
+    PatternShape shape = ShapeCube;
+    MapGrid *saved = map_file_read(map, &shape);
+    std::fclose(map);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_NEAR(saved->rows[3][4].x, app.grid->rows[3][4].x, 1e-6);
+    EXPECT_NE(at_20, at_150);
+    grid_delete(saved);
+
     // With no map there is no timeline to save.
     app_set_grid(nullptr);
     command(IDM_REDRAW);
     command(IDM_SAVE_TIMELINE);
     EXPECT_EQ(take_messages(), "vank|no self-organizing map created yet\n");
     fs::remove_all(dir);
+}
+
+// vank --timeline FILE: the window opens with the file's run; a file it cannot read is told
+// and the window starts without it.
+TEST(TimelineCommandLine, TheWindowOpensTheTimelineItIsGiven) {
+    const struct {
+        const char *line;
+        CommandLineAction action;
+        std::string timeline, message;
+    } cases[] = {
+        {"--timeline run.vtl", CommandRun, "run.vtl", ""},
+        {"--timeline=\"a b.vtl\" --seed 3", CommandRun, "a b.vtl", ""},
+        {"--timeline", CommandBad, "",
+         "vank: --timeline needs a file name (vank --help lists the options)"},
+        {"--timeline=", CommandBad, "",
+         "vank: --timeline needs a file name (vank --help lists the options)"},
+    };
+    for (const auto &c : cases) {
+        const CommandLine parsed = command_line_parse(c.line);
+        EXPECT_EQ(parsed.action, c.action) << c.line;
+        EXPECT_EQ(parsed.timeline, c.timeline) << c.line;
+        EXPECT_EQ(parsed.message, c.message) << c.line;
+    }
+
+    const fs::path path = fs::temp_directory_path() / "vank-command-line-timeline.vtl";
+    app_reset();
+    random_seed(5);
+    ASSERT_EQ(map_initialize(), ErrOk);
+    app.training = 1;
+    app.params.patterns_per_redraw = 40;
+    Timeline timeline = timeline_make();
+    timeline_start(&timeline);
+    timeline_batch(&timeline);
+    timeline_record(&timeline);
+    FILE *out = std::fopen(path.string().c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(timeline_write(&timeline, out), 0);
+    std::fclose(out);
+    timeline_clear(&timeline);
+
+    for (const bool readable : {true, false}) {
+        if (!readable) std::ofstream(path) << "vank timeline 2\n";
+        headless_reset();
+        app_reset();
+        ASSERT_EQ(command_line_start(("--timeline " + path.string()).c_str()), -1);
+        ASSERT_EQ(main_window_start(nullptr, nullptr, SW_SHOW), 0);
+        headless_pump();
+        std::string boxes;
+        for (const HeadlessMessageBox &box : headless_message_boxes()) boxes += box.text;
+        if (readable) {
+            EXPECT_EQ(boxes, "");
+            EXPECT_EQ(app.steps, 40);
+            EXPECT_EQ(headless_window_title(view.window), "vank         40");
+            EXPECT_EQ(shell_timeline.count, 7);  // 0, 1, 2, 5, 10, 20 and 40
+        } else {
+            EXPECT_EQ(boxes, "read error on file\n" + path.string());
+            EXPECT_EQ(app.grid, nullptr);
+        }
+        main_window_finish();
+    }
+    command_line_start("");
+    headless_reset();
+    app_reset();
+    fs::remove(path);
 }
 
 }  // namespace

@@ -171,6 +171,15 @@ test("the page shows the window, its menu bar and the square's outline without a
   const at = (x, y) => [...picture.rgba.subarray((y * 319 + x) * 4, (y * 319 + x) * 4 + 3)];
   assert.deepStrictEqual(at(8, 160), [192, 192, 192]);
   assert.deepStrictEqual(at(160, 160), [255, 255, 255]);
+
+  // F10, and Alt pressed and released alone, open the File menu; Esc closes it.
+  const hotItem = () => page.$eval(".popup .item.hot .label", (e) => e.textContent).catch(() => null);
+  for (const open of [() => page.keyboard.press("F10"), () => page.keyboard.press("Alt")]) {
+    await open();
+    await waitFor("the File menu", async () => (await hotItem()) === "Load Map...");
+    await page.keyboard.press("Escape");
+    await waitFor("the menu to close", async () => !(await page.$(".popup")));
+  }
 });
 
 test("Space starts and stops training, and so does the Actions menu; the title counts", async () => {
@@ -427,6 +436,60 @@ test("Load Points trains on the user's file, and a data set's preset on the page
   await page.keyboard.press("Space");
   assert.strictEqual(await messageText(), null);
   assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
+
+  // A file that is not right: the message names it and its line, and the map stays.
+  const before = await canvas();
+  const bad = path.join(work, "bad.csv");
+  fs.writeFileSync(bad, "1 2\n3\n");
+  const [refused] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Load Points")]);
+  await refused.accept([bad]);
+  await waitFor("the message about bad.csv", async () => (await messageText()) !== null);
+  assert.match(await messageText(), /bad\.csv, line 2:\s*1 value, but line 1 has 2/);
+  await page.keyboard.press("Enter");
+  await waitFor("the message to close", async () => (await messageText()) === null);
+  assert.strictEqual(differing(before, await canvas()), 0, "a refused file changed the map");
+});
+
+test("Save Timeline downloads the run vank-train continues; Open Timeline shows its snapshots", async () => {
+  await start();
+  await setSeed(4);
+  await menu("Settings", "Parameters");
+  await page.waitForSelector(".dialog");
+  await typeInto(1046, "100");
+  await typeInto(1047, "0.001");
+  await page.keyboard.press("Enter");
+  await waitFor("Parameters to close", async () => !(await dialog()));
+  await menu("View", "Timeline");
+  await chord("KeyI", "Control");
+  await page.keyboard.press("Space");
+  await waitFor("2000 steps", async () => (await steps()) >= 2000, 30);
+  await page.keyboard.press("Space");
+  await sleep(100);
+  const count = await steps();
+  const save = async (item, name) => {
+    await menu("File", item);
+    await page.waitForSelector(".chooser .name");
+    await page.$eval(".chooser .name", (e, n) => { e.value = n; }, name);
+    await page.keyboard.press("Enter");
+  };
+  await save("Save Timeline", "run");
+  const timeline = await downloaded("run.vtl");
+  await save("Save Map", "live");
+  const live = await downloaded("live.som");
+  const continued = path.join(work, "continued.som");
+  train(["--load-timeline", timeline, "--steps", "0", "--out", continued]);
+  assert.ok(fs.readFileSync(continued).equals(fs.readFileSync(live)),
+            "the timeline's last snapshot is not the map the page saved");
+
+  await start();
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Open Timeline")]);
+  await chooser.accept([timeline]);
+  await waitFor("the timeline's last step", async () => (await steps()) === count);
+  await menu("View", "Timeline");
+  await page.keyboard.press("ArrowLeft");
+  await waitFor("an earlier snapshot", async () => (await steps()) < count);
 });
 
 test("F1 opens the Quick Guide with its scroll bar; the wheel and the bar scroll it", async () => {
@@ -474,9 +537,10 @@ test("the corner resizes the window, whose picture follows; F11 and Esc; Ctrl+Q 
   await setSeed(5);
   await chord("KeyI", "Control");
   const grip = await (await page.$(".win .grip")).boundingBox();
-  await page.mouse.move(grip.x + 6, grip.y + 6);
+  const gx = Math.round(grip.x + grip.width / 2), gy = Math.round(grip.y + grip.height / 2);
+  await page.mouse.move(gx, gy);
   await page.mouse.down();
-  await page.mouse.move(grip.x + 106, grip.y + 56);
+  await page.mouse.move(gx + 100, gy + 50);
   await page.mouse.up();
   await waitFor("the new size", async () => {
     const c = await canvas();

@@ -114,6 +114,13 @@ var VankPage = (function () {
     if (page.menu) { menuKey(e); return; }
     var w = page.windows.get(page.active);
     if (!w) return;
+    altAlone = e.key === "Alt";
+    // F10 opens the menu bar, as on Win32 (Alt pressed and released alone, below, too).
+    if (e.key === "F10" && !e.altKey && !e.ctrlKey && w.menu) {
+      e.preventDefault();
+      openFirstMenu(w);
+      return;
+    }
     if (e.altKey && !e.ctrlKey && e.key.length === 1 && w.menu) {
       var letter = e.key.toUpperCase();
       for (var i = 0; i < w.menu.length; i++) {
@@ -131,9 +138,21 @@ var VankPage = (function () {
     e.preventDefault();
     push({ k: EV.key, w: w.id, a: 1, b: vk, c: modifiers(e), d: character(e) });
   });
+  var altAlone = false;
+  function openFirstMenu(w) {
+    for (var i = 0; i < w.menu.length; i++) {
+      if (!w.menu[i].g) { openMenu(w, i, true); return; }
+    }
+  }
   document.addEventListener("keyup", function (e) {
     if (page.ended || page.modals.length || page.menu) return;
     var w = page.windows.get(page.active);
+    if (e.key === "Alt" && altAlone && w && w.menu) {
+      altAlone = false;
+      e.preventDefault();
+      openFirstMenu(w);
+      return;
+    }
     var vk = virtualKey(e);
     if (!w || !vk) return;
     push({ k: EV.key, w: w.id, a: 0, b: vk, c: modifiers(e), d: 0 });
@@ -270,7 +289,8 @@ var VankPage = (function () {
     w.canvas.width = Math.max(s.w, 1);
     w.canvas.height = Math.max(s.h, 1);
     if (s.scroll) makeScrollBar(w);
-    var grip = el("div", "grip", client);
+    // The resize corner sits in the frame below the client area, so it covers none of it.
+    var grip = el("div", "grip", p);
     dragging(grip, function () { return [w.canvas.width, w.canvas.height]; },
              function (start, dx, dy) {
                push({ k: EV.resize, w: id, a: Math.max(start[0] + dx, w.minW, 1),

@@ -4,6 +4,7 @@
 // unusual scripts come out as written.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -115,6 +116,82 @@ TEST(VankResources, MainMenu) {
         EXPECT_EQ(presets.children[6 + i].kind, RcMenuCommand);
         EXPECT_EQ(presets.children[6 + i].id, unsigned(IDM_DATA_PRESET_FIRST + i));
     }
+}
+
+// A label's mnemonic: the letter after its one '&' ("&&" is a literal ampersand), lower
+// case; 0 when the label has none, -1 when it marks more than one.
+int mnemonic_of(const char *text) {
+    int found = 0;
+    for (const char *c = text; *c; ++c) {
+        if (*c != '&') continue;
+        if (c[1] == '&') {
+            ++c;
+            continue;
+        }
+        if (c[1] == '\0' || c[1] == '\t' || found) return -1;
+        found = tolower((unsigned char)c[1]);
+    }
+    return found;
+}
+
+// Alt and a letter must reach exactly one item of the open menu: in every item list of
+// every menu the script defines (menu bars, popups, submenus), each item has a mnemonic and
+// no two share one. Labels the shell puts in an item's place at run time count as well.
+void expect_distinct_mnemonics(const RcMenuItem *items, int count, const std::string &where) {
+    // The strings that replace a command's label while the program runs.
+    const struct {
+        unsigned command, string;
+    } replacements[] = {{IDM_START_TRAINING, IDS_STOP_TRAINING}};
+    std::map<int, std::string> seen;
+    auto take = [&](const char *text) {
+        const int key = mnemonic_of(text);
+        if (key <= 0) {
+            ADD_FAILURE() << where << ": \"" << text << "\" has "
+                          << (key == 0 ? "no mnemonic" : "more than one mnemonic");
+            return;
+        }
+        const auto [it, fresh] = seen.emplace(key, text);
+        EXPECT_TRUE(fresh) << where << ": \"" << text << "\" and \"" << it->second
+                           << "\" share the mnemonic '" << char(key) << "'";
+    };
+    for (int i = 0; i < count; ++i) {
+        const RcMenuItem &item = items[i];
+        if (item.kind == RcMenuSeparator) continue;
+        take(item.text);
+        for (const auto &r : replacements) {
+            if (item.kind != RcMenuCommand || item.id != r.command) continue;
+            const char *text = rc_find_string(r.string);
+            ASSERT_NE(text, nullptr) << r.string;
+            const int own = mnemonic_of(item.text);
+            seen.erase(own);  // the two labels never show together
+            take(text);
+            if (mnemonic_of(text) != own) seen.emplace(own, item.text);
+        }
+        if (item.kind == RcMenuPopup)
+            expect_distinct_mnemonics(item.children, item.child_count,
+                                      where + " > " + item.text);
+    }
+}
+
+TEST(VankResources, EveryMenuItemHasItsOwnMnemonic) {
+    ASSERT_GT(rc_resources.menu_count, 0);
+    for (int m = 0; m < rc_resources.menu_count; ++m) {
+        const RcMenu &menu = rc_resources.menus[m];
+        expect_distinct_mnemonics(menu.items, menu.item_count,
+                                  "menu " + std::to_string(menu.id));
+    }
+}
+
+TEST(VankResources, MnemonicOfALabel) {
+    const struct {
+        const char *text;
+        int key;
+    } cases[] = {
+        {"&File", 'f'},          {"Single Ste&p\tF8", 'p'}, {"Fish && &Chips", 'c'},
+        {"No mnemonic", 0},      {"Fish && Chips", 0},       {"&Two &marks", -1},
+        {"Dangling &", -1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(mnemonic_of(c.text), c.key) << c.text;
 }
 
 // The keys the menu's labels show, each naming its item's command.
