@@ -129,17 +129,49 @@ void measure_min_size() {
             width = std::max(width, w);
             height = std::max(height, h);
         }
+        if (app.params.shape == ShapePoints && app.points != nullptr) {
+            // The points' figures as shown, a long file name as far as its first 20
+            // characters (beyond them it gives way with "...").
+            const char *figures = stats.panel.value[5];
+            const char *colon = std::strstr(figures, ": ");
+            const int name = colon ? int(colon - figures) : 0;
+            if (name > 20)
+                std::snprintf(widest.value[5], sizeof widest.value[5], "%.20s...%s", figures,
+                              colon);
+            else
+                std::snprintf(widest.value[5], sizeof widest.value[5], "%s", figures);
+            int w = 0, h = 0;
+            stats_min_size(dc, widest, stats.resources, &w, &h);
+            width = std::max(width, w);
+        }
         DeleteDC(dc);
     }
     stats.min_client_width = width;
     stats.min_client_height = height;
 }
 
+// A new region may need more room than the window has (a point file's name and figures):
+// the window grows to the new smallest size, never shrinks.
+void fit_region() {
+    measure_min_size();
+    RECT client;
+    if (!stats.window || !GetClientRect(stats.window, &client)) return;
+    if (client.right >= stats.min_client_width) return;
+    RECT frame;
+    if (!GetWindowRect(stats.window, &frame)) return;
+    SetWindowPos(stats.window, nullptr, 0, 0,
+                 frame.right - frame.left + stats.min_client_width - client.right,
+                 frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void update(bool with_measurement) {
     if (with_measurement) measure();
     ++stats.updates;
     stats_note_update(&stats.schedule, now_seconds());
+    char region[sizeof stats.panel.value[5]];
+    std::memcpy(region, stats.panel.value[5], sizeof region);
     fill_panel();
+    if (std::strcmp(region, stats.panel.value[5]) != 0) fit_region();
     InvalidateRect(stats.window, nullptr, FALSE);
 }
 

@@ -55,6 +55,14 @@ void keep_live() {
     if (shell_timeline.shown < 0 && showable()) timeline_record(&shell_timeline);
 }
 
+// The side windows after the map changed: at once after a single change (a key, a click),
+// by the rule of training's batches while the bar is dragged or Replay runs, so that their
+// measuring never makes showing a snapshot wait.
+void side_windows_settled() {
+    stats_window_after_command();
+    lattice_window_after_command();
+}
+
 void show_now(int32_t index) {
     keep_live();
     if (index >= shell_timeline.count) return;
@@ -64,8 +72,12 @@ void show_now(int32_t index) {
     // The explanation of a single step belongs to the map it was drawn over.
     step_overlay_clear();
     scene_render(nullptr);
-    stats_window_after_command();
-    lattice_window_after_command();
+    if (g_bar_held || g_replaying) {
+        stats_window_after_batch();
+        lattice_window_after_batch();
+    } else {
+        side_windows_settled();
+    }
 }
 
 void show_at_x(int x) {
@@ -84,6 +96,7 @@ void CALLBACK replay_timer_proc(HWND, UINT, UINT_PTR, DWORD) {
     show_now(g_replay_next++);
     if (g_replay_next >= shell_timeline.count) {
         timeline_window_replay_stop();
+        side_windows_settled();
         return;
     }
     SetTimer(view.window, kReplayTimer, g_replay_interval, replay_timer_proc);
@@ -153,6 +166,7 @@ bool timeline_bar_release() {
     if (!g_bar_held) return false;
     g_bar_held = false;
     if (GetCapture() == view.window) ReleaseCapture();
+    side_windows_settled();
     return true;
 }
 

@@ -211,6 +211,28 @@ void draw_schedule_plot(HDC dc, const RECT &plot, const StatsPanel &panel, int l
     }
 }
 
+}  // namespace
+
+void stats_fit_text(HDC dc, const char *text, int room, char *out, size_t size) {
+    std::snprintf(out, size, "%s", text);
+    if (text_width(dc, out) <= room) return;
+    // A region names its file before ": "; the file's name gives way first, so that the
+    // figures after it stay whole.
+    const char *colon = std::strstr(text, ": ");
+    for (size_t keep = colon ? size_t(colon - text) : 0; keep-- > 0;) {
+        std::snprintf(out, size, "%.*s...%s", int(keep), text, colon);
+        if (text_width(dc, out) <= room) return;
+    }
+    // Still too wide: the end goes.
+    for (size_t keep = std::strlen(text); keep-- > 0;) {
+        std::snprintf(out, size, "%.*s...", int(keep), text);
+        if (text_width(dc, out) <= room) return;
+    }
+    out[0] = '\0';
+}
+
+namespace {
+
 void draw_figures(HDC dc, const RECT &box, const StatsPanel &panel, int line_height) {
     // Two columns, each a label and its value; the values line up after the widest label.
     const int column_width = (box.right - box.left) / 2;
@@ -227,7 +249,11 @@ void draw_figures(HDC dc, const RECT &box, const StatsPanel &panel, int line_hei
             const int k = column * (kStatsRows / 2) + row;
             const int y = box.top + row * line_height;
             text_at(dc, x, y, panel.label[k], kStatsMarkerColour, DT_LEFT);
-            text_at(dc, x + label_width + kLabelGap, y, panel.value[k], kTextColour, DT_LEFT);
+            const int value_x = x + label_width + kLabelGap;
+            const int room = (column == 0 ? x + column_width - kLabelGap : box.right) - value_x;
+            char value[sizeof panel.value[k]];
+            stats_fit_text(dc, panel.value[k], room, value, sizeof value);
+            text_at(dc, value_x, y, value, kTextColour, DT_LEFT);
         }
     }
 }

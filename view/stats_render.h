@@ -6,6 +6,7 @@
 // own off-screen bitmap).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/history.h"
@@ -62,6 +63,11 @@ StatsLayout stats_layout(int width, int height, int line_height);
 // The last step of the step axis both plots share: the one that shows every measurement
 // and ten times the current step, at least 1000 steps (stats_step_axis_end of the largest).
 double stats_shared_step_end(const StatsPanel &panel);
+
+// `text` as it fits in `room` pixels in the font selected into dc, into `out`: whole where
+// it fits, else with "..." in place of the end of a file's name before ": " (the figures
+// after it kept), or failing that of the text's end.
+void stats_fit_text(HDC dc, const char *text, int room, char *out, size_t size);
 
 // The smallest picture in which every text fits: the figures' labels of `widest` with its
 // values (the widest values the window may show), the plots' captions and their value and

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "core/presets.h"
 #include "shell/measure.h"
 #include "shell/stats_window.h"
+#include "view/stats_render.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace fs = std::filesystem;
@@ -218,3 +220,75 @@ TEST_F(PointsCommandsTest, ALargeFileLoadsWithPaintsAndTheStepCountComesBackToTh
 }
 
 }  // namespace
+
+// A long file name in the Statistics window gives way with "..." so that the figures after
+// it show whole, and no text runs past the figures' box into the window's edge.
+TEST_F(PointsCommandsTest, StatisticsShortensALongFileNameAndKeepsItsFigures) {
+    // The window open before the points come: it grows to show a name of some length whole.
+    command(IDM_STATISTICS);
+    RECT client;
+    GetClientRect(stats.window, &client);
+    const int before = client.right;
+    write("swissroll_points.csv", "0 0\n25.1711 0\n0 1\n");
+    answer_with("swissroll_points.csv");
+    command(IDM_LOAD_POINTS);
+    ASSERT_EQ(take_messages(), "");
+    headless_pump();
+    EXPECT_STREQ(stats.panel.value[5], "swissroll_points.csv: 3 pts, scale 12.5855");
+    GetClientRect(stats.window, &client);
+    EXPECT_GT(client.right, before);
+    HDC dc = GetDC(stats.window);
+    int fits = 0, fits_height = 0;
+    stats_min_size(dc, stats.panel, stats.resources, &fits, &fits_height);
+    EXPECT_GE(client.right, fits) << "the points' figures do not fit";
+    ReleaseDC(stats.window, dc);
+
+    write("a_rather_long_file_name_for_the_points_of_a_class.csv", "0 0\n246.9 0\n0 1\n");
+    answer_with("a_rather_long_file_name_for_the_points_of_a_class.csv");
+    command(IDM_LOAD_POINTS);
+    ASSERT_EQ(take_messages(), "");
+    headless_pump();
+    EXPECT_STREQ(stats.panel.value[5],
+                 "a_rather_long_file_name_for_the_points_of_a_class.csv: 3 pts, scale 123.45");
+
+    GetClientRect(stats.window, &client);
+    dc = GetDC(stats.window);
+    HGDIOBJ old = SelectObject(dc, stats.resources.font);
+    TEXTMETRICA tm;
+    GetTextMetricsA(dc, &tm);
+    const StatsLayout l = stats_layout(client.right, client.bottom, tm.tmHeight + 2);
+    int beyond = 0;
+    for (int y = l.figures.top; y < l.figures.bottom; ++y)
+        for (int x = l.figures.right; x < client.right; ++x)
+            beyond += GetRValue(GetPixel(dc, x, y)) < 100;
+    EXPECT_EQ(beyond, 0) << "text past the figures' box";
+
+    const struct {
+        const char *text;
+        int room;          // in widths of "M"
+        const char *ends;  // how the fitted text ends
+    } cases[] = {
+        {"cube", 10, "cube"},
+        {"long_name_of_a_file.csv: 3 pts, scale 2", 18, "...: 3 pts, scale 2"},
+        {"a wide value without a name", 8, "..."},
+    };
+    SIZE m = {0, 0};
+    GetTextExtentPoint32A(dc, "M", 1, &m);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        char out[96];
+        const int room = c.room * m.cx;
+        stats_fit_text(dc, c.text, room, out, sizeof out);
+        const std::string fitted = out, ends = c.ends;
+        SIZE size = {0, 0};
+        GetTextExtentPoint32A(dc, out, int(fitted.size()), &size);
+        EXPECT_LE(size.cx, room);
+        ASSERT_GE(fitted.size(), ends.size());
+        EXPECT_EQ(fitted.substr(fitted.size() - ends.size()), ends);
+        const std::string kept = fitted.substr(0, fitted.find("..."));
+        EXPECT_GT(kept.size(), 2u) << "the start shows";
+        EXPECT_EQ(std::string(c.text).rfind(kept, 0), 0u) << fitted;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(stats.window, dc);
+}

@@ -103,9 +103,6 @@ TEST_F(TimelineShellTest, TheBarAndTheKeysShowSnapshotsAndTheMapFollows) {
     EXPECT_EQ(app.steps, 0);
     EXPECT_EQ(title(), "vank          0");
     EXPECT_FALSE(headless_paint_pending(view.window));
-    EXPECT_EQ(stats.panel.steps, 0);
-    EXPECT_STREQ(stats.panel.value[0], "0");
-    EXPECT_EQ(stats.panel.history_count, 1) << "the run's history up to the step shown";
     // Dragging to the right end: the latest.
     headless_mouse(view.window, WM_MOUSEMOVE, MK_LBUTTON, kWidth - 1, bar_y());
     headless_pump();
@@ -118,6 +115,11 @@ TEST_F(TimelineShellTest, TheBarAndTheKeysShowSnapshotsAndTheMapFollows) {
     EXPECT_LT(middle, 300);
     headless_mouse(view.window, WM_LBUTTONUP, 0, kWidth / 2, bar_y());
     headless_pump();
+    // Released, the Statistics window shows the step shown and the run's history up to it.
+    EXPECT_EQ(stats.panel.steps, middle);
+    EXPECT_EQ(stats.panel.value[0], std::to_string(middle));
+    ASSERT_GT(stats.panel.history_count, 0);
+    EXPECT_EQ(stats.panel.history[stats.panel.history_count - 1].step, middle);
     // After the release the mouse moves the view again, not the timeline.
     headless_mouse(view.window, WM_MOUSEMOVE, 0, 0, bar_y());
     headless_pump();

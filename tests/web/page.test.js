@@ -436,6 +436,19 @@ test("Load Points trains on the user's file, and a data set's preset on the page
   await page.keyboard.press("Space");
   assert.strictEqual(await messageText(), null);
   assert.ok(blackBox(await canvas()).black > 300, "no net over the ring");
+
+  // A file that is not right: the message names it and its line, and the map stays.
+  const before = await canvas();
+  const bad = path.join(work, "bad.csv");
+  fs.writeFileSync(bad, "1 2\n3\n");
+  const [refused] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }),
+                                       menu("File", "Load Points")]);
+  await refused.accept([bad]);
+  await waitFor("the message about bad.csv", async () => (await messageText()) !== null);
+  assert.match(await messageText(), /bad\.csv, line 2:\s*1 value, but line 1 has 2/);
+  await page.keyboard.press("Enter");
+  await waitFor("the message to close", async () => (await messageText()) === null);
+  assert.strictEqual(differing(before, await canvas()), 0, "a refused file changed the map");
 });
 
 test("Save Timeline downloads the run vank-train continues; Open Timeline shows its snapshots", async () => {
