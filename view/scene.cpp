@@ -7,10 +7,14 @@
 // the picture, spatial maps keep equal scales so a sphere stays round.
 #include "view/scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <new>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "core/grid.h"
 #include "core/state.h"
@@ -85,21 +89,78 @@ inline void polyline_add(POINT p) {
 // is passed over the way plot_point passes over it.
 enum NodeMark : unsigned char { MarkBreak, MarkDraw, MarkNone };
 
+// The pixels are kept twice, by rows and by columns (`across`), so that a polyline whose
+// nodes are all drawn goes to PolylineTo straight from its run of pixels; `whole` says
+// which rows (the first `height` entries) and columns (the rest) have every node drawn.
 struct NodePixels {
     std::unique_ptr<POINT[]> pixel;
+    std::unique_ptr<POINT[]> across;
     std::unique_ptr<NodeMark[]> mark;
     size_t capacity = 0;
+    std::unique_ptr<unsigned char[]> whole;
+    size_t whole_capacity = 0;
 };
 NodePixels node_pixels;
 
-bool node_pixels_reserve(size_t count) {
+bool node_pixels_reserve(size_t width, size_t height) {
     NodePixels &n = node_pixels;
-    if (n.capacity >= count) return true;
-    n.pixel.reset(new (std::nothrow) POINT[count]);
-    n.mark.reset(new (std::nothrow) NodeMark[count]);
-    n.capacity = n.pixel && n.mark ? count : 0;
-    return n.capacity > 0;
+    const size_t count = width * height;
+    if (n.capacity < count) {
+        n.pixel.reset(new (std::nothrow) POINT[count]);
+        n.across.reset(new (std::nothrow) POINT[count]);
+        n.mark.reset(new (std::nothrow) NodeMark[count]);
+        n.capacity = n.pixel && n.across && n.mark ? count : 0;
+    }
+    if (n.whole_capacity < width + height) {
+        n.whole.reset(new (std::nothrow) unsigned char[width + height]);
+        n.whole_capacity = n.whole ? width + height : 0;
+    }
+    return n.capacity >= count && n.whole_capacity >= width + height;
 }
+
+// A polyline of `count` drawn pixels in a run, as the walk would draw it.
+void polyline_run(const POINT *run, size_t count) {
+    polyline_flush();
+    MoveToEx(frame.target, run[0].x, run[0].y, nullptr);
+    if (count > 1) PolylineTo(frame.target, run + 1, DWORD(count - 1));
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+bool has_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// plot_pixel for the nodes of a row from its start, four at a time, while all four have a
+// pixel inside the offset limit: the same products and sums, and the same truncation, in
+// every lane. Returns how many nodes it did (all drawn); the rest take plot_pixel.
+__attribute__((target("avx2"))) size_t row_pixels_avx2(const PlotFrame &f, const MapNode *node,
+                                                       size_t count, POINT *pixel,
+                                                       NodeMark *mark) {
+    const __m256d xs = _mm256_set1_pd(f.xs), s = _mm256_set1_pd(f.s);
+    const __m256d cx = _mm256_set1_pd(f.cx), cy = _mm256_set1_pd(f.cy);
+    const __m256d limit = _mm256_set1_pd(kOffsetLimit);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffff));
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const MapNode *n = node + k;
+        if ((n[0].code | n[1].code | n[2].code | n[3].code) < 0) break;
+        const __m256d sx = _mm256_set_pd(n[3].sx, n[2].sx, n[1].sx, n[0].sx);
+        const __m256d sy = _mm256_set_pd(n[3].sy, n[2].sy, n[1].sy, n[0].sy);
+        const __m256d ox = _mm256_mul_pd(sx, xs), oy = _mm256_mul_pd(sy, s);
+        const __m256d near = _mm256_and_pd(
+            _mm256_cmp_pd(_mm256_and_pd(ox, magnitude), limit, _CMP_LE_OQ),
+            _mm256_cmp_pd(_mm256_and_pd(oy, magnitude), limit, _CMP_LE_OQ));
+        if (_mm256_movemask_pd(near) != 15) break;
+        const __m128i x = _mm256_cvttpd_epi32(_mm256_add_pd(ox, cx));
+        const __m128i y = _mm256_cvttpd_epi32(_mm256_sub_pd(cy, oy));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + k), _mm_unpacklo_epi32(x, y));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + k + 2), _mm_unpackhi_epi32(x, y));
+        mark[k] = mark[k + 1] = mark[k + 2] = mark[k + 3] = MarkDraw;
+    }
+    return k;
+}
+#endif
 
 // One node of a pass, as grid_draw's walk with plot_point as its callback treats it,
 // shifted by `offset` (wide lines are drawn as shifted passes).
@@ -127,27 +188,52 @@ inline void walk_node(size_t k, bool *broken, POINT offset) {
 bool grid_render(MapGrid *grid, const ViewCamera *camera) {
     if (grid->width < 1 || grid->height < 1) return true;
     const size_t width = size_t(grid->width), height = size_t(grid->height);
-    if (!node_pixels_reserve(width * height)) return false;
+    if (!node_pixels_reserve(width, height)) return false;
     grid_project(grid, camera);
+    unsigned char *row_whole = node_pixels.whole.get(), *column_whole = row_whole + height;
+    std::fill(row_whole, row_whole + width + height, 1);
     const MapNode *node = grid->rows[0];
-    for (size_t k = 0; k < width * height; ++k) {
-        int px = 0, py = 0;
-        NodeMark mark = node[k].code == -1                               ? MarkBreak
-                        : plot_pixel(frame, node[k].sx, node[k].sy, &px, &py) ? MarkDraw
-                                                                          : MarkNone;
-        node_pixels.mark[k] = mark;
-        node_pixels.pixel[k].x = px;
-        node_pixels.pixel[k].y = py;
+    for (size_t r = 0, k = 0; r < height; ++r) {
+        const size_t row_end = k + width;
+#if defined(__x86_64__) || defined(__i386__)
+        if (has_avx2()) {
+            const size_t done = row_pixels_avx2(frame, node + k, width, node_pixels.pixel.get() + k,
+                                                node_pixels.mark.get() + k);
+            for (size_t c = 0; c < done; ++c)
+                node_pixels.across[c * height + r] = node_pixels.pixel[k + c];
+            k += done;
+        }
+#endif
+        for (; k < row_end; ++k) {
+            const size_t c = k - (row_end - width);
+            int px = 0, py = 0;
+            NodeMark mark = node[k].code == -1                                   ? MarkBreak
+                            : plot_pixel(frame, node[k].sx, node[k].sy, &px, &py) ? MarkDraw
+                                                                                  : MarkNone;
+            node_pixels.mark[k] = mark;
+            node_pixels.pixel[k] = POINT{px, py};
+            node_pixels.across[c * height + r] = POINT{px, py};
+            if (mark != MarkDraw) row_whole[r] = column_whole[c] = 0;
+        }
     }
     POINT offsets[5];
     const int passes = scene_line_offsets(offsets);
     for (int pass = 0; pass < passes; ++pass) {
         const POINT o = offsets[pass];
+        const bool unshifted = o.x == 0 && o.y == 0;
         for (size_t r = height; r-- > 0;) {
+            if (unshifted && row_whole[r]) {
+                polyline_run(&node_pixels.pixel[r * width], width);
+                continue;
+            }
             bool broken = true;
             for (size_t c = 0; c < width; ++c) walk_node(r * width + c, &broken, o);
         }
         for (size_t c = width; c-- > 0;) {
+            if (unshifted && column_whole[c]) {
+                polyline_run(&node_pixels.across[c * height], height);
+                continue;
+            }
             bool broken = true;
             for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken, o);
         }

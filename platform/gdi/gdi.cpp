@@ -283,26 +283,31 @@ inline uint64_t reciprocal_factor(uint64_t n, int shift) {
     return ((uint64_t(1) << shift) + 2 * n - 1) / (2 * n);
 }
 
-// Most lines of a redraw are short; their reciprocals come from here rather than from a
-// division that would cost as much as the line's pixels.
-constexpr int kReciprocalTableSize = 1024;
+// Most lines of a redraw are short, below kShortSteps steps. Their numerators stay below
+// 2n^2 and 2n - 1 bounds the reciprocal's error, so a fixed shift of 32 is exact for them
+// (the error term a * e stays below 4n^3 <= 2^32): q(i) is then the upper half of a 64-bit
+// sum, which the pixel loop takes with a constant shift. Their reciprocals come from a table
+// rather than from a division that would cost as much as the line's pixels.
+constexpr int kShortSteps = 1024;
+constexpr int kShortShift = 32;
+
+inline uint64_t short_factor(uint64_t n) {  // 1 <= n < kShortSteps
+    return ((uint64_t(1) << kShortShift) + 2 * n - 1) / (2 * n);
+}
 
 struct ReciprocalTable {
-    uint64_t factor[kReciprocalTableSize];
+    uint64_t factor[kShortSteps];
     ReciprocalTable() {
         factor[0] = 0;
-        for (int n = 1; n < kReciprocalTableSize; ++n)
-            factor[n] = reciprocal_factor(uint64_t(n), reciprocal_shift(uint64_t(n)));
+        for (int n = 1; n < kShortSteps; ++n) factor[n] = short_factor(uint64_t(n));
     }
 };
 
 const ReciprocalTable reciprocal_table;
 
-inline Reciprocal reciprocal_of(int64_t n) {  // 1 <= n <= kReciprocalMaxSteps
+inline Reciprocal reciprocal_of(int64_t n) {  // kShortSteps <= n <= kReciprocalMaxSteps
     int shift = reciprocal_shift(uint64_t(n));
-    uint64_t factor = n < kReciprocalTableSize ? reciprocal_table.factor[n]
-                                               : reciprocal_factor(uint64_t(n), shift);
-    return Reciprocal{factor, shift};
+    return Reciprocal{reciprocal_factor(uint64_t(n), shift), shift};
 }
 
 // Sets `count` pixels: step j at origin + j * major_step + q * minor_step, q being the top
@@ -317,29 +322,102 @@ inline void step_pixels(uint32_t *pixels, int64_t origin, int64_t major_step,
     }
 }
 
-// A line with both ends inside the picture, the common case: nothing to clip, and every
-// difference fits an int. The signs and the major axis are chosen with masks rather than
-// branches: in a crumpled map each segment heads another way, and a mispredicted branch
-// costs more than a short line's pixels.
+// A short line with both ends inside, in one of four kinds, so that the direction along
+// one axis is a constant: mostly along x, step j's pixel is p[kDir * j + q * other] (other
+// being the row step, signed); mostly along y, p[j * other + kDir * q]. Each pixel costs a
+// sum, a shift, a product or sum, and the store; `p` stays on the line's pixels or on its
+// row or column inside the picture. Four steps at a time, each step's pixel found from its
+// group's start on its own, so the four stores do not wait on one another; a count that is
+// not a multiple of four ends with the last four steps, setting again some pixels of this
+// line in its colour, which changes nothing, instead of a loop whose exit depends on the
+// line's length.
+template <bool kXMajor, int kDir>
+inline void short_inside(uint32_t *p, int64_t other, int64_t count, uint64_t acc,
+                         uint64_t step, uint32_t colour) {
+    auto put = [&](uint32_t *base, uint64_t a, int64_t j) {
+        const int64_t q = int64_t((a + uint64_t(j) * step) >> kShortShift);
+        if (kXMajor)
+            base[kDir * j + q * other] = colour;
+        else
+            base[j * other + kDir * q] = colour;
+    };
+    if (count < 4) {
+        for (int64_t j = 0; j < count; ++j) put(p, acc, j);
+        return;
+    }
+    const int64_t advance = kXMajor ? kDir : other;
+    const int64_t groups = (count - 1) / 4;  // the last group is drawn apart
+    for (int64_t g = 0; g < groups; ++g) {
+        put(p, acc, 0);
+        put(p, acc, 1);
+        put(p, acc, 2);
+        put(p, acc, 3);
+        p += 4 * advance;
+        acc += 4 * step;
+    }
+    const int64_t back = 4 - (count - 4 * groups);  // 0 to 3 steps already drawn
+    p -= back * advance;
+    acc -= uint64_t(back) * step;
+    put(p, acc, 0);
+    put(p, acc, 1);
+    put(p, acc, 2);
+    put(p, acc, 3);
+}
+
+// A line with both ends inside the picture, long enough to need the general loop: every
+// difference fits an int. Its reciprocal stays exact beyond 2^15 steps too, as its
+// numerators stay below 2nm + n < 2^31 in any picture of fewer than 2^30 pixels (bitmaps
+// by default and window surfaces are limited to 2^28).
+__attribute__((noinline)) void draw_inside_long(uint32_t *pixels, int64_t width, int x0, int y0,
+                                                int x1, int y1, uint32_t colour) {
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool x_major = adx >= ady;
+    const int64_t n = x_major ? adx : ady, m = x_major ? ady : adx;
+    const int64_t step_x = dx < 0 ? -1 : 1, step_y = dy < 0 ? -width : width;
+    const Reciprocal r = reciprocal_of(n);
+    step_pixels(pixels, int64_t(y0) * width + x0, x_major ? step_x : step_y,
+                x_major ? step_y : step_x, n, uint64_t(n - 1) * r.factor,
+                uint64_t(2 * m) * r.factor, r.shift, colour);
+}
+
+// A line with both ends inside the picture, the common case: nothing to clip. A short one
+// goes to the loop of its kind; within one polyline of a drawn map the kind seldom changes
+// from one segment to the next.
 inline void draw_inside(uint32_t *pixels, int64_t width, int x0, int y0, int x1, int y1,
                         uint32_t colour) {
     const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-    const int64_t sign_x = dx >> 63, sign_y = dy >> 63;  // 0 or -1
-    const int64_t adx = (dx ^ sign_x) - sign_x, ady = (dy ^ sign_y) - sign_y;
-    const int64_t step_x = sign_x | 1, step_y = (width ^ sign_y) - sign_y;
-    const int64_t y_major = -int64_t(adx < ady);  // all ones when y is the major axis
-    const int64_t n = adx ^ ((adx ^ ady) & y_major), m = ady ^ ((adx ^ ady) & y_major);
-    const int64_t major_step = step_x ^ ((step_x ^ step_y) & y_major);
-    const int64_t minor_step = step_y ^ ((step_x ^ step_y) & y_major);
-    if (n == 0) return;
-    if (m == 0) {  // straight along a row or a column
-        int64_t at = int64_t(y0) * width + x0;
-        for (int64_t i = 0; i < n; ++i, at += major_step) pixels[at] = colour;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool x_major = adx >= ady;
+    const int64_t n = x_major ? adx : ady, m = x_major ? ady : adx;
+    if (n >= kShortSteps) {
+        draw_inside_long(pixels, width, x0, y0, x1, y1, colour);
         return;
     }
-    const Reciprocal r = reciprocal_of(n);
-    step_pixels(pixels, int64_t(y0) * width + x0, major_step, minor_step, n,
-                uint64_t(n - 1) * r.factor, uint64_t(2 * m) * r.factor, r.shift, colour);
+    uint32_t *p = pixels + (int64_t(y0) * width + x0);
+    const int64_t row_step = dy < 0 ? -width : width;
+    if (m == 0) {  // straight along a row or a column, as a flat map's net is drawn
+        if (dy != 0) {
+            for (int64_t i = 0; i < n; ++i, p += row_step) *p = colour;
+        } else {
+            uint32_t *first = dx < 0 ? p - (n - 1) : p;
+            std::fill(first, first + n, colour);
+        }
+        return;
+    }
+    const uint64_t factor = reciprocal_table.factor[n];
+    const uint64_t acc = uint64_t(n - 1) * factor, step = uint64_t(2 * m) * factor;
+    if (x_major) {
+        if (dx >= 0)
+            short_inside<true, 1>(p, row_step, n, acc, step, colour);
+        else
+            short_inside<true, -1>(p, row_step, n, acc, step, colour);
+    } else {
+        if (dx >= 0)
+            short_inside<false, 1>(p, row_step, n, acc, step, colour);
+        else
+            short_inside<false, -1>(p, row_step, n, acc, step, colour);
+    }
 }
 
 // A line with an end outside the picture (or a picture without pixels).
@@ -376,6 +454,13 @@ __attribute__((noinline)) void draw_clipped(PixelBuffer *picture, int x0, int y0
     if (l.m == 0 && l.x_major) {  // a horizontal run
         int64_t start = l.su > 0 ? origin : origin - count + 1;
         std::fill(pixels + start, pixels + start + count, colour);
+        return;
+    }
+    if (l.n < kShortSteps) {
+        const uint64_t factor = reciprocal_table.factor[l.n];
+        step_pixels(pixels, origin, major_step, minor_step, count,
+                    uint64_t(2 * first * l.m + l.n - 1) * factor, uint64_t(2 * l.m) * factor,
+                    kShortShift, colour);
         return;
     }
     if (l.n <= kReciprocalMaxSteps) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "tests/view/grid_fixture.h"
@@ -153,6 +154,57 @@ TEST(GridDraw, NothingToPlotWhenNoNodeCanBeProjected) {
     calls.clear();
     grid_draw(&g.grid, camera, record);
     EXPECT_TRUE(calls.empty());
+    camera_delete(camera);
+}
+
+// The projection of a whole grid gives every node the bits camera_project gives it, the
+// code included, and leaves the stale sx and sy of a node that cannot be projected: over
+// weights near and far, just inside and outside the depth range, behind the eye, not
+// finite or overflowing, through turned and tilted cameras, and a node count that is no
+// multiple of four.
+TEST(GridDraw, ProjectionMatchesCameraProjectBitForBit) {
+    ViewCamera *camera = camera_create();
+    ASSERT_NE(camera, nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::mt19937_64 random(99);
+    auto weight = [&]() {
+        switch (random() % 8) {
+        case 0: return std::ldexp(double(int64_t(random() >> 11) - (int64_t(1) << 52)), -52);
+        case 1: return std::ldexp(double(int64_t(random() % 2001) - 1000), int(random() % 40) - 20);
+        case 2: return (random() % 2 ? 1.0 : -1.0) * std::ldexp(1.0, int(random() % 2000) - 1000);
+        case 3: return random() % 3 == 0 ? nan : random() % 2 ? inf : -inf;
+        case 4: return 5.0 + std::ldexp(double(int64_t(random() % 9) - 4), -50);  // the eye's height
+        default: return std::ldexp(double(int64_t(random() >> 11)), -53) * 4 - 2;
+        }
+    };
+    for (int view_kind = 0; view_kind < 4; ++view_kind) {
+        camera_reset_view(camera);
+        if (view_kind > 0) {
+            camera_tilt(camera, 0.3 * view_kind, 3);
+            camera_turn(camera, 0.7 * view_kind, 3);
+        }
+        if (view_kind == 3) camera_set_lens(camera, 1.1, 4.0, 6.0);  // nodes cross near and far
+        TestGrid g(37, 11, [&](int, int, MapNode &n) {
+            n.x = weight();
+            n.y = weight();
+            n.z = weight();
+            n.sx = 1e9 + random() % 100;  // stale, from an earlier drawing
+            n.sy = -1e9;
+        });
+        std::vector<MapNode> want = g.nodes;
+        for (MapNode &n : want) {
+            n.code = camera_project(camera, n.x, n.y, n.z, &n.sx, &n.sy);
+            if (n.code != -1 && !(std::isfinite(n.sx) && std::isfinite(n.sy))) n.code = -1;
+        }
+        grid_project(&g.grid, camera);
+        for (size_t k = 0; k < want.size(); ++k) {
+            const MapNode &a = g.nodes[k], &b = want[k];
+            ASSERT_EQ(a.code, b.code) << "view " << view_kind << ", node " << k;
+            ASSERT_EQ(std::memcmp(&a.sx, &b.sx, sizeof a.sx), 0) << "view " << view_kind << ", node " << k;
+            ASSERT_EQ(std::memcmp(&a.sy, &b.sy, sizeof a.sy), 0) << "view " << view_kind << ", node " << k;
+        }
+    }
     camera_delete(camera);
 }
 

@@ -361,6 +361,54 @@ TEST(GdiRaster, RandomLinesMatchTheReference) {
     }
 }
 
+// Short lines, where the pixel loop works four steps at a time and ends on the last four:
+// every direction and length up to 21 steps from one point, whole and cut by the picture's
+// edges, and lengths around 1024 steps, where the loop changes method, whole and cut.
+TEST(GdiRaster, ShortLinesInEveryDirectionMatchTheReference) {
+    struct Shape {
+        int width, height, x0, y0, reach, from, to;  // ends x0 + dx, y0 + dy, |d| in [from, to]
+    } shapes[] = {{48, 48, 24, 24, 21, 0, 21},   {48, 48, 3, 45, 21, 0, 21},
+                  {1100, 7, 2, 3, 1026, 1020, 1026}, {7, 1100, 3, 1097, 1026, 1020, 1026},
+                  {1000, 7, 2, 3, 1026, 1020, 1026}};
+    for (const Shape &shape : shapes) {
+        Canvas canvas(shape.width, shape.height);
+        for (int dx = -shape.reach; dx <= shape.reach; ++dx)
+            for (int dy = -shape.reach; dy <= shape.reach; ++dy) {
+                const int n = std::max(std::abs(dx), std::abs(dy));
+                if (n < shape.from || n > shape.to) continue;
+                if (shape.from > 0 && std::min(std::abs(dx), std::abs(dy)) > 9) continue;
+                const int x0 = shape.x0, y0 = shape.y0, x1 = x0 + dx, y1 = y0 + dy;
+                canvas.clear_white();
+                line(canvas.dc, x0, y0, x1, y1);
+                std::vector<bool> want = reference_line(shape.width, shape.height, x0, y0, x1, y1);
+                for (int y = 0; y < shape.height; ++y)
+                    for (int x = 0; x < shape.width; ++x)
+                        ASSERT_EQ(GetPixel(canvas.dc, x, y) == RGB(0, 0, 0),
+                                  bool(want[size_t(y) * shape.width + x]))
+                            << "line (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ") at "
+                            << x << "," << y;
+            }
+    }
+}
+
+// Lines longer than 2^15 steps with both ends inside a picture that wide, which take the
+// general loop.
+TEST(GdiRaster, LongLinesInsideAWidePictureMatchTheReference) {
+    const int w = 70000, h = 3;
+    Canvas canvas(w, h);
+    const int lines[][4] = {{0, 0, 69999, 2}, {69999, 0, 0, 2}, {5, 1, 69000, 0}, {3, 2, 65539, 0}};
+    for (const auto &l : lines) {
+        canvas.clear_white();
+        line(canvas.dc, l[0], l[1], l[2], l[3]);
+        std::vector<bool> want = reference_line(w, h, l[0], l[1], l[2], l[3]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(GetPixel(canvas.dc, x, y) == RGB(0, 0, 0), bool(want[size_t(y) * w + x]))
+                    << "line (" << l[0] << "," << l[1] << ")-(" << l[2] << "," << l[3] << ") at "
+                    << x << "," << y;
+    }
+}
+
 // PolylineTo draws what a LineTo to each of its points draws, clipped lines included, and
 // leaves the current point at its last point.
 TEST(GdiRaster, PolylineToIsALineToPerPoint) {
