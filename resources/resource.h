@@ -103,6 +103,7 @@
 #define IDS_POINTS_REGION 61  /* the region's name, with the file's name (%s) */
 #define IDS_POINTS_LOADING 62 /* the title while loading: the file's name, the percentage */
 #define IDS_POINTS_MISSING 63 /* Load Map: the map's point file (%s) was not found */
+#define IDS_POINTS_REFUSED 64 /* Load Map: the map's point file was refused (its message, %s) */
 #define IDS_POINTS_FIGURES 65 /* Statistics: the file's name, count and scale */
 #define IDS_DATA_SET_MISSING 66 /* a data set's preset whose file (%s) is not installed */
 

@@ -236,6 +236,7 @@ TEST(VankResources, Strings) {
         {60, "Load Points..."}, {61, "Points: %s"}, {62, "vank - loading %s: %d%%"},
         {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
              "map is loaded with its stored region."},
+        {64, "%s\nThe map is loaded with its stored region."},
         {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
         {70, "rectangular"}, {71, "hexagonal"}, {72, "open"}, {73, "wrapped"},
         {74, "a hexagonal map with wrapped edges needs an even height"},
