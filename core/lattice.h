@@ -25,6 +25,10 @@ enum LatticeEdges : int32_t {
 constexpr int32_t kLatticeTypeCount = 2;
 constexpr int32_t kLatticeEdgesCount = 2;
 
+// The words files name them by (map files' lattice line, timeline files).
+inline constexpr const char *kLatticeWords[kLatticeTypeCount] = {"rectangular", "hexagonal"};
+inline constexpr const char *kEdgesWords[kLatticeEdgesCount] = {"open", "wrapped"};
+
 // The largest side of a hexagonal grid: its keys (4 D) stay below 2^63 up to there.
 constexpr int32_t kLatticeHexMaxSide = 1 << 29;
 

@@ -204,9 +204,6 @@ bool read_real(FILE *stream, double *value) {
     return end == real.text + real.length;
 }
 
-const char *const kLatticeWords[kLatticeTypeCount] = {"rectangular", "hexagonal"};
-const char *const kEdgesWords[kLatticeEdgesCount] = {"open", "wrapped"};
-
 // One word of letters after white space, at most `size` - 1 of them; false when there is
 // none or it is longer.
 bool read_word(FILE *stream, char *word, int size) {

@@ -412,12 +412,30 @@ uint64_t hex(Reader *r, int digits, char end) {
 
 double real(Reader *r, char end) { return double_of(hex(r, 16, end)); }
 
+// The index of the next token among words[0 .. count - 1].
+int32_t choice(Reader *r, const char *const *words, int32_t count, char end) {
+    char buffer[32];
+    if (!token(r, buffer, sizeof buffer, end)) return 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (std::strcmp(buffer, words[i]) == 0) return i;
+    r->ok = false;
+    return 0;
+}
+
 }  // namespace
 
 int timeline_write(const Timeline *timeline, FILE *stream) {
     if (timeline->count == 0) return -1;
-    std::fprintf(stream, "vank timeline 1\nsize %ld %ld\nspacing %ld\nsnapshots %ld\n",
-                 long(timeline->width), long(timeline->height), long(timeline->spacing),
+    // Every snapshot is of the one map, so the latest's lattice is the map's. A rectangular
+    // map with open edges keeps the first layout, which readers of it still take.
+    const TrainingParameters &last = timeline->snapshots[timeline->count - 1].params;
+    const bool plain = last.lattice == LatticeRectangular && last.edges == EdgesOpen;
+    std::fprintf(stream, "vank timeline %d\nsize %ld %ld\n", plain ? 1 : 2,
+                 long(timeline->width), long(timeline->height));
+    if (!plain)
+        std::fprintf(stream, "lattice %s %s\n", kLatticeWords[last.lattice],
+                     kEdgesWords[last.edges]);
+    std::fprintf(stream, "spacing %ld\nsnapshots %ld\n", long(timeline->spacing),
                  long(timeline->count));
     const size_t n = size_t(timeline->width) * size_t(timeline->height);
     for (int32_t i = 0; i < timeline->count && !std::ferror(stream); ++i) {
@@ -448,10 +466,18 @@ ErrorCode timeline_read(Timeline *timeline, FILE *stream) {
     Timeline t = timeline_make(timeline->bound);
     word(&r, "vank", ' ');
     word(&r, "timeline", ' ');
-    word(&r, "1", '\n');
+    const char *const versions[] = {"1", "2"};
+    const int32_t version = 1 + choice(&r, versions, 2, '\n');
     word(&r, "size", ' ');
     t.width = int32_t(count(&r, 1, kTimelineMaxSide, ' '));
     t.height = int32_t(count(&r, 1, kTimelineMaxSide, '\n'));
+    int32_t lattice = LatticeRectangular, edges = EdgesOpen;
+    if (version >= 2) {
+        word(&r, "lattice", ' ');
+        lattice = choice(&r, kLatticeWords, kLatticeTypeCount, ' ');
+        edges = choice(&r, kEdgesWords, kLatticeEdgesCount, '\n');
+        if (!lattice_valid(lattice, edges, t.width, t.height)) r.ok = false;
+    }
     word(&r, "spacing", ' ');
     t.spacing = int32_t(count(&r, 1, INT32_MAX, '\n'));
     word(&r, "snapshots", ' ');
@@ -479,6 +505,8 @@ ErrorCode timeline_read(Timeline *timeline, FILE *stream) {
         p.width = t.width;
         p.height = t.height;
         params_limit(&p);
+        p.lattice = lattice;
+        p.edges = edges;
         if (!r.ok) break;
         // The file's snapshots are the schedule's own; appending thins them to the bound.
         TimelineSnapshot *s = append(&t, step);

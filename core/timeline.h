@@ -116,8 +116,12 @@ int32_t timeline_current(const Timeline *timeline);
 // back exactly (weights, the real parameters) are the 16 hexadecimal digits of the double's
 // 64 bits (IEEE 754 binary64, most significant digit first, lower case); counts are decimal.
 //
-//   vank timeline 1                      the magic words and the layout's version
+//   vank timeline V                      the magic words and the layout's version: 1 for a
+//                                        rectangular map with open edges, else 2
 //   size W H                             map width and height (1 .. kTimelineMaxSide)
+//   lattice LATTICE EDGES                version 2 only: "rectangular" or "hexagonal", "open"
+//                                        or "wrapped", one the map's size can have (a
+//                                        hexagonal torus has an even height)
 //   spacing S                            the even spacing in force (>= 1)
 //   snapshots N                          how many follow (1 .. 1000000)
 // then N times, steps strictly increasing:
@@ -130,8 +134,9 @@ int32_t timeline_current(const Timeline *timeline);
 //   order), each a hex double.
 //   end                                  after the last snapshot
 //
-// A reader of version 1 refuses any other version. Parameters are limited as the dialogs'
-// are (params_limit) when read.
+// The reader takes versions 1 (the map rectangular with open edges) and 2, and refuses any
+// other. Parameters are limited as the dialogs' are (params_limit) when read; every
+// snapshot's lattice is the file's.
 
 // Writes the timeline; -1 when the stream's error indicator is set afterwards (or the
 // timeline is empty), else 0.

@@ -284,6 +284,43 @@ TEST_F(TimelineTest, FileRoundTripsEverySnapshotExactlyAndResumes) {
     timeline_clear(&back);
 }
 
+// A map of another lattice: the file names it, reads back to the same text, and resuming
+// from it without a map makes a map of that lattice that goes on as the run did.
+TEST_F(TimelineTest, AHexagonalTorusRoundTripsThroughTheFile) {
+    app_reset();
+    random_seed(4321);
+    app.params.width = 4;
+    app.params.height = 2;
+    app.params.lattice = LatticeHexagonal;
+    app.params.edges = EdgesWrapped;
+    app.params.patterns_per_redraw = 3;
+    ASSERT_EQ(map_initialize(), ErrOk);
+    ASSERT_EQ(app.grid->lattice, LatticeHexagonal);
+    app.training = 1;
+    ASSERT_EQ(timeline_start(&timeline), ErrOk);
+    train_to(12, &timeline);
+    const std::string text = written(timeline);
+    EXPECT_EQ(text.substr(0, 63),
+              "vank timeline 2\nsize 4 2\nlattice hexagonal wrapped\nspacing 100\n");
+    train_to(15, nullptr);
+    const std::vector<double> straight = weights_of(app.grid);
+
+    Timeline back = timeline_make();
+    ASSERT_EQ(read_text(&back, text), ErrOk);
+    EXPECT_EQ(written(back), text);
+    app_reset();
+    ASSERT_EQ(timeline_resume(&back), ErrOk);
+    EXPECT_EQ(app.grid->lattice, LatticeHexagonal);
+    EXPECT_EQ(app.grid->edges, EdgesWrapped);
+    EXPECT_EQ(app.params.lattice, LatticeHexagonal);
+    EXPECT_EQ(app.params.edges, EdgesWrapped);
+    EXPECT_EQ(app.steps, 10);
+    app.training = 1;
+    train_to(15, &back);
+    EXPECT_TRUE(same_bits(weights_of(app.grid), straight));
+    timeline_clear(&back);
+}
+
 TEST_F(TimelineTest, DamagedFilesAreRefusedAndTheTimelineStays) {
     app.grid = grid_filled(1, 1, 0.5, 0, 0);
     ASSERT_EQ(timeline_start(&timeline), ErrOk);
@@ -296,13 +333,30 @@ TEST_F(TimelineTest, DamagedFilesAreRefusedAndTheTimelineStays) {
         EXPECT_NE(at, std::string::npos) << from;
         return t.replace(at, from.size(), to);
     };
+    // The same map named hexagonal, in the layout that names lattices.
+    const std::string hexagonal =
+        replaced("timeline 1\nsize 1 1\n", "timeline 2\nsize 1 1\nlattice hexagonal open\n");
+    auto lattice_line = [&](const std::string &to) {
+        std::string t = hexagonal;
+        return t.replace(t.find("lattice hexagonal open"), 22, to);
+    };
     const std::string cases[] = {
         "",
         good.substr(0, good.size() - 1),         // no last line feed
         good.substr(0, good.size() - 4),         // no end
         good.substr(0, good.find("snapshot 1")),  // a snapshot missing
         good + "x",                              // more after the end
-        replaced("timeline 1", "timeline 2"),
+        replaced("timeline 1", "timeline 2"),    // no lattice line
+        replaced("timeline 1", "timeline 3"),
+        replaced("timeline 1", "timeline 01"),
+        replaced("size 1 1\n", "size 1 1\nlattice hexagonal open\n"),  // in the first layout
+        lattice_line("lattice hexagonal wrapped"),  // a torus of odd height
+        lattice_line("lattice hexagonal"),
+        lattice_line("lattice hexagonal open wrapped"),
+        lattice_line("lattice Hexagonal open"),
+        lattice_line("lattice 1 0"),
+        lattice_line("lattice hexagonal  open"),
+        lattice_line("lattices hexagonal open"),
         replaced("size 1 1", "size 0 1"),
         replaced("size 1 1", "size 1001 1"),
         replaced("size 1 1", "size 1  1"),
@@ -320,6 +374,8 @@ TEST_F(TimelineTest, DamagedFilesAreRefusedAndTheTimelineStays) {
     Timeline t = timeline_make();
     ASSERT_EQ(read_text(&t, good), ErrOk);
     ASSERT_EQ(read_text(&t, replaced("\n", "\r\n")), ErrOk);  // a file's line ends changed
+    ASSERT_EQ(read_text(&t, hexagonal), ErrOk);
+    EXPECT_EQ(t.snapshots[1].params.lattice, LatticeHexagonal);
     for (const std::string &text : cases) {
         EXPECT_EQ(read_text(&t, text), ErrFileRead) << text;
         EXPECT_EQ(t.count, 2);
