@@ -535,7 +535,8 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     if (!o.load_timeline.empty()) {
         const char *const settings[] = {"--preset", "--shape", "--size", "--weight-range",
                                         "--rate", "--rate-decay", "--neighborhood", "--radius",
-                                        "--radius-decay", "--seed", "--load"};
+                                        "--radius-decay", "--lattice-type", "--edges",
+                                        "--seed", "--load"};
         for (const std::string &given : p.seen)
             for (const char *setting : settings)
                 if (given == setting) {

@@ -72,6 +72,8 @@ mkdir -p "$timelines"
 params='params 0 1 1 3fe0000000000000 3fe3333333333333 bfb999999999999a 4004000000000000 bfb999999999999a 3fa999999999999a'
 printf 'vank timeline 1\nsize 1 2\nspacing 100\nsnapshots 2\nsnapshot 0 00000001\n%s\n3fe0000000000000 0000000000000000 0000000000000000\nbfe0000000000000 0000000000000000 0000000000000000\nsnapshot 5 9abcdef0\n%s\n3fd0000000000000 3ff0000000000000 0000000000000000\n7ff8000000000000 fff0000000000000 8000000000000000\nend\n' \
   "$params" "$params" >"$timelines/seed-two"
+printf 'vank timeline 2\nsize 1 2\nlattice hexagonal wrapped\nspacing 100\nsnapshots 1\nsnapshot 0 00000001\n%s\n3fe0000000000000 0000000000000000 0000000000000000\nbfe0000000000000 0000000000000000 0000000000000000\nend\n' \
+  "$params" >"$timelines/seed-hexagonal"
 printf 'vank timeline 1\r\nsize 1000 1000\r\nspacing 1\r\nsnapshots 3\r\nsnapshot 7 00000000\r\nend\r\n' >"$timelines/seed-large"
 fuzz fuzz_timeline_file "$timelines" 4096 build-fuzz/fuzz-timelines.log "timeline file"
 echo "fuzz: no failure in $seconds seconds per reader"

@@ -323,34 +323,47 @@ TEST_F(TrainTest, EveryLogSpacesFramesAndLinesByDecadesBesideEvery) {
 }
 
 // A run written with --snapshots and continued with --load-timeline ends with the map one
-// run of the whole length gives, and the timeline the window opens holds both parts.
+// run of the whole length gives, and the timeline the window opens holds both parts; on a
+// hexagonal torus too, which the timeline names.
 TEST_F(TrainTest, ARunContinuedFromItsTimelineIsTheWholeRun) {
-    const std::vector<std::string> settings = {"--shape", "circle", "--size", "12x9", "--radius", "4"};
-    auto with = [&](std::vector<std::string> more) {
-        std::vector<std::string> all = settings;
-        all.insert(all.end(), more.begin(), more.end());
-        return all;
+    const struct {
+        std::vector<std::string> settings;
+        std::string head;
+    } cases[] = {
+        {{"--shape", "circle", "--size", "12x9", "--radius", "4"}, "vank timeline 1\nsize 12 9\n"},
+        {{"--shape", "circle", "--size", "12x8", "--radius", "4", "--lattice-type", "hex",
+          "--edges", "wrapped"},
+         "vank timeline 2\nsize 12 8\nlattice hexagonal wrapped\n"},
     };
-    ASSERT_EQ(train(with({"--steps", "2500", "--seed", "8", "--out", at("whole.som")})).code, 0);
-    ASSERT_EQ(train(with({"--steps", "1234", "--seed", "8", "--snapshots", at("a.vtl")})).code, 0);
-    const TrainRunResult more = train(
-        {"--load-timeline", at("a.vtl"), "--steps", "1266", "--out", at("b.som"), "--snapshots", at("b.vtl")});
-    EXPECT_EQ(more.code, 0) << more.err;
-    EXPECT_EQ(more.err, "");
-    EXPECT_EQ(read_bytes(dir / "b.som"), read_bytes(dir / "whole.som"));
-    const std::string timeline = read_bytes(dir / "b.vtl");
-    for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
-                             "snapshot 2400 ", "snapshot 2500 "})
-        EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
-    // Every snapshot keeps the settings' pace of one pattern a redraw, not the trainer's
-    // batches: "params 2 1 1 " is the circle, Gaussian, 1.
-    size_t params = 0, at = 0;
-    while ((at = timeline.find("\nparams ", at)) != std::string::npos) {
-        EXPECT_EQ(timeline.compare(at, 14, "\nparams 2 1 1 "), 0) << timeline.substr(at, 20);
-        ++params;
-        ++at;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.head);
+        auto with = [&](std::vector<std::string> more) {
+            std::vector<std::string> all = c.settings;
+            all.insert(all.end(), more.begin(), more.end());
+            return all;
+        };
+        ASSERT_EQ(train(with({"--steps", "2500", "--seed", "8", "--out", at("whole.som")})).code, 0);
+        ASSERT_EQ(train(with({"--steps", "1234", "--seed", "8", "--snapshots", at("a.vtl")})).code, 0);
+        const TrainRunResult more = train({"--load-timeline", at("a.vtl"), "--steps", "1266", "--out",
+                                           at("b.som"), "--snapshots", at("b.vtl")});
+        EXPECT_EQ(more.code, 0) << more.err;
+        EXPECT_EQ(more.err, "");
+        EXPECT_EQ(read_bytes(dir / "b.som"), read_bytes(dir / "whole.som"));
+        const std::string timeline = read_bytes(dir / "b.vtl");
+        EXPECT_EQ(timeline.compare(0, c.head.size(), c.head), 0) << timeline.substr(0, 60);
+        for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
+                                 "snapshot 2400 ", "snapshot 2500 "})
+            EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
+        // Every snapshot keeps the settings' pace of one pattern a redraw, not the trainer's
+        // batches: "params 2 1 1 " is the circle, Gaussian, 1.
+        size_t params = 0, at = 0;
+        while ((at = timeline.find("\nparams ", at)) != std::string::npos) {
+            EXPECT_EQ(timeline.compare(at, 14, "\nparams 2 1 1 "), 0) << timeline.substr(at, 20);
+            ++params;
+            ++at;
+        }
+        EXPECT_GT(params, 30u);
     }
-    EXPECT_GT(params, 30u);
 }
 
 TEST_F(TrainTest, ATimelineThatCannotBeReadOrSettingsBesideItAreRefused) {
@@ -368,6 +381,9 @@ TEST_F(TrainTest, ATimelineThatCannotBeReadOrSettingsBesideItAreRefused) {
         {{"--size", "4x4", "--load-timeline", at("bad.vtl")}, 2,
          "vank-train: --size and --load-timeline do not go together: the timeline brings its "
          "map, count, generator and settings (vank-train --help lists the options)\n"},
+        {{"--load-timeline", at("bad.vtl"), "--lattice-type", "hex"}, 2,
+         "vank-train: --lattice-type and --load-timeline do not go together: the timeline "
+         "brings its map, count, generator and settings (vank-train --help lists the options)\n"},
     };
     for (const auto &c : cases) {
         const TrainRunResult run = train(c.arguments);
