@@ -350,7 +350,10 @@ TEST_F(TrainTest, ARunContinuedFromItsTimelineIsTheWholeRun) {
         EXPECT_EQ(more.err, "");
         EXPECT_EQ(read_bytes(dir / "b.som"), read_bytes(dir / "whole.som"));
         const std::string timeline = read_bytes(dir / "b.vtl");
-        EXPECT_EQ(timeline.compare(0, c.head.size(), c.head), 0) << timeline.substr(0, 60);
+        // Windows writes its line ends as CR LF, which the reader takes too.
+        std::string lines = timeline.substr(0, 100);
+        lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+        EXPECT_EQ(lines.compare(0, c.head.size(), c.head), 0) << lines;
         for (const char *line : {"snapshot 0 ", "snapshot 50 ", "snapshot 1200 ", "snapshot 1234 ",
                                  "snapshot 2400 ", "snapshot 2500 "})
             EXPECT_NE(timeline.find(std::string("\n") + line), std::string::npos) << line;
