@@ -55,12 +55,11 @@ struct Buffer {
     T &operator[](size_t i) { return data[i]; }
 };
 
-// A segment ready to draw: its two pixels in drawing direction, its colour
-// (stretch step * kDepthLevels + depth level, both from 0) and its sort key.
+// A segment ready to draw: its two pixels in drawing direction and its colour
+// (stretch step * kDepthLevels + depth level, both from 0).
 struct Segment {
     POINT from, to;
     uint16_t colour;
-    uint16_t key;
 };
 
 constexpr int kMaxKeys = kDepthBuckets * kHues;
@@ -79,6 +78,7 @@ struct Lists {
     Buffer<double> along2, down2;
     Buffer<uint8_t> along_hue, down_hue, along_bucket, down_bucket;
     Buffer<Segment> segments;    // in the plain net's order
+    Buffer<uint16_t> keys;       // their sort keys, on their own for the counting pass
     Buffer<Segment> sorted;      // in drawing order
     uint32_t start[kMaxKeys + 1];  // the counting sort's bucket starts
 };
@@ -131,8 +131,9 @@ inline int stretch_step(const StretchScale &s, double length2) {
 // count), or NaN when there is none; `along2` and `down2` as in Lists.
 double median_length2(size_t w, size_t nodes, const double *along2, const double *down2) {
     size_t n = 0;
-    for (size_t k = 1; k < nodes; ++k)
-        if (k % w != 0 && std::isfinite(along2[k])) lists.length2[n++] = along2[k];
+    for (size_t row = 0; row < nodes; row += w)
+        for (size_t k = row + 1; k < row + w; ++k)
+            if (std::isfinite(along2[k])) lists.length2[n++] = along2[k];
     for (size_t k = w; k < nodes; ++k)
         if (std::isfinite(down2[k])) lists.length2[n++] = down2[k];
     if (n == 0) return NAN;
@@ -166,6 +167,13 @@ bool has_avx2() {
     return has;
 }
 
+// Four values 0 .. 255 in 32-bit lanes, stored as four bytes.
+__attribute__((target("avx2"))) inline void store_bytes(uint8_t *to, __m128i values) {
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(values, values), values);
+    const int32_t four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(to, &four, sizeof four);
+}
+
 // stretch_step for four lengths at a time, for a usable scale and lengths that are all
 // numbers: the same product, the same bits and the same comparisons in every lane. Returns
 // how many it did, stopping before the first group with a NaN.
@@ -196,9 +204,7 @@ __attribute__((target("avx2"))) size_t stretch_steps_avx2(const StretchScale &s,
         const __m256i step64 = _mm256_sub_epi64(e4, marks);
         const __m128i step = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(step64, lanes));
         const __m128i clamped = _mm_add_epi32(_mm_min_epi32(_mm_max_epi32(step, low), high), high);
-        alignas(16) int32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out), clamped);
-        for (int i = 0; i < 4; ++i) hue[k + i] = uint8_t(out[i]);
+        store_bytes(hue + k, clamped);
     }
     return k;
 }
@@ -220,10 +226,7 @@ __attribute__((target("avx2"))) size_t depth_buckets_avx2(const double *distance
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(f, zero, _CMP_GE_OQ),
                                              _mm256_cmp_pd(f, top, _CMP_LE_OQ));
         if (_mm256_movemask_pd(inside) != 15) break;
-        alignas(16) int32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(out),
-                        _mm256_cvttpd_epi32(_mm256_add_pd(f, half)));
-        for (int i = 0; i < 4; ++i) bucket[k + i] = uint8_t(out[i]);
+        store_bytes(bucket + k, _mm256_cvttpd_epi32(_mm256_add_pd(f, half)));
     }
     return k;
 }
@@ -296,7 +299,7 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
                      !l.z.reserve(nodes) || !l.along2.reserve(nodes) ||
                      !l.down2.reserve(nodes) || !l.along_hue.reserve(nodes) ||
                      !l.down_hue.reserve(nodes))) ||
-        !l.segments.reserve(links) || !l.sorted.reserve(links))
+        !l.segments.reserve(links) || !l.keys.reserve(links) || !l.sorted.reserve(links))
         return false;
 
     // Each node's pixel, and with depth shading its distance from the eye and the range of
@@ -365,6 +368,7 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
     // without.
     size_t n = 0;
     Segment *const segments = l.segments.data.get();
+    uint16_t *const keys = l.keys.data.get();
     auto add = [&](size_t a, size_t b, const uint8_t *hues, const uint8_t *buckets) {
         if (!drawn[a] || !drawn[b]) return;
         const int hue = stretch ? hues[b] : kStretchSteps;
@@ -374,8 +378,9 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
             level = levels.of[bucket];
             key = (kDepthBuckets - 1 - bucket) * kHues + hue;
         }
+        keys[n] = uint16_t(key);
         segments[n++] =
-            Segment{pixel[a], pixel[b], uint16_t(hue * kDepthLevels + level), uint16_t(key)};
+            Segment{pixel[a], pixel[b], uint16_t(hue * kDepthLevels + level)};
     };
     const uint8_t *along_hue = l.along_hue.data.get(), *down_hue = l.down_hue.data.get();
     const uint8_t *along_bucket = l.along_bucket.data.get(),
@@ -386,13 +391,13 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
         for (size_t r = 1; r < h; ++r) add((r - 1) * w + c, r * w + c, down_hue, down_bucket);
 
     // Counting sort, stable: equal keys keep the plain net's order.
-    const int keys = depth ? kMaxKeys : kHues;
-    std::fill(l.start, l.start + keys + 1, 0u);
+    const int key_count = depth ? kMaxKeys : kHues;
+    std::fill(l.start, l.start + key_count + 1, 0u);
     uint32_t *const start = l.start;
     Segment *const sorted = l.sorted.data.get();
-    for (size_t i = 0; i < n; ++i) ++start[segments[i].key + 1];
-    for (int k = 0; k < keys; ++k) start[k + 1] += start[k];
-    for (size_t i = 0; i < n; ++i) sorted[start[segments[i].key]++] = segments[i];
+    for (size_t i = 0; i < n; ++i) ++start[keys[i] + 1];
+    for (int k = 0; k < key_count; ++k) start[k + 1] += start[k];
+    for (size_t i = 0; i < n; ++i) sorted[start[keys[i]]++] = segments[i];
 
     HPEN pens[kHues * kDepthLevels] = {};
     POINT offsets[5];
