@@ -10,9 +10,12 @@
 // once; nothing is allocated once the lists have grown to the map's size.
 //
 // Lengths are compared squared and a segment's distance is the sum of its ends': both keep
-// the order of the quantity they stand for, so no segment needs a root of its own. With a
-// map of 100 x 100 at 1000 x 1000 pixels a coloured redraw costs 1.2 to 1.7 times a plain
-// one (bench_render).
+// the order of the quantity they stand for, so no segment needs a root of its own. The
+// per-node and per-link values are found in passes over arrays, four at a time with AVX2
+// where every lane takes the plain path (the rest one by one, as before), and segments that
+// continue one another in one colour reach the DC as one polyline. With an unfolded map of
+// 100 x 100 at 1000 x 1000 pixels a coloured redraw costs 1.4 to 1.9 times a plain one
+// (bench_render).
 #include "view/net_style.h"
 
 #include <algorithm>
@@ -230,6 +233,45 @@ __attribute__((target("avx2"))) size_t depth_buckets_avx2(const double *distance
     }
     return k;
 }
+
+// Each node's distance from the eye (0 for a node not drawn) and the nearest and farthest
+// of the drawn nodes' distances, four nodes at a time: the same differences, products,
+// sums and correctly rounded root in every lane, and a lane's nearest and farthest taken
+// with the comparisons of std::min and std::max, so a NaN is passed over as there. Returns
+// how many nodes it did; the rest are the caller's.
+__attribute__((target("avx2"))) size_t distances_avx2(const MapNode *node, const bool *drawn,
+                                                      size_t count, const double eye[3],
+                                                      double *distance, double *nearest,
+                                                      double *farthest) {
+    const __m256d ex = _mm256_set1_pd(eye[0]), ey = _mm256_set1_pd(eye[1]),
+                  ez = _mm256_set1_pd(eye[2]);
+    __m256d low = _mm256_set1_pd(*nearest), high = _mm256_set1_pd(*farthest);
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const MapNode *n = node + k;
+        int32_t flags;
+        std::memcpy(&flags, drawn + k, sizeof flags);
+        const __m256d shown = _mm256_castsi256_pd(_mm256_cmpgt_epi64(
+            _mm256_cvtepu8_epi64(_mm_cvtsi32_si128(flags)), _mm256_setzero_si256()));
+        const __m256d dx = _mm256_sub_pd(_mm256_set_pd(n[3].x, n[2].x, n[1].x, n[0].x), ex);
+        const __m256d dy = _mm256_sub_pd(_mm256_set_pd(n[3].y, n[2].y, n[1].y, n[0].y), ey);
+        const __m256d dz = _mm256_sub_pd(_mm256_set_pd(n[3].z, n[2].z, n[1].z, n[0].z), ez);
+        const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz)));
+        _mm256_storeu_pd(distance + k, _mm256_and_pd(d, shown));
+        // min_pd(d, low) is d < low ? d : low, as std::min(low, d); max_pd likewise.
+        low = _mm256_blendv_pd(low, _mm256_min_pd(d, low), shown);
+        high = _mm256_blendv_pd(high, _mm256_max_pd(d, high), shown);
+    }
+    alignas(32) double lows[4], highs[4];
+    _mm256_store_pd(lows, low);
+    _mm256_store_pd(highs, high);
+    for (int i = 0; i < 4; ++i) {
+        *nearest = std::min(*nearest, lows[i]);
+        *farthest = std::max(*farthest, highs[i]);
+    }
+    return k;
+}
 #endif
 
 void link_hues(const StretchScale &s, const double *length2, size_t first, size_t nodes,
@@ -323,7 +365,12 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
             pixel[k] = POINT{px, py};
         }
     }
-    for (size_t k = 0; depth && k < nodes; ++k) {
+    size_t measured = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (depth && has_avx2())
+        measured = distances_avx2(node, drawn, nodes, eye, distance, &nearest, &farthest);
+#endif
+    for (size_t k = measured; depth && k < nodes; ++k) {
         distance[k] = 0;
         if (drawn[k]) {
             const double dx = node[k].x - eye[0], dy = node[k].y - eye[1],
