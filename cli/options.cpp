@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/grid.h"
 #include "core/presets.h"
 #include "io/point_load.h"
 #include "core/seed.h"
@@ -34,6 +35,11 @@ struct Parser {
     TrainCommandLine *line;
     Typed typed;
     bool every_given = false;
+    bool lattice_given = false;        // --lattice-type or --edges
+    bool rate_decay_given = false;     // --rate-decay, since the last --preset
+    bool radius_decay_given = false;
+    bool rate_end_given = false, radius_end_given = false;
+    double rate_end = 0, radius_end = 0;
     bool every_log_given = false;
     bool points_given = false;  // --points itself, not a data set's preset
     std::vector<std::string> seen;  // the options given, in order
@@ -148,6 +154,7 @@ bool opt_rate(Parser *p, const std::string &n, const std::string &v) {
     return real_option(p, n, v, &p->line->options.params.learning_rate, &p->typed.rate);
 }
 bool opt_rate_decay(Parser *p, const std::string &n, const std::string &v) {
+    p->rate_decay_given = true;
     return real_option(p, n, v, &p->line->options.params.learning_rate_decay,
                        &p->typed.rate_decay);
 }
@@ -155,7 +162,49 @@ bool opt_radius(Parser *p, const std::string &n, const std::string &v) {
     return real_option(p, n, v, &p->line->options.params.radius, &p->typed.radius);
 }
 bool opt_radius_decay(Parser *p, const std::string &n, const std::string &v) {
+    p->radius_decay_given = true;
     return real_option(p, n, v, &p->line->options.params.radius_decay, &p->typed.radius_decay);
+}
+
+// --rate-end and --radius-end: the value the schedule reaches at the last step; the decay
+// is worked out once every option is read.
+bool end_option(Parser *p, const std::string &name, const std::string &value, double *field,
+                bool *given) {
+    if (!parse_real(value, field)) return fail(p, name + " '" + value + "' is not a number");
+    *given = true;
+    return true;
+}
+bool opt_rate_end(Parser *p, const std::string &n, const std::string &v) {
+    return end_option(p, n, v, &p->rate_end, &p->rate_end_given);
+}
+bool opt_radius_end(Parser *p, const std::string &n, const std::string &v) {
+    return end_option(p, n, v, &p->radius_end, &p->radius_end_given);
+}
+
+bool opt_lattice_type(Parser *p, const std::string &name, const std::string &value) {
+    int32_t &field = p->line->options.params.lattice;
+    if (value == "rect" || value == "rectangular") {
+        field = LatticeRectangular;
+    } else if (value == "hex" || value == "hexagonal") {
+        field = LatticeHexagonal;
+    } else {
+        return fail(p, name + " '" + value + "' is not rect or hex");
+    }
+    p->lattice_given = true;
+    return true;
+}
+
+bool opt_edges(Parser *p, const std::string &name, const std::string &value) {
+    int32_t &field = p->line->options.params.edges;
+    if (value == "open") {
+        field = EdgesOpen;
+    } else if (value == "wrapped") {
+        field = EdgesWrapped;
+    } else {
+        return fail(p, name + " '" + value + "' is not open or wrapped");
+    }
+    p->lattice_given = true;
+    return true;
 }
 
 bool opt_neighborhood(Parser *p, const std::string &name, const std::string &value) {
@@ -318,6 +367,7 @@ bool opt_preset(Parser *p, const std::string &name, const std::string &value) {
     }
     // What the user typed before no longer stands; the preset's values are within limits.
     p->typed = Typed{};
+    p->rate_decay_given = p->radius_decay_given = false;
     return true;
 }
 
@@ -362,6 +412,10 @@ const OptionRow kOptions[] = {
     {"--neighborhood", true, opt_neighborhood},
     {"--radius", true, opt_radius},
     {"--radius-decay", true, opt_radius_decay},
+    {"--rate-end", true, opt_rate_end},
+    {"--radius-end", true, opt_radius_end},
+    {"--lattice-type", true, opt_lattice_type},
+    {"--edges", true, opt_edges},
     {"--steps", true, opt_steps},
     {"--seed", true, opt_seed},
     {"--load", true, opt_load},
@@ -433,7 +487,8 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.lattice_view = LatticeUMatrix;
     o.lattice_width = kTrainDefaultLatticeWidth;
     o.lattice_height = kTrainDefaultLatticeHeight;
-    Parser p{&line, {}, false, false, false, {}};
+    Parser p{};
+    p.line = &line;
 
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
@@ -516,6 +571,19 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
         return bad(line);
     }
 
+    if (!o.load.empty() && p.lattice_given) {
+        line.error = "vank-train: --lattice-type and --edges do not go together with --load: a "
+                     "loaded map keeps its own lattice";
+        return bad(line);
+    }
+    if (o.load.empty() &&
+        !lattice_valid(o.params.lattice, o.params.edges, o.params.width, o.params.height)) {
+        line.error = "vank-train: a hexagonal map with wrapped edges needs an even height (the "
+                     "size is " + std::to_string(o.params.width) + "x" +
+                     std::to_string(o.params.height) + ")";
+        return bad(line);
+    }
+
     // The dialogs' rules, then vank-train's own bound on the size.
     const int32_t width = o.params.width, height = o.params.height;
     // The points are read when the run starts; params_limit cannot know them yet.
@@ -526,6 +594,43 @@ TrainCommandLine train_parse(int argc, const char *const *argv) {
     o.params.width = width;
     o.params.height = height;
     note_limits(&p, before, o.params);
+
+    // The end values give the decays, from the limited initial values.
+    const struct {
+        const char *name, *decay_name;
+        bool given, decay_given;
+        double initial, end;
+        double *decay;
+    } ends[] = {
+        {"--rate-end", "--rate-decay", p.rate_end_given, p.rate_decay_given,
+         o.params.learning_rate, p.rate_end, &o.params.learning_rate_decay},
+        {"--radius-end", "--radius-decay", p.radius_end_given, p.radius_decay_given,
+         o.params.radius, p.radius_end, &o.params.radius_decay},
+    };
+    for (const auto &e : ends) {
+        if (!e.given) continue;
+        if (e.decay_given) {
+            line.error = std::string("vank-train: ") + e.name + " and " + e.decay_name +
+                         " do not go together: the end value sets the decay";
+            return bad(line);
+        }
+        if (o.steps < 1) {
+            line.error = std::string("vank-train: ") + e.name + " needs --steps N";
+            return bad(line);
+        }
+        // The kind of decay stays: a factor per step when the decay is one, else a power law.
+        const bool factor = *e.decay > 0;
+        if (!schedule_decay_for(e.initial, e.end, o.steps, factor, e.decay)) {
+            char text[240];
+            std::snprintf(text, sizeof text,
+                          "vank-train: %s %g cannot be reached from %g in %d steps with a %s "
+                          "(it must be above 0 and at most the initial value)",
+                          e.name, e.end, e.initial, o.steps,
+                          factor ? "factor per step" : "power law");
+            line.error = text;
+            return bad(line);
+        }
+    }
     return line;
 }
 
@@ -548,6 +653,15 @@ const char *train_usage() {
            "  --neighborhood rect|gauss   neighbourhood function (default gauss)\n"
            "  --radius R           initial neighbourhood radius, 0 to 100 (default 2.5)\n"
            "  --radius-decay D     radius decay, as --rate-decay (default -0.1)\n"
+           "  --rate-end E, --radius-end E\n"
+           "                       the learning rate or radius at the last of --steps N:\n"
+           "                       sets its decay, of the kind it has (a factor per step,\n"
+           "                       or a power law as by default); not with --rate-decay or\n"
+           "                       --radius-decay\n"
+           "  --lattice-type rect|hex   rectangular or hexagonal lattice, odd rows shifted\n"
+           "                       by half a node (default rect)\n"
+           "  --edges open|wrapped open edges, or wrapped round as a torus (default open;\n"
+           "                       a hexagonal torus needs an even height)\n"
            "  --steps N            training steps, 0 to 2147483647 (default 0)\n"
            "  --seed N             start the random generator from N (0 to 4294967295)\n"
            "                       instead of the time\n"

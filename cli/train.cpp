@@ -167,6 +167,8 @@ bool map_start(const TrainOptions &o) {
     }
     app_set_grid(grid);
     if (!o.shape_given && o.points.empty()) app.params.shape = shape;
+    app.params.lattice = grid->lattice;
+    app.params.edges = grid->edges;
     app.steps = 0;
     return true;
 }

@@ -5,6 +5,13 @@
 //   then for every row from height - 1 down to 0:
 //     "\n"
 //     "%9.6f %9.6f %9.6f\n" per node, column 0 first
+//   then, only for a grid that is not rectangular with open edges, one line:
+//     "lattice %s %s\n"   "rectangular" or "hexagonal", "open" or "wrapped"
+//
+// The format's readers ignore what follows the last weight, so other readers load such a
+// map as a rectangular one. This reader takes a line that begins with the word "lattice"
+// as naming the grid's lattice, and fails on one that names none this grid can have;
+// anything else after the last weight is still ignored.
 //
 // The reader reads numbers, not lines. Integers are parsed here rather than with scanf's
 // "%i" and "%d", whose result is undefined when the number does not fit an int; the
@@ -25,6 +32,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/grid.h"
 
@@ -196,6 +204,51 @@ bool read_real(FILE *stream, double *value) {
     return end == real.text + real.length;
 }
 
+const char *const kLatticeWords[kLatticeTypeCount] = {"rectangular", "hexagonal"};
+const char *const kEdgesWords[kLatticeEdgesCount] = {"open", "wrapped"};
+
+// One word of letters after white space, at most `size` - 1 of them; false when there is
+// none or it is longer.
+bool read_word(FILE *stream, char *word, int size) {
+    int ch;
+    do {
+        ch = std::getc(stream);
+    } while (is_space(ch));
+    int n = 0;
+    for (; std::isalpha(ch); ch = std::getc(stream)) {
+        if (n + 1 >= size) return false;
+        word[n++] = static_cast<char>(ch);
+    }
+    if (ch != EOF) std::ungetc(ch, stream);
+    word[n] = '\0';
+    return n > 0;
+}
+
+// The index of `word` in words[0 .. count - 1], or -1.
+int word_index(const char *word, const char *const *words, int count) {
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(word, words[i]) == 0) return i;
+    return -1;
+}
+
+// What follows the last weight: the lattice line, if there is one. True when there is
+// none, or when it names a lattice the grid can have and the grid now has it. Text that is
+// not a lattice line is left where it was for the next reader of the stream (the points'
+// line, core/points.h), wherever the stream can go back.
+bool read_lattice(FILE *stream, MapGrid *grid) {
+    char word[16];
+    const long start = std::ftell(stream);
+    if (!read_word(stream, word, sizeof word) || std::strcmp(word, "lattice") != 0) {
+        if (start >= 0) std::fseek(stream, start, SEEK_SET);
+        return true;
+    }
+    if (!read_word(stream, word, sizeof word)) return false;
+    const int lattice = word_index(word, kLatticeWords, kLatticeTypeCount);
+    if (!read_word(stream, word, sizeof word)) return false;
+    const int edges = word_index(word, kEdgesWords, kLatticeEdgesCount);
+    return lattice >= 0 && edges >= 0 && grid_set_lattice(grid, lattice, edges);
+}
+
 // Bytes from the stream's position to its end, or -1 when it cannot tell (a pipe). Asked
 // before anything is read or pushed back, so the position it returns to is exact.
 long long bytes_left(FILE *stream) {
@@ -272,6 +325,10 @@ MapGrid *read_grid(FILE *stream, long long bytes, ErrorCode *failure) {
             row[c].z = next[2];
         }
     }
+    if (!read_lattice(stream, grid)) {
+        grid_delete(grid);
+        return nullptr;
+    }
     *failure = ErrOk;
     return grid;
 }
@@ -296,6 +353,9 @@ int grid_write(const MapGrid *grid, FILE *stream) {
         for (int32_t c = 0; c < grid->width; ++c)
             std::fprintf(stream, "%9.6f %9.6f %9.6f\n", row[c].x, row[c].y, row[c].z);
     }
+    if (grid->lattice != LatticeRectangular || grid->edges != EdgesOpen)
+        std::fprintf(stream, "lattice %s %s\n", kLatticeWords[grid->lattice],
+                     kEdgesWords[grid->edges]);
     return std::ferror(stream) ? -1 : 0;
 }
 

@@ -9,16 +9,19 @@
 
 struct MapGrid;
 
-// Writes the dimensions and the weights. Returns -1 when the stream's error indicator is
-// set afterwards, else 0.
+// Writes the dimensions and the weights and, for a grid that is not rectangular with open
+// edges, a line naming its lattice after the last weight ("lattice hexagonal wrapped").
+// Returns -1 when the stream's error indicator is set afterwards, else 0.
 int grid_write(const MapGrid *grid, FILE *stream);
 
-// Reads the dimensions and the weights into a new grid. Returns none on any failure (not
-// numbers, too few numbers, dimensions that are not positive or whose node count does not
-// fit a 32-bit count or the stream's remaining bytes at six a node, no memory); then
-// nothing stays allocated, and *failure (where given) is ErrNoMemory when memory ran out,
-// else ErrFileRead. A header's count costs memory only as its numbers arrive. The caller
-// owns the grid.
+// Reads the dimensions and the weights into a new grid, and the lattice line when one
+// follows (without it the grid is rectangular with open edges; other text after the last
+// weight is ignored). Returns none on any failure (not numbers, too few numbers,
+// dimensions that are not positive or whose node count does not fit a 32-bit count or the
+// stream's remaining bytes at six a node, a lattice line that names no lattice this grid
+// can have, no memory); then nothing stays allocated, and *failure (where given) is
+// ErrNoMemory when memory ran out, else ErrFileRead. A header's count costs memory only as
+// its numbers arrive. The caller owns the grid.
 MapGrid *grid_read(FILE *stream, ErrorCode *failure = nullptr);
 
 // Writes the shape number and then the grid; the result of grid_write.

@@ -39,6 +39,16 @@ constexpr TrainingParameters kCosine = {
     ShapeCosine, 30, 30, 0.5, 0.6, 0.999864, NeighborhoodGaussian, 15.0, 0.99991, 100, 0.01};
 constexpr TrainingParameters kLarge = {
     ShapeSquare, 100, 100, 0.5, 0.6, 0.99994, NeighborhoodGaussian, 30.0, 0.99993, 250, 0.01};
+// The lattices: the hexagonal net has no preferred diagonal. The torus has no edge; no flat
+// region or sphere takes it without a fold (a closed surface lies over them twice), but in
+// the solid cube it settles as a closed sheet whose TE counts the neighbours round its
+// edges.
+constexpr TrainingParameters kHexagonal = {
+    ShapeSquare, 20, 20, 0.5, 0.6, 0.99983, NeighborhoodGaussian, 10.0, 0.999885, 50, 0.01,
+    LatticeHexagonal, EdgesOpen};
+constexpr TrainingParameters kTorus = {
+    ShapeCube, 30, 30, 0.5, 0.6, 0.9998, NeighborhoodGaussian, 10.0, 0.9999, 50, 0.01,
+    LatticeRectangular, EdgesWrapped};
 // The regions without a preset of their own, for their example maps.
 constexpr TrainingParameters kFlat20 = {
     ShapeTriangle, 20, 20, 0.5, 0.3, 0.99983, NeighborhoodGaussian, 10.0, 0.999898, 100, 0.01};
@@ -80,6 +90,8 @@ const TrainingPreset kPresets[] = {
     {"cube", "Cube 20 x 20", kCube, 20000, nullptr},
     {"cosine", "Cosine 30 x 30", kCosine, 30000, nullptr},
     {"large", "Large: 100 x 100 square", kLarge, 50000, nullptr},
+    {"hexagonal", "Hexagonal 20 x 20 square", kHexagonal, 20000, nullptr},
+    {"torus", "Torus 30 x 30 in the cube", kTorus, 30000, nullptr},
 };
 
 const int32_t kPresetCount = int32_t(sizeof kPresets / sizeof kPresets[0]);
@@ -107,6 +119,7 @@ const TrainingPreset *preset_find(const char *key) {
 void preset_apply(const TrainingPreset *preset) {
     app.params = preset->params;
     const MapGrid *grid = app.grid;
-    if (grid != nullptr && (grid->width != app.params.width || grid->height != app.params.height))
+    if (grid != nullptr && (grid->width != app.params.width || grid->height != app.params.height ||
+                            grid->lattice != app.params.lattice || grid->edges != app.params.edges))
         app_set_grid(nullptr);
 }

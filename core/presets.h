@@ -39,7 +39,8 @@ extern const TrainingPreset kRegionSettings[kShapeCount];
 const TrainingPreset *preset_find(const char *key);
 
 // Sets every one of app.params to the preset's values and, as the Grid/Shape dialog does,
-// discards the current map when its size differs from the preset's. A map of the same size
-// stays, with its step count: Initialize starts it afresh. A data set's preset needs its
-// points loaded (app.points); without them its region falls back to the square.
+// discards the current map when its size or lattice differs from the preset's. A map of the
+// same size and lattice stays, with its step count: Initialize starts it afresh. A data
+// set's preset needs its points loaded (app.points); without them its region falls back to
+// the square.
 void preset_apply(const TrainingPreset *preset);

@@ -327,7 +327,7 @@ BestTwo search_best_two(const Cells &c, const MapNode *nodes, int32_t count,
 bool grid_neighbours(const MapGrid *grid, int32_t a, int32_t b) {
     const int32_t ra = a / grid->width, ca = a % grid->width;
     const int32_t rb = b / grid->width, cb = b % grid->width;
-    return std::abs(ra - rb) <= 1 && std::abs(ca - cb) <= 1;
+    return lattice_adjacent(grid_lattice(grid), ra, ca, rb, cb);
 }
 
 }  // namespace

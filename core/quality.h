@@ -17,8 +17,9 @@ struct MapQuality {
     // The mean Euclidean distance from a sample to its best-matching node.
     double quantization_error;
     // The share of samples whose best and second-best matching nodes are not neighbours
-    // on the grid (neighbours: rows and columns each differ by at most 1, so a node has up
-    // to 8). A grid of one node has no second-best node; its TE is 0.
+    // on the grid's lattice (lattice_adjacent: on the rectangular lattice rows and columns
+    // each differ by at most 1, so a node has up to 8; on the hexagonal one 6; on a torus
+    // the short way round). A grid of one node has no second-best node; its TE is 0.
     double topographic_error;
     int32_t samples;
 };

@@ -97,6 +97,10 @@ void params_limit(TrainingParameters *params) {
     params->radius_decay = finite_below(clamp_high(params->radius_decay, 1.0));
     params->patterns_per_redraw = clamp_int(params->patterns_per_redraw, 1, 1000);
     params->delay = clamp_high(clamp_low(params->delay, 0.001), 10.0);
+    // As the shape: a value that names no lattice or edges is the default.
+    if (params->lattice < 0 || params->lattice >= kLatticeTypeCount)
+        params->lattice = LatticeRectangular;
+    if (params->edges < 0 || params->edges >= kLatticeEdgesCount) params->edges = EdgesOpen;
 }
 
 const char *error_message(int32_t code) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/lattice.h"
+
 struct MapGrid;
 struct PointSet;
 
@@ -70,6 +72,8 @@ struct TrainingParameters {
     double radius_decay;         // as learning_rate_decay
     int32_t patterns_per_redraw; // training steps per batch
     double delay;                // seconds between batches
+    int32_t lattice = LatticeRectangular;  // LatticeType of the grids Initialize makes
+    int32_t edges = EdgesOpen;             // LatticeEdges of those grids
 };
 
 // The start-up values.
@@ -79,7 +83,9 @@ TrainingParameters params_default();
 // values outside a field's limits are replaced by the limit, infinities included. A NaN
 // real counts as 0 (as text that is not a number does) and is then limited. The decay
 // exponents have no lower limit; -infinity there becomes -DBL_MAX, the lowest finite
-// value. The dialogs call this on OK.
+// value. A lattice or edges value that names none becomes the default; a hexagonal torus
+// of odd height is left as it is (the dialog refuses it; map_initialize reports it). The
+// dialogs call this on OK.
 void params_limit(TrainingParameters *params);
 
 struct AppState {

@@ -269,9 +269,12 @@ void timeline_show(Timeline *timeline, int32_t index) {
     weights_written(grid);
     app.steps = s->step;
     app.params = s->params;
-    // The size is the map's, whatever Grid/Shape said when the snapshot was taken.
+    // The size and the lattice are the map's, whatever Grid/Shape said when the snapshot was
+    // taken.
     app.params.width = grid->width;
     app.params.height = grid->height;
+    app.params.lattice = grid->lattice;
+    app.params.edges = grid->edges;
     random_seed(s->random_state);
     timeline->shown = index;
 }
@@ -301,9 +304,13 @@ int32_t timeline_current(const Timeline *timeline) {
 
 ErrorCode timeline_resume(Timeline *timeline) {
     MapGrid *grid = app.grid;
-    if (!grid || !same_size(timeline, grid)) {
+    // The lattice the run trained on, where its size can have it.
+    const TrainingParameters &last = timeline->snapshots[timeline->count - 1].params;
+    if (!grid || !same_size(timeline, grid) || grid->lattice != last.lattice ||
+        grid->edges != last.edges) {
         grid = grid_create(timeline->width, timeline->height);
         if (!grid) return ErrNoMemory;
+        grid_set_lattice(grid, last.lattice, last.edges);
         app_set_grid(grid);
     }
     timeline_show(timeline, timeline->count - 1);

@@ -143,7 +143,7 @@ int timeline_write(const Timeline *timeline, FILE *stream);
 // it was); ErrNoMemory when memory ran out. Nothing of app changes.
 ErrorCode timeline_read(Timeline *timeline, FILE *stream);
 
-// Makes app continue the timeline: a map of its size (made when app's has another size;
-// ErrNoMemory leaves app alone) showing its latest snapshot, which is then live. The
+// Makes app continue the timeline: a map of its size and lattice (made when app's has
+// another; ErrNoMemory leaves app alone) showing its latest snapshot, which is then live. The
 // timeline must not be empty.
 ErrorCode timeline_resume(Timeline *timeline);

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (again) std::fclose(again);
         std::free(bytes);
         if (!copy || shape_again != shape || copy->width != grid->width ||
-            copy->height != grid->height)
+            copy->height != grid->height || copy->lattice != grid->lattice ||
+            copy->edges != grid->edges)
             std::abort();
         grid_delete(copy);
     }

@@ -31,6 +31,8 @@
 #define IDM_PRESET_CUBE 582
 #define IDM_PRESET_COSINE 583
 #define IDM_PRESET_LARGE 584
+#define IDM_PRESET_HEXAGONAL 585
+#define IDM_PRESET_TORUS 586
 #define IDM_PRESET_LAST 599
 
 /* Dialogs */
@@ -101,6 +103,7 @@
 #define IDS_POINTS_REGION 61  /* the region's name, with the file's name (%s) */
 #define IDS_POINTS_LOADING 62 /* the title while loading: the file's name, the percentage */
 #define IDS_POINTS_MISSING 63 /* Load Map: the map's point file (%s) was not found */
+#define IDS_POINTS_REFUSED 64 /* Load Map: the map's point file was refused (its message, %s) */
 #define IDS_POINTS_FIGURES 65 /* Statistics: the file's name, count and scale */
 #define IDS_DATA_SET_MISSING 66 /* a data set's preset whose file (%s) is not installed */
 
@@ -124,6 +127,23 @@
 #define IDM_LATTICE_VIEW_LAST 607
 
 /* The program's icon (Windows; drawn by the build into vank.ico) */
+/* Lattices and schedules: Grid/Shape's lattice and edges lists, and the Schedule dialog
+   that the Parameters dialog opens. */
+#define IDC_LATTICE 1027
+#define IDC_EDGES 1028
+#define IDC_SCHEDULE 1048
+#define IDD_SCHEDULE 772
+#define IDC_FINAL_RATE 1060
+#define IDC_FINAL_RADIUS 1061
+#define IDC_SCHEDULE_STEPS 1062
+#define IDC_DECAY_KIND 1063
+#define IDS_LATTICE_FIRST 70 /* 70..71: the lattice names in LatticeType order */
+#define IDS_EDGES_FIRST 72   /* 72..73: the edges in LatticeEdges order */
+#define IDS_HEX_TORUS_ODD 74
+#define IDS_DECAY_FACTOR 75
+#define IDS_DECAY_POWER 76
+#define IDS_SCHEDULE_UNREACHABLE 77
+
 #define IDI_VANK 1
 
 #endif

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures with vank-train: docs/screenshot.png, a 20 x 20 map that has
 # learned the cosine surface, and docs/unfolding.gif with docs/unfolding-strip.png, a 20 x 20
-# map unfolding over the sphere, from frames written by vank-train --frames, and
-# docs/points.png, three of the data sets' maps, and docs/points-labels.png, the flowers'
-# map and lattice by label.
+# map unfolding over the sphere, from frames written by vank-train --frames,
+# docs/points.png, three of the data sets' maps, docs/points-labels.png, the flowers' map
+# and lattice by label, and docs/hexagonal.png, the hexagonal preset's map.
 #
 # Usage: scripts/pictures.sh [--out DIR] [path/to/vank-train]
 #   --out DIR    write the pictures there instead of docs/ (the tests do, into the build)
@@ -77,4 +77,9 @@ convert "$work/ring.png" "$work/clusters.png" "$work/flowers.png" +append -strip
   --lattice-size 300x300
 convert "$work/flowers-map.png" "$work/flowers-labels.png" +append -strip \
   "$out/points-labels.png"
-echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png, $out/points.png, $out/points-labels.png"
+
+# The hexagonal lattice: its preset, whose net of triangles shows each node's six
+# neighbours.
+"$train" --preset hexagonal --seed 1 --view 320x320 --quiet --png "$out/hexagonal.png"
+echo "pictures.sh: $out/screenshot.png, $out/unfolding.gif, $out/unfolding-strip.png," \
+  "$out/points.png, $out/points-labels.png, $out/hexagonal.png"

@@ -7,13 +7,22 @@
 
 #include "platform/win32.h"
 
-// On OK also discards the map when its size no longer matches the new width and height
+// On OK also discards the map when its size or lattice no longer matches the new settings
 // (a loaded map of another size included), so the next Initialize makes one of the new
-// size. A new shape alone keeps the map.
+// size. A new shape alone keeps the map. A hexagonal lattice with wrapped edges and an odd
+// height is refused with a message; the dialog stays open.
 INT_PTR CALLBACK grid_shape_dialog_proc(HWND dialog, UINT message, WPARAM wparam,
                                         LPARAM lparam);
+// Its "Schedule..." button opens the Schedule dialog (772) over it.
 INT_PTR CALLBACK parameters_dialog_proc(HWND dialog, UINT message, WPARAM wparam,
                                         LPARAM lparam);
+// The Schedule dialog: the final learning rate and radius, the step they are reached at and
+// the kind of decay. OK works out the decays from the Parameters dialog's initial values,
+// writes them into its decay fields (with every digit they need) and applies the schedule
+// at once, so the Statistics window shows it; Cancel in the Parameters dialog puts the old
+// schedule back. Final values that cannot be reached get a message and the dialog stays.
+INT_PTR CALLBACK schedule_dialog_proc(HWND dialog, UINT message, WPARAM wparam,
+                                      LPARAM lparam);
 INT_PTR CALLBACK about_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Writes `value` into the control `id` with "%g" (six significant digits).

@@ -132,6 +132,9 @@ int command_load_map() {
     }
     app_set_grid(grid);
     app.params.shape = shape;
+    // The map's lattice becomes the setting, so that Grid/Shape shows it and keeps the map.
+    app.params.lattice = grid->lattice;
+    app.params.edges = grid->edges;
     app.steps = 0;
     if (has_points) points_restore_for_map(path, named);
     return 0;

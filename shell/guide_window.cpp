@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "core/lattice.h"
 #include "resources/resource.h"
 #include "shell/main_window.h"
 #include "shell/side_window.h"
@@ -75,6 +76,39 @@ RECT text_box(GuideKind kind, int width, int top, int height) {
     return box;
 }
 
+// The picture of the hexagonal lattice: kNetColumns x kNetRows nodes, a node's spacing two
+// lines of text, each node linked to its right neighbour and its two neighbours in the
+// next row, exactly the pairs core/lattice.h calls neighbours.
+constexpr int kNetColumns = 9;
+constexpr int kNetRows = 5;
+constexpr double kRowStep = 0.8660254037844386;  // sqrt(3) / 2
+
+int net_spacing() { return 2 * guide.line; }
+int net_height() { return int((kNetRows - 1) * kRowStep * net_spacing()) + 1; }
+
+void net_draw(HDC target, int top) {
+    const Lattice lattice{kNetColumns, kNetRows, LatticeHexagonal, EdgesOpen};
+    const int s = net_spacing();
+    auto at = [&](int r, int c, int *x, int *y) {
+        *x = kMarginX + kItemIndent + int((c + (r & 1) * 0.5) * s);
+        *y = top + int((kNetRows - 1 - r) * kRowStep * s);
+    };
+    for (int r = 0; r < kNetRows; ++r)
+        for (int c = 0; c < kNetColumns; ++c)
+            for (int dr = 0; dr <= 1; ++dr)
+                for (int dcol = -1; dcol <= 1; ++dcol) {
+                    const int r2 = r + dr, c2 = c + dcol;
+                    if ((dr == 0 && dcol != 1) || r2 >= kNetRows || c2 < 0 || c2 >= kNetColumns ||
+                        !lattice_adjacent(lattice, r2, c2, r, c))
+                        continue;
+                    int x0, y0, x1, y1;
+                    at(r, c, &x0, &y0);
+                    at(r2, c2, &x1, &y1);
+                    MoveToEx(target, x0, y0, nullptr);
+                    LineTo(target, x1, y1);
+                }
+}
+
 // Space above a paragraph: headings stand apart from what came before them.
 int space_before(size_t index) {
     if (index == 0) return 0;
@@ -91,7 +125,9 @@ void lay_out(int width) {
         y += space_before(i);
         RECT box = text_box(p.kind, width, 0, 0);
         int height = guide.line;
-        if (guide.memory_dc != nullptr) {
+        if (p.kind == GuidePicture) {
+            height = net_height();
+        } else if (guide.memory_dc != nullptr) {
             HGDIOBJ old = SelectObject(guide.memory_dc, font_of(p.kind));
             height = DrawTextA(guide.memory_dc, p.text.c_str(), int(p.text.size()), &box,
                                kTextFormat | DT_CALCRECT);
@@ -222,6 +258,10 @@ void paint(HDC target) {
         const int top = guide.tops[i] - offset;
         if (top >= height || top + guide.heights[i] <= 0) continue;
         const GuideParagraph &p = guide.paragraphs[i];
+        if (p.kind == GuidePicture) {
+            net_draw(dc, top);
+            continue;
+        }
         RECT box = text_box(p.kind, width, top, guide.heights[i]);
         SelectObject(dc, font_of(p.kind));
         DrawTextA(dc, p.text.c_str(), int(p.text.size()), &box, kTextFormat);
@@ -278,6 +318,9 @@ std::vector<GuideParagraph> guide_load(HINSTANCE instance) {
             p.text.erase(0, 2);
         } else if (p.text.rfind("- ", 0) == 0) {
             p.kind = GuideItem;
+            p.text.erase(0, 2);
+        } else if (p.text.rfind("@ ", 0) == 0) {
+            p.kind = GuidePicture;
             p.text.erase(0, 2);
         }
         paragraphs.push_back(std::move(p));

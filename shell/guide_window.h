@@ -20,9 +20,11 @@ constexpr int kGuideClientHeight = 560;
 constexpr int kGuideMinClientWidth = 260;
 constexpr int kGuideMinClientHeight = 200;
 
-// One paragraph of the guide. In the string table a heading starts with "# " and an item
-// of a list with "- "; the text here is without that mark.
-enum GuideKind { GuideHeading, GuideBody, GuideItem };
+// One paragraph of the guide. In the string table a heading starts with "# ", an item of a
+// list with "- " and a picture with "@ " (its text names what it shows: "@ hexagonal net",
+// the only one, a patch of the hexagonal lattice drawn as the map draws its links); the
+// text here is without that mark.
+enum GuideKind { GuideHeading, GuideBody, GuideItem, GuidePicture };
 struct GuideParagraph {
     GuideKind kind;
     std::string text;

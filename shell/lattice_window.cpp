@@ -186,9 +186,9 @@ void lattice_window_click(int x, int y) {
     if (!lattice.window || !GetClientRect(lattice.window, &client)) return;
     int32_t node = -1;
     if (app.grid) {
-        const LatticeLayout l = lattice_layout(client.right - client.left,
-                                               client.bottom - client.top, app.grid->width,
-                                               app.grid->height);
+        const LatticeLayout l = lattice_layout(
+            client.right - client.left, client.bottom - client.top, app.grid->width,
+            app.grid->height, app.grid->lattice == LatticeHexagonal);
         node = lattice_node_at(l, x, y);
     }
     view_layers.marked = node;

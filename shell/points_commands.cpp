@@ -63,15 +63,23 @@ void show_message(const char *text) {
     MessageBoxA(view.window, text, "vank", MB_OK | MB_ICONERROR);
 }
 
-// Reads `path` with the title showing progress; none (after telling the user) on failure.
-PointSet *load_with_progress(const char *path) {
+// Reads `path` with the title showing progress; none (after telling the user) on failure,
+// the reader's message put into the string `wrapper` where one is given.
+PointSet *load_with_progress(const char *path, UINT wrapper = 0) {
     LoadProgress load{last_part(path), -1};
     char message[1400];
     PointSet *set = point_file_load(path, message, sizeof message, on_progress, &load);
     // The title shows the step count again at the next redraw.
     view.render.last_steps = -1;
     if (load.percent >= 0) scene_render(nullptr);
-    if (set == nullptr) show_message(message);
+    if (set == nullptr && wrapper != 0) {
+        char format[200], text[sizeof message + 200];
+        LoadStringA(shell_instance, wrapper, format, sizeof format);
+        std::snprintf(text, sizeof text, format, message);
+        show_message(text);
+    } else if (set == nullptr) {
+        show_message(message);
+    }
     return set;
 }
 
@@ -126,7 +134,7 @@ void points_restore_for_map(const char *map_path, const char *named) {
     std::snprintf(beside, sizeof beside, "%.*s%s", int(folder), map_path, last_part(named));
     for (const char *candidate : {static_cast<const char *>(beside), named}) {
         if (!file_exists(candidate)) continue;
-        PointSet *set = load_with_progress(candidate);
+        PointSet *set = load_with_progress(candidate, IDS_POINTS_REFUSED);
         if (set != nullptr) use_points(set);
         return;
     }

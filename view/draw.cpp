@@ -1,4 +1,5 @@
-// The map is drawn as polylines: one per row, then one per column. The projection of every
+// The map is drawn as polylines: one per row, then one per column, and on the hexagonal
+// lattice one per zigzag. The projection of every
 // node is written into the node's scratch fields first, so each node is projected once
 // although both passes visit it. A node that cannot be projected (behind the eye, beyond
 // the depth range, or at a position that is not a finite number) breaks its polylines: the
@@ -147,4 +148,21 @@ void grid_draw(MapGrid *grid, const ViewCamera *camera, PlotFunction plot) {
             broken = false;
         }
     }
+
+    if (!grid_draws_zigzags(grid)) return;
+    for (int32_t z = grid->width; z >= 0; --z) {
+        bool broken = true;
+        for (int32_t r = 0; r < grid->height; ++r) {
+            const int32_t c = grid_zigzag_column(grid->width, z, r);
+            if (c < 0 || grid->rows[r][c].code == -1) {
+                broken = true;
+                continue;
+            }
+            const MapNode &n = grid->rows[r][c];
+            plot(n.sx, n.sy, broken ? 0 : r);
+            broken = false;
+        }
+    }
 }
+
+bool grid_draws_zigzags(const MapGrid *grid) { return grid->lattice == LatticeHexagonal; }

@@ -3,9 +3,9 @@
 // cell; the colour bar shows the same ramp with its ends labelled. The node values live in
 // buffers that grow once to the map's size, so a live window allocates nothing per update.
 //
-// A cell is a square now; lattice_cell and lattice_node_at are the only code that knows
-// that, so another cell shape (a hexagon) changes those two and the outline drawn around
-// a marked cell.
+// A cell is a square, or on the hexagonal lattice a hexagon; lattice_cell,
+// lattice_cell_span and lattice_node_at are the only code that knows which, with the outline
+// drawn around a marked cell.
 #include "view/lattice.h"
 
 #include <algorithm>
@@ -114,6 +114,38 @@ COLORREF value_colour(int32_t view, double v, const Scale &s) {
 
 void fill(HDC dc, const RECT &r, COLORREF colour) { FillRect(dc, &r, palette_brush(colour)); }
 
+// A hexagonal cell's geometry: the row step, its height over its width, and its centre.
+constexpr double kHexRowStep = 0.8660254037844386;  // sqrt(3) / 2
+constexpr double kHexTall = 1.1547005383792515;     // 2 / sqrt(3)
+
+void hex_centre(const LatticeLayout &l, int32_t row, int32_t col, double *cx, double *cy) {
+    *cx = l.x0 + l.cell * (col + 0.5 + 0.5 * (row & 1));
+    *cy = l.y0 + l.cell * (kHexTall / 2 + row * kHexRowStep);
+}
+
+// Whether point (x, y) lies in the hexagon around (cx, cy): within half a cell across and
+// within the slanted edges, |dy| + |dx| / sqrt(3) <= the corner's distance cell / sqrt(3).
+bool in_hexagon(const LatticeLayout &l, double cx, double cy, double x, double y) {
+    const double dx = std::fabs(x - cx), dy = std::fabs(y - cy);
+    return dx <= l.cell / 2 && dy + dx / std::sqrt(3.0) <= l.cell / std::sqrt(3.0);
+}
+
+// Fills a node's cell, square or hexagonal.
+void fill_cell(HDC dc, const LatticeLayout &l, int32_t row, int32_t col, COLORREF colour) {
+    if (!l.hexagonal) {
+        fill(dc, lattice_cell(l, row, col), colour);
+        return;
+    }
+    const RECT box = lattice_cell(l, row, col);
+    HBRUSH brush = palette_brush(colour);
+    for (int y = box.top; y < box.bottom; ++y) {
+        int left = 0, right = 0;
+        if (!lattice_cell_span(l, row, col, y, &left, &right)) continue;
+        const RECT span = {left, y, right, y + 1};
+        FillRect(dc, &span, brush);
+    }
+}
+
 void frame_rect(HDC dc, RECT r, COLORREF colour, int thickness) {
     SelectObject(dc, palette_pen(colour));
     for (int i = 0; i < thickness; ++i) {
@@ -123,6 +155,29 @@ void frame_rect(HDC dc, RECT r, COLORREF colour, int thickness) {
         LineTo(dc, r.left, r.bottom - 1);
         LineTo(dc, r.left, r.top);
         r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+    }
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+// The outline of a node's cell, `thickness` pixels wide, outward.
+void frame_cell(HDC dc, const LatticeLayout &l, int32_t row, int32_t col, COLORREF colour,
+                int thickness) {
+    if (!l.hexagonal) {
+        frame_rect(dc, lattice_cell(l, row, col), colour, thickness);
+        return;
+    }
+    double cx, cy;
+    hex_centre(l, row, col, &cx, &cy);
+    SelectObject(dc, palette_pen(colour));
+    for (int i = 0; i < thickness; ++i) {
+        // The corners, from the top clockwise, a pixel further out each time.
+        const double r = l.cell / std::sqrt(3.0) + i, half = r * kHexRowStep;
+        const double corner[7][2] = {{cx, cy - r},        {cx + half, cy - r / 2},
+                                     {cx + half, cy + r / 2}, {cx, cy + r},
+                                     {cx - half, cy + r / 2}, {cx - half, cy - r / 2},
+                                     {cx, cy - r}};
+        MoveToEx(dc, int(corner[0][0]), int(corner[0][1]), nullptr);
+        for (int k = 1; k < 7; ++k) LineTo(dc, int(corner[k][0]), int(corner[k][1]));
     }
     SelectObject(dc, GetStockObject(BLACK_PEN));
 }
@@ -275,8 +330,10 @@ COLORREF lattice_diverging(int level) {
     return RGB(lerp(255, 200, t), lerp(255, 30, t), lerp(255, 30, t));
 }
 
-LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height) {
+LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height,
+                             bool hexagonal) {
     LatticeLayout l;
+    l.hexagonal = hexagonal;
     l.columns = std::max<int32_t>(grid_width, 1);
     l.rows = std::max<int32_t>(grid_height, 1);
     l.text_y = h - kMargin - kLine;
@@ -284,6 +341,15 @@ LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_heig
     l.bar = RECT{kMargin + 1, l.scale_y - 2 - kBarHeight, w - kMargin - 1, l.scale_y - 2};
     const int area_w = std::max(1, w - 2 * kMargin);
     const int area_h = std::max(1, int(l.bar.top) - 8 - kMargin);
+    if (hexagonal) {
+        // Half a cell wider for the shifted rows; the rows overlap by a quarter of a hexagon.
+        const double across = l.columns + (l.rows > 1 ? 0.5 : 0.0);
+        const double down = (l.rows - 1) * kHexRowStep + kHexTall;
+        l.cell = std::max(1.0, std::min(area_w / across, area_h / down));
+        l.x0 = kMargin + int((area_w - l.cell * across) / 2);
+        l.y0 = kMargin + int((area_h - l.cell * down) / 2);
+        return l;
+    }
     l.cell = std::max(1.0, std::min(area_w / double(l.columns), area_h / double(l.rows)));
     l.x0 = kMargin + int((area_w - l.cell * l.columns) / 2);
     l.y0 = kMargin + int((area_h - l.cell * l.rows) / 2);
@@ -291,11 +357,58 @@ LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_heig
 }
 
 RECT lattice_cell(const LatticeLayout &l, int32_t row, int32_t col) {
+    if (l.hexagonal) {
+        double cx, cy;
+        hex_centre(l, row, col, &cx, &cy);
+        const double r = l.cell / std::sqrt(3.0);
+        return RECT{int(std::floor(cx - l.cell / 2)), int(std::floor(cy - r)),
+                    int(std::ceil(cx + l.cell / 2)) + 1, int(std::ceil(cy + r)) + 1};
+    }
     return RECT{l.x0 + int(col * l.cell), l.y0 + int(row * l.cell), l.x0 + int((col + 1) * l.cell),
                 l.y0 + int((row + 1) * l.cell)};
 }
 
+bool lattice_cell_span(const LatticeLayout &l, int32_t row, int32_t col, int y, int *left,
+                       int *right) {
+    const RECT box = lattice_cell(l, row, col);
+    if (y < box.top || y >= box.bottom) return false;
+    if (!l.hexagonal) {
+        *left = box.left;
+        *right = box.right;
+        return true;
+    }
+    double cx, cy;
+    hex_centre(l, row, col, &cx, &cy);
+    int a = box.right, b = box.left;
+    for (int x = box.left; x < box.right; ++x)
+        if (in_hexagon(l, cx, cy, x + 0.5, y + 0.5)) {
+            a = std::min(a, x);
+            b = std::max(b, x + 1);
+        }
+    if (a >= b) return false;
+    *left = a;
+    *right = b;
+    return true;
+}
+
 int32_t lattice_node_at(const LatticeLayout &l, int x, int y) {
+    if (l.hexagonal) {
+        // The row and column near the pixel, then the one of their neighbours whose hexagon
+        // holds the pixel's centre.
+        const double px = x + 0.5, py = y + 0.5;
+        const int32_t r0 = int32_t(std::floor((py - l.y0) / (l.cell * kHexRowStep)));
+        for (int32_t r = r0 - 1; r <= r0 + 1; ++r) {
+            if (r < 0 || r >= l.rows) continue;
+            const int32_t c0 = int32_t(std::floor((px - l.x0) / l.cell - 0.5 * (r & 1)));
+            for (int32_t c = c0 - 1; c <= c0 + 1; ++c) {
+                if (c < 0 || c >= l.columns) continue;
+                int left = 0, right = 0;
+                if (lattice_cell_span(l, r, c, y, &left, &right) && x >= left && x < right)
+                    return r * l.columns + c;
+            }
+        }
+        return -1;
+    }
     if (x < l.x0 || y < l.y0) return -1;
     int32_t col = int32_t((x - l.x0) / l.cell), row = int32_t((y - l.y0) / l.cell);
     // The division and the cells' truncated edges may differ by one at an edge.
@@ -312,6 +425,41 @@ int32_t lattice_node_at(const LatticeLayout &l, int x, int y) {
 
 void lattice_umatrix(const MapGrid *grid, double *out) {
     const int32_t w = grid->width, h = grid->height;
+    if (grid->lattice != LatticeRectangular || grid->edges != EdgesOpen) {
+        // The lattice's nearest neighbours (D = 1): the four on the rectangular lattice,
+        // the six on the hexagonal one, round the edges on a torus; each node once, also
+        // where a tiny torus reaches one both ways.
+        const Lattice lattice = grid_lattice(grid);
+        const bool wrapped = grid->edges == EdgesWrapped;
+        const int64_t nearest = grid->lattice == LatticeHexagonal ? 4 : 1;
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c) {
+                const MapNode &n = grid->rows[r][c];
+                double sum = 0;
+                int count = 0;
+                int32_t seen[9];
+                int seen_count = 0;
+                for (int32_t dr = -1; dr <= 1; ++dr)
+                    for (int32_t dc = -1; dc <= 1; ++dc) {
+                        int32_t r2 = r + dr, c2 = c + dc;
+                        if (wrapped) {
+                            r2 = (r2 + h) % h;
+                            c2 = (c2 + w) % w;
+                        }
+                        if (r2 < 0 || r2 >= h || c2 < 0 || c2 >= w) continue;
+                        if (lattice_key(lattice, r2, c2, r, c) != nearest) continue;
+                        const int32_t k = r2 * w + c2;
+                        if (std::find(seen, seen + seen_count, k) != seen + seen_count) continue;
+                        seen[seen_count++] = k;
+                        const double d = distance(n, grid->rows[r2][c2]);
+                        if (!std::isfinite(d)) continue;
+                        sum += d;
+                        ++count;
+                    }
+                out[size_t(r) * size_t(w) + size_t(c)] = count > 0 ? sum / count : NAN;
+            }
+        return;
+    }
     for (int32_t r = 0; r < h; ++r)
         for (int32_t c = 0; c < w; ++c) {
             const MapNode &n = grid->rows[r][c];
@@ -367,8 +515,8 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
         if (font) SelectObject(dc, font);
         return result;
     };
-    const LatticeLayout l =
-        lattice_layout(w, h, grid ? grid->width : 1, grid ? grid->height : 1);
+    const LatticeLayout l = lattice_layout(w, h, grid ? grid->width : 1, grid ? grid->height : 1,
+                                           grid && grid->lattice == LatticeHexagonal);
     if (!grid || grid->width < 1 || grid->height < 1) {
         text(dc, kMargin, l.text_y, "no map", DT_LEFT);
         return done(true);
@@ -425,7 +573,7 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
                                     : view == LatticeLabels
                                         ? (label < 0 ? RGB(255, 255, 255) : samples_label_colour(label))
                                         : value_colour(view, v[k], s);
-            fill(dc, lattice_cell(l, r, c), colour);
+            fill_cell(dc, l, r, c, colour);
         }
     if (scene.step) step_draw(dc, l, grid, *scene.step);
 
@@ -434,7 +582,7 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
     else if (measured) scale_draw(dc, l, view, s, scene.samples, box_lo, box_hi);
     if (scene.marked >= 0 && size_t(scene.marked) < n) {
         const int32_t r = scene.marked / grid->width, c = scene.marked % grid->width;
-        frame_rect(dc, lattice_cell(l, r, c), kLatticeMarkColour, 2);
+        frame_cell(dc, l, r, c, kLatticeMarkColour, 2);
         const MapNode &m = node[scene.marked];
         int used = std::snprintf(line, sizeof line, "row %ld, column %ld: x %.3f, y %.3f, z %.3f",
                                  long(r), long(c), m.x, m.y, m.z);

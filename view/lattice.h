@@ -51,27 +51,38 @@ struct LatticeScene {
                               // or none
 };
 
-// Where the parts of a w x h picture go, for a grid of grid_width x grid_height nodes.
+// Where the parts of a w x h picture go, for a grid of grid_width x grid_height nodes. On
+// the hexagonal lattice the cells are hexagons standing on a corner, odd rows shifted right
+// by half a cell and rows sqrt(3)/2 of a cell apart, as the nodes stand (core/grid.h).
 struct LatticeLayout {
     int32_t columns, rows;  // the grid's width and height
-    double cell;            // a cell's side in pixels (at least 1)
-    int x0, y0;             // the top left corner of cell (0, 0)
+    double cell;            // a cell's side in pixels (at least 1); a hexagon's width
+    int x0, y0;             // the top left corner of cell (0, 0), or of the hexagons' box
+    bool hexagonal;
     RECT bar;               // the colour bar
     int scale_y;            // the top of the scale's labels, under the bar
     int text_y;             // the top of the line of text
 };
-LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height);
+LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height,
+                             bool hexagonal = false);
 
-// The cell of node (row, col): its rectangle, right and bottom excluded. Every cell is
-// drawn, hit and outlined through this and lattice_node_at, the two places that know a
-// cell's shape.
+// The cell of node (row, col): its rectangle, right and bottom excluded (a hexagon's: the
+// box around it). Every cell is drawn, hit and outlined through this, lattice_cell_span
+// and lattice_node_at, the places that know a cell's shape.
 RECT lattice_cell(const LatticeLayout &layout, int32_t row, int32_t col);
+// The pixels of pixel row y in the cell of node (row, col): [*left, *right). False when the
+// row misses the cell. A square cell is its rectangle; a hexagon holds the pixels whose
+// centres lie in it, so that neighbouring hexagons tile without a gap.
+bool lattice_cell_span(const LatticeLayout &layout, int32_t row, int32_t col, int y, int *left,
+                       int *right);
 // The node whose cell holds pixel (x, y) (row * width + column), or -1.
 int32_t lattice_node_at(const LatticeLayout &layout, int x, int y);
 
 // The U-matrix: out[k] = the mean Euclidean weight distance from node k to its grid
-// neighbours (the nodes one row or one column away), over the neighbours whose distance
-// is finite; NaN for a node with none (a grid of one node, or weights that are not finite).
+// neighbours (the nodes one row or one column away; on another lattice its nearest nodes,
+// at D = 1: six on the hexagonal one, round the edges on a torus), over the neighbours
+// whose distance is finite; NaN for a node with none (a grid of one node, or weights that
+// are not finite).
 void lattice_umatrix(const MapGrid *grid, double *out);
 
 // The Labels view's node labels: out[k] = the label (its index in `sample_label`'s range

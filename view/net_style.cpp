@@ -78,8 +78,9 @@ struct Lists {
     // Per node, for its link from the node before it in its row (`along`) and from the one
     // above it (`down`): the squared length, the stretch step and the depth bucket. Entries
     // without such a link, or with an end that is not drawn, hold whatever came out.
-    Buffer<double> along2, down2;
-    Buffer<uint8_t> along_hue, down_hue, along_bucket, down_bucket;
+    // With the hexagonal lattice's zigzags, `zig` for its link to the row above.
+    Buffer<double> along2, down2, zig2;
+    Buffer<uint8_t> along_hue, down_hue, along_bucket, down_bucket, zig_hue, zig_bucket;
     Buffer<Segment> segments;    // in the plain net's order
     Buffer<uint16_t> keys;       // their sort keys, on their own for the counting pass
     Buffer<Segment> sorted;      // in drawing order
@@ -130,15 +131,32 @@ inline int stretch_step(const StretchScale &s, double length2) {
     return kStretchSteps;
 }
 
+// The zigzag links into row r >= 1 (draw.h), from node (r, c) to (r - 1, c + 1) in an odd
+// row and to (r - 1, c - 1) in an even one: c runs from `first` to `last`, and the node at
+// the other end is `offset` nodes before.
+struct ZigzagRow {
+    size_t first, last, offset;
+};
+inline ZigzagRow zigzag_row(size_t r, size_t w) {
+    return r % 2 == 1 ? ZigzagRow{0, w - 1, w - 1} : ZigzagRow{1, w, w + 1};
+}
+
 // The median of the finite squared lengths of the map's links (the upper one of an even
-// count), or NaN when there is none; `along2` and `down2` as in Lists.
-double median_length2(size_t w, size_t nodes, const double *along2, const double *down2) {
+// count), or NaN when there is none; `along2`, `down2` and `zig2` (none without zigzags) as
+// in Lists.
+double median_length2(size_t w, size_t nodes, const double *along2, const double *down2,
+                      const double *zig2) {
     size_t n = 0;
     for (size_t row = 0; row < nodes; row += w)
         for (size_t k = row + 1; k < row + w; ++k)
             if (std::isfinite(along2[k])) lists.length2[n++] = along2[k];
     for (size_t k = w; k < nodes; ++k)
         if (std::isfinite(down2[k])) lists.length2[n++] = down2[k];
+    for (size_t row = w; zig2 && row < nodes; row += w) {
+        const ZigzagRow z = zigzag_row(row / w, w);
+        for (size_t k = row + z.first; k < row + z.last; ++k)
+            if (std::isfinite(zig2[k])) lists.length2[n++] = zig2[k];
+    }
     if (n == 0) return NAN;
     double *first = &lists.length2[0];
     std::nth_element(first, first + n / 2, first + n);
@@ -330,10 +348,17 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
     if (width < 1 || height < 1) return true;
     const size_t w = size_t(width), h = size_t(height);
     const size_t nodes = w * h;
-    const size_t links = (w - 1) * h + w * (h - 1);
+    const bool zigzags = grid_draws_zigzags(grid);
+    // With the hexagonal lattice's zigzags, up to one more link per node of a row above the
+    // first.
+    const size_t links =
+        (w - 1) * h + w * (h - 1) + (zigzags ? w * (h - 1) : 0);
     const bool depth = style.depth_shading && camera;
     const bool stretch = style.colour_by_stretch;
     Lists &l = lists;
+    if (zigzags && ((depth && !l.zig_bucket.reserve(nodes)) ||
+                    (stretch && (!l.zig2.reserve(nodes) || !l.zig_hue.reserve(nodes)))))
+        return false;
     if (!l.pixel.reserve(nodes) || !l.drawn.reserve(nodes) ||
         (depth && (!l.distance.reserve(nodes) || !l.along_bucket.reserve(nodes) ||
                    !l.down_bucket.reserve(nodes))) ||
@@ -393,13 +418,28 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
         }
         link_lengths(&l.x[0], &l.y[0], &l.z[0], 1, nodes, 1, &l.along2[0]);
         link_lengths(&l.x[0], &l.y[0], &l.z[0], w, nodes, w, &l.down2[0]);
-        scale = stretch_scale(median_length2(w, nodes, &l.along2[0], &l.down2[0]));
+        for (size_t row = w; zigzags && row < nodes; row += w) {
+            const ZigzagRow z = zigzag_row(row / w, w);
+            link_lengths(&l.x[0], &l.y[0], &l.z[0], row + z.first, row + z.last, z.offset,
+                         &l.zig2[0]);
+        }
+        scale = stretch_scale(
+            median_length2(w, nodes, &l.along2[0], &l.down2[0], zigzags ? &l.zig2[0] : nullptr));
         link_hues(scale, &l.along2[0], 1, nodes, &l.along_hue[0]);
         link_hues(scale, &l.down2[0], w, nodes, &l.down_hue[0]);
+        for (size_t row = w; zigzags && row < nodes; row += w) {
+            const ZigzagRow z = zigzag_row(row / w, w);
+            link_hues(scale, &l.zig2[0], row + z.first, row + z.last, &l.zig_hue[0]);
+        }
     }
     if (depth) {
         link_buckets(distance, drawn, 1, nodes, 1, nearest, depth_scale, &l.along_bucket[0]);
         link_buckets(distance, drawn, w, nodes, w, nearest, depth_scale, &l.down_bucket[0]);
+        for (size_t row = w; zigzags && row < nodes; row += w) {
+            const ZigzagRow z = zigzag_row(row / w, w);
+            link_buckets(distance, drawn, row + z.first, row + z.last, z.offset, nearest,
+                         depth_scale, &l.zig_bucket[0]);
+        }
     }
     // Each bucket's lightness level.
     static const auto levels = [] {
@@ -432,10 +472,20 @@ bool net_draw_styled(HDC target, MapGrid *grid, const ViewCamera *camera,
     const uint8_t *along_hue = l.along_hue.data.get(), *down_hue = l.down_hue.data.get();
     const uint8_t *along_bucket = l.along_bucket.data.get(),
                   *down_bucket = l.down_bucket.data.get();
+    const uint8_t *zig_hue = l.zig_hue.data.get(), *zig_bucket = l.zig_bucket.data.get();
     for (size_t r = h; r-- > 0;)
         for (size_t c = 1; c < w; ++c) add(r * w + c - 1, r * w + c, along_hue, along_bucket);
     for (size_t c = w; c-- > 0;)
         for (size_t r = 1; r < h; ++r) add((r - 1) * w + c, r * w + c, down_hue, down_bucket);
+    if (zigzags)
+        for (int32_t z = width; z >= 0; --z)
+            for (int32_t r = 1; r < height; ++r) {
+                const int32_t a = grid_zigzag_column(width, z, r - 1);
+                const int32_t b = grid_zigzag_column(width, z, r);
+                if (a >= 0 && b >= 0)
+                    add(size_t(r - 1) * w + size_t(a), size_t(r) * w + size_t(b), zig_hue,
+                        zig_bucket);
+            }
 
     // Counting sort, stable: equal keys keep the plain net's order.
     const int key_count = depth ? kMaxKeys : kHues;

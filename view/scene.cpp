@@ -235,6 +235,18 @@ bool grid_render(MapGrid *grid, const ViewCamera *camera) {
             bool broken = true;
             for (size_t r = 0; r < height; ++r) walk_node(r * width + c, &broken, o);
         }
+        if (grid_draws_zigzags(grid)) {
+            for (int32_t z = grid->width; z >= 0; --z) {
+                bool broken = true;
+                for (int32_t r = 0; r < grid->height; ++r) {
+                    const int32_t c = grid_zigzag_column(grid->width, z, r);
+                    if (c < 0)
+                        broken = true;
+                    else
+                        walk_node(size_t(r) * width + size_t(c), &broken, o);
+                }
+            }
+        }
         polyline_flush();
     }
     return true;

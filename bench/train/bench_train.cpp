@@ -11,6 +11,10 @@
 // 10,000 steps. Every 10,000 steps the map is made again from the same seed, so every side
 // measures the same stretch of the schedules however many steps it manages.
 //
+// The same three 100 x 100 cases run on the hexagonal lattice, on the rectangular torus and
+// on the hexagonal torus; a goal each holds their step's cost against the rectangular open
+// grid's case of the same radius, and their line tells how many more nodes they move.
+//
 // Before timing anything the program checks that engine, floor and reference leave the
 // same weights bit for bit in every case, and exits non-zero if not. At the end it prints,
 // per case, the engine's steps per second, its nanoseconds per node and step and its
@@ -48,6 +52,9 @@ struct Case {
     bool time_reference;
     bool time_floor;
     bool time_snapshots = false;  // also with the timeline keeping its snapshots
+    int32_t lattice = LatticeRectangular;
+    int32_t edges = EdgesOpen;
+    const char *base = nullptr;  // the rectangular open case this one is measured against
 };
 
 const Case kCases[] = {
@@ -60,7 +67,31 @@ const Case kCases[] = {
     {"Map1000Unfolded", 1000, 2.5, true, kBatch, 3000, false, false},
     {"Map1000Batch100", 1000, 2.5, false, 100, 3000, false, false},
     {"Map1000Batch10000", 1000, 2.5, false, kWindow, 3000, false, false},
+    {"HexStartup", 100, 2.5, false, kBatch, 3000, false, false, LatticeHexagonal, EdgesOpen,
+     "Startup"},
+    {"HexRadius10", 100, 10.0, false, kBatch, 3000, false, false, LatticeHexagonal, EdgesOpen,
+     "Radius10"},
+    {"HexRadius50", 100, 50.0, false, kBatch, 3000, false, false, LatticeHexagonal, EdgesOpen,
+     "Radius50"},
+    {"TorusStartup", 100, 2.5, false, kBatch, 3000, false, false, LatticeRectangular,
+     EdgesWrapped, "Startup"},
+    {"TorusRadius10", 100, 10.0, false, kBatch, 3000, false, false, LatticeRectangular,
+     EdgesWrapped, "Radius10"},
+    {"TorusRadius50", 100, 50.0, false, kBatch, 3000, false, false, LatticeRectangular,
+     EdgesWrapped, "Radius50"},
+    {"HexTorusStartup", 100, 2.5, false, kBatch, 3000, false, false, LatticeHexagonal,
+     EdgesWrapped, "Startup"},
+    {"HexTorusRadius10", 100, 10.0, false, kBatch, 3000, false, false, LatticeHexagonal,
+     EdgesWrapped, "Radius10"},
+    {"HexTorusRadius50", 100, 50.0, false, kBatch, 3000, false, false, LatticeHexagonal,
+     EdgesWrapped, "Radius50"},
 };
+
+const Case *find_case(const char *name) {
+    for (const Case &c : kCases)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    std::abort();
+}
 
 // The goals, each a ratio of two cases' steps per second: speed-ups (a / b at least
 // `limit`) or costs of a step (b / a at most `limit`).
@@ -82,6 +113,23 @@ const Goal kGoals[] = {
      1.03},
     {"cost, snapshots kept: radius 50", "BM_Snapshots_Radius50", "BM_Engine_Radius50", false,
      1.03},
+    {"cost, hexagonal / rectangular, start-up", "BM_Engine_HexStartup", "BM_Engine_Startup",
+     false, 1.2},
+    {"cost, hexagonal / rectangular, radius 10", "BM_Engine_HexRadius10", "BM_Engine_Radius10",
+     false, 1.2},
+    {"cost, hexagonal / rectangular, radius 50", "BM_Engine_HexRadius50", "BM_Engine_Radius50",
+     false, 1.2},
+    {"cost, torus / open, start-up", "BM_Engine_TorusStartup", "BM_Engine_Startup", false, 1.2},
+    {"cost, torus / open, radius 10", "BM_Engine_TorusRadius10", "BM_Engine_Radius10", false,
+     1.2},
+    {"cost, torus / open, radius 50", "BM_Engine_TorusRadius50", "BM_Engine_Radius50", false,
+     1.2},
+    {"cost, hexagonal torus / open, start-up", "BM_Engine_HexTorusStartup", "BM_Engine_Startup",
+     false, 1.2},
+    {"cost, hexagonal torus / open, radius 10", "BM_Engine_HexTorusRadius10",
+     "BM_Engine_Radius10", false, 1.2},
+    {"cost, hexagonal torus / open, radius 50", "BM_Engine_HexTorusRadius50",
+     "BM_Engine_Radius50", false, 1.2},
 };
 
 // The timeline of the snapshots side, started afresh with every map.
@@ -93,7 +141,8 @@ void start_map(const Case &c) {
     MapGrid *kept = app.grid;
     app.grid = nullptr;
     app_reset();
-    if (kept && kept->width == c.side && kept->height == c.side) {
+    if (kept && kept->width == c.side && kept->height == c.side && kept->lattice == c.lattice &&
+        kept->edges == c.edges) {
         app.grid = kept;
     } else {
         grid_delete(kept);
@@ -102,6 +151,8 @@ void start_map(const Case &c) {
     app.params.height = c.side;
     app.params.patterns_per_redraw = c.batch;
     app.params.radius = c.radius;
+    app.params.lattice = c.lattice;
+    app.params.edges = c.edges;
     random_seed(kSeed);
     if (map_initialize() != ErrOk) {
         std::fprintf(stderr, "bench_train: cannot allocate the grid\n");
@@ -149,6 +200,21 @@ void run_case(benchmark::State &state, const Case &c, Side side) {
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["nodes"] = static_cast<double>(c.side) * c.side;
     app_reset();
+}
+
+// The nodes a step of the case moves, on average over its first window of steps: a torus's
+// disc is never cut by an edge and a disc holds 2/sqrt(3) times as many nodes of the
+// hexagonal lattice, so they do more work at the same radius.
+double moved_per_step(const Case &c) {
+    start_map(c);
+    int64_t moved = 0;
+    for (int32_t i = 0; i < kWindow; ++i) {
+        StepReport report{};
+        training_single_step(&report);
+        moved += report.moved_count;
+    }
+    app_reset();
+    return static_cast<double>(moved) / kWindow;
 }
 
 bool same_nodes(const MapGrid *engine, const MapGrid *reference, int32_t count) {
@@ -232,6 +298,12 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("engine, reference and floor agree bit for bit in every case\n");
+    std::map<std::string, double> moved;
+    for (const Case &c : kCases)
+        if (c.base) {
+            moved[c.name] = moved_per_step(c);
+            moved[c.base] = moved_per_step(*find_case(c.base));
+        }
 
     for (const Case &c : kCases) {
         const struct {
@@ -288,6 +360,9 @@ int main(int argc, char **argv) {
         if (startup != reporter.figures.end() && e.steps_per_s > 0 && c.side == 100)
             std::printf(", a step costs %.2f start-up steps",
                         startup->second.steps_per_s / e.steps_per_s);
+        if (c.base)
+            std::printf(", moving %.2f times the nodes of %s", moved[c.name] / moved[c.base],
+                        c.base);
         std::printf("\n");
     }
     for (const Goal &g : kGoals) {

@@ -13,7 +13,12 @@ struct MapGrid;
 void reference_winner(const MapGrid *grid, double px, double py, double pz, int32_t *row,
                       int32_t *col);
 
-// One training step, with the same results as grid_train.
+// 4 D, four times the squared distance of node (r, c) from node (wr, wc) on the grid's
+// lattice: node (r, c) stands at (c, r), or on the hexagonal lattice at
+// (c + (r odd ? 1/2 : 0), r * sqrt(3)/2); on a torus the short way round.
+int64_t reference_distance4(const MapGrid *grid, int64_t r, int64_t c, int64_t wr, int64_t wc);
+
+// One training step, with the same results as grid_train, on the grid's lattice.
 void reference_train(MapGrid *grid, double px, double py, double pz, double rate,
                      bool gaussian, double radius);
 

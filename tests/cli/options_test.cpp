@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "core/grid.h"
 #include "core/presets.h"
 #include "vank_version.h"
 #include "view/lattice.h"
@@ -191,10 +192,29 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
         {{"--preset", "Sphere 20 x 20"},
          "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
-         "large, ring, clusters, spiral, swissroll, flowers; --preset list prints them)"},
+         "large, hexagonal, torus, ring, clusters, spiral, swissroll, flowers; --preset list prints them)"},
         {{"--points", "p.csv", "--shape", "cube"},
          "vank-train: --shape and --points do not go together: the points are the region"},
         {{"--preset"}, "vank-train: --preset needs a value"},
+        {{"--lattice-type", "tri"}, "vank-train: --lattice-type 'tri' is not rect or hex"},
+        {{"--edges", "round"}, "vank-train: --edges 'round' is not open or wrapped"},
+        {{"--lattice-type", "hex", "--edges", "wrapped", "--size", "10x9"},
+         "vank-train: a hexagonal map with wrapped edges needs an even height (the size is "
+         "10x9)"},
+        {{"--load", "a.som", "--edges", "wrapped"},
+         "vank-train: --lattice-type and --edges do not go together with --load: a loaded map "
+         "keeps its own lattice"},
+        {{"--rate-end", "0.01", "--steps", "100", "--rate-decay", "0.9"},
+         "vank-train: --rate-end and --rate-decay do not go together: the end value sets the "
+         "decay"},
+        {{"--radius-decay", "-0.5", "--radius-end", "1", "--steps", "100"},
+         "vank-train: --radius-end and --radius-decay do not go together: the end value sets "
+         "the decay"},
+        {{"--radius-end", "1"}, "vank-train: --radius-end needs --steps N"},
+        {{"--rate-end", "5", "--steps", "10"},
+         "vank-train: --rate-end 5 cannot be reached from 0.6 in 10 steps with a power law (it "
+         "must be above 0 and at most the initial value)"},
+        {{"--rate-end", "fast"}, "vank-train: --rate-end 'fast' is not a number"},
         {{"--every-log", "0", "--frames", "d"},
          "vank-train: --every-log '0' is not a number of steps per decade from 1 to 100"},
         {{"--every-log", "101", "--frames", "d"},
@@ -217,6 +237,40 @@ bool same_settings(const TrainingParameters &a, const TrainingParameters &b) {
            a.weight_range == b.weight_range && a.learning_rate == b.learning_rate &&
            a.learning_rate_decay == b.learning_rate_decay && a.neighborhood == b.neighborhood &&
            a.radius == b.radius && a.radius_decay == b.radius_decay;
+}
+
+TEST(TrainParse, LatticesAndEndValues) {
+    const TrainCommandLine hex = parse({"--lattice-type", "hex", "--edges=wrapped", "--size",
+                                        "20x20"});
+    ASSERT_EQ(hex.action, TrainRun) << hex.error;
+    EXPECT_EQ(hex.options.params.lattice, LatticeHexagonal);
+    EXPECT_EQ(hex.options.params.edges, EdgesWrapped);
+    EXPECT_EQ(parse({}).options.params.lattice, LatticeRectangular);
+    EXPECT_EQ(parse({}).options.params.edges, EdgesOpen);
+
+    // The end values from the limited initial ones, of the decay's kind: a power law by
+    // default, a factor per step after a preset that has one; a decay given before a
+    // preset is replaced by it and does not clash.
+    const struct {
+        std::vector<std::string> arguments;
+        bool factor;
+    } cases[] = {
+        {{"--rate-end", "0.01", "--radius-end", "0.5", "--steps", "30000"}, false},
+        {{"--rate-decay", "0.5", "--preset", "large", "--rate-end", "0.01", "--radius-end",
+          "0.5", "--steps", "30000"},
+         true},
+        {{"--rate", "50", "--rate-end", "0.01", "--radius-end", "0.5", "--steps", "7"}, false},
+    };
+    for (const auto &c : cases) {
+        const TrainCommandLine line = parse(c.arguments);
+        ASSERT_EQ(line.action, TrainRun) << line.error;
+        const TrainingParameters &p = line.options.params;
+        EXPECT_EQ(p.learning_rate_decay > 0, c.factor);
+        EXPECT_EQ(p.radius_decay > 0, c.factor);
+        const int32_t n = line.options.steps;
+        EXPECT_NEAR(schedule_value(p.learning_rate, p.learning_rate_decay, n), 0.01, 1e-12);
+        EXPECT_NEAR(schedule_value(p.radius, p.radius_decay, n), 0.5, 1e-11);
+    }
 }
 
 // --preset takes the window's table: every setting and the steps; what comes after it

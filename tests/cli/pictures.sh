@@ -14,4 +14,5 @@ frames=$(identify "$out/unfolding.gif" | wc -l)
 [ "$(identify -format '%wx%h' "$out/unfolding-strip.png")" = 1200x240 ] || fail "strip size"
 [ "$(identify -format '%wx%h' "$out/points.png")" = 720x240 ] || fail "points.png size"
 [ "$(identify -format '%wx%h' "$out/points-labels.png")" = 600x300 ] || fail "points-labels.png size"
+[ "$(identify -format '%wx%h' "$out/hexagonal.png")" = 320x320 ] || fail "hexagonal.png size"
 echo "pictures: ok ($out)"

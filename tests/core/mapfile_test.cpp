@@ -339,3 +339,79 @@ TEST_F(MapFileTest, ShortFilesAndFailedAllocationsLeaveNothingAllocated) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every lattice but the default one writes one line after the last weight, and reads back
+// into a grid of the same lattice; the default one writes today's bytes exactly (the
+// layout test above).
+TEST_F(MapFileTest, ALatticeLineFollowsTheLastWeightAndReadsBack) {
+    const struct {
+        int32_t lattice, edges;
+        const char *line;
+    } cases[] = {
+        {LatticeRectangular, EdgesOpen, ""},
+        {LatticeRectangular, EdgesWrapped, "lattice rectangular wrapped\n"},
+        {LatticeHexagonal, EdgesOpen, "lattice hexagonal open\n"},
+        {LatticeHexagonal, EdgesWrapped, "lattice hexagonal wrapped\n"},
+    };
+    for (const auto &c : cases) {
+        MapGrid *grid = grid_filled(2, 2, 0.5, -0.25, 1);
+        ASSERT_TRUE(grid_set_lattice(grid, c.lattice, c.edges));
+        FILE *f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(map_file_write(f, ShapeCube, grid), 0);
+        const std::string weights = repeat(" 0.500000 -0.250000  1.000000\n", 2);
+        EXPECT_EQ(stream_contents(f), "7 2 2\n\n" + weights + "\n" + weights + c.line);
+        std::rewind(f);
+        PatternShape shape = ShapeSquare;
+        MapGrid *back = map_file_read(f, &shape);
+        std::fclose(f);
+        ASSERT_NE(back, nullptr) << c.line;
+        EXPECT_EQ(back->lattice, c.lattice) << c.line;
+        EXPECT_EQ(back->edges, c.edges) << c.line;
+        grid_delete(back);
+        grid_delete(grid);
+    }
+}
+
+TEST_F(MapFileTest, ALatticeLineMustNameALatticeTheGridCanHave) {
+    const std::string map = "0 2 2 1 2 3 4 5 6 7 8 9 10 11 12";
+    const struct {
+        const char *after;
+        bool ok;
+        int32_t lattice, edges;
+    } cases[] = {
+        {"", true, LatticeRectangular, EdgesOpen},
+        {"\nsomething else entirely", true, LatticeRectangular, EdgesOpen},
+        {" 13 14 15", true, LatticeRectangular, EdgesOpen},
+        {"\nlattice hexagonal wrapped", true, LatticeHexagonal, EdgesWrapped},
+        {"\n\n  lattice   rectangular\twrapped\n", true, LatticeRectangular, EdgesWrapped},
+        {"\nlattice hexagonal open trailing words", true, LatticeHexagonal, EdgesOpen},
+        {"\nlattice hexagonal", false, 0, 0},
+        {"\nlattice triangular open", false, 0, 0},
+        {"\nlattice hexagonal round", false, 0, 0},
+        {"\nlattice Hexagonal open", false, 0, 0},
+        {"\nlattice", false, 0, 0},
+    };
+    for (const auto &c : cases) {
+        PatternShape shape = PatternShape(-5);
+        MapGrid *grid = read_text(map + c.after, &shape);
+        EXPECT_EQ(grid != nullptr, c.ok) << '"' << c.after << '"';
+        if (grid) {
+            EXPECT_EQ(grid->lattice, c.lattice) << c.after;
+            EXPECT_EQ(grid->edges, c.edges) << c.after;
+        } else {
+            EXPECT_EQ(shape, PatternShape(-5));
+        }
+        grid_delete(grid);
+    }
+    // A hexagonal torus needs an even height.
+    EXPECT_EQ(read_text("0 1 3 1 2 3 4 5 6 7 8 9\nlattice hexagonal wrapped\n", nullptr), nullptr);
+    PatternShape shape;
+    MapGrid *even = read_text("0 1 2 1 2 3 4 5 6\nlattice hexagonal wrapped\n", &shape);
+    ASSERT_NE(even, nullptr);
+    grid_delete(even);
+}
+
+}  // namespace

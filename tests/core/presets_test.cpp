@@ -45,6 +45,9 @@ TEST_F(PresetTest, EveryPresetKeepsItsValuesThroughTheDialogs) {
         EXPECT_EQ(limited.radius_decay, p.radius_decay);
         EXPECT_EQ(limited.patterns_per_redraw, p.patterns_per_redraw);
         EXPECT_EQ(limited.delay, p.delay);
+        EXPECT_EQ(limited.lattice, p.lattice);
+        EXPECT_EQ(limited.edges, p.edges);
+        EXPECT_TRUE(lattice_valid(p.lattice, p.edges, p.width, p.height));
         for (double value : {p.weight_range, p.learning_rate, p.learning_rate_decay, p.radius,
                              p.radius_decay, p.delay})
             EXPECT_EQ(through_dialog(value), value);
@@ -137,6 +140,22 @@ TEST_F(PresetTest, ApplySetsEverySettingAndKeepsOnlyAMapThatFits) {
         }
         EXPECT_EQ(app.steps, 1234);
         EXPECT_EQ(app.training, 0);
+    }
+}
+
+// A map of the preset's size but another lattice is discarded too; one of its lattice stays.
+TEST_F(PresetTest, ApplyKeepsOnlyAMapOfThePresetsLattice) {
+    const TrainingPreset *torus = preset_find("torus");
+    ASSERT_NE(torus, nullptr);
+    const TrainingParameters &q = torus->params;
+    for (int32_t edges : {EdgesOpen, EdgesWrapped}) {
+        app_reset();
+        MapGrid *grid = grid_filled(q.width, q.height, 0.5, 0.25, 0);
+        ASSERT_TRUE(grid_set_lattice(grid, q.lattice, edges));
+        app_set_grid(grid);
+        preset_apply(torus);
+        EXPECT_EQ(app.params.edges, EdgesWrapped);
+        EXPECT_EQ(app.grid, edges == q.edges ? grid : nullptr) << edges;
     }
 }
 

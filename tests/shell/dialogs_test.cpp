@@ -349,3 +349,175 @@ TEST_F(ShellTest, AboutBoxLinesStandClearOfThePicture) {
         EXPECT_TRUE(apart) << "\"" << c.text << "\" runs into the picture";
     }
 }
+
+namespace {
+
+// Opens Parameters..., presses Schedule..., plays `schedule` in the Schedule dialog, then
+// `parameters` back in the Parameters dialog. Returns the Schedule dialog's result.
+INT_PTR play_schedule(std::function<void(HWND)> schedule, std::function<void(HWND)> parameters) {
+    INT_PTR result = -2;
+    headless_set_dialog_handler([&](HWND dialog, int id) {
+        if (id == IDD_SCHEDULE) {
+            schedule(dialog);
+            INT_PTR ended = 0;
+            if (headless_dialog_ended(dialog, &ended)) result = ended;
+            return;
+        }
+        headless_dialog_click(dialog, IDC_SCHEDULE);
+        parameters(dialog);
+    });
+    SendMessageA(view.window, WM_COMMAND, IDM_PARAMETERS, 0);
+    headless_set_dialog_handler(nullptr);
+    return result;
+}
+
+void type_schedule(HWND dialog, const char *rate, const char *radius, const char *steps,
+                   int kind) {
+    headless_dialog_type(dialog, IDC_FINAL_RATE, rate);
+    headless_dialog_type(dialog, IDC_FINAL_RADIUS, radius);
+    headless_dialog_type(dialog, IDC_SCHEDULE_STEPS, steps);
+    SendDlgItemMessageA(dialog, IDC_DECAY_KIND, CB_SETCURSEL, kind, 0);
+    headless_dialog_click(dialog, IDOK);
+}
+
+}  // namespace
+
+TEST_F(ShellTest, GridShapeSetsTheLatticeAndDropsAMapOfAnother) {
+    command(IDM_INITIALIZE);
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        EXPECT_EQ(headless_combo_items(dialog, IDC_LATTICE),
+                  (std::vector<std::string>{"rectangular", "hexagonal"}));
+        EXPECT_EQ(headless_combo_items(dialog, IDC_EDGES),
+                  (std::vector<std::string>{"open", "wrapped"}));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_LATTICE, CB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_EDGES, CB_GETCURSEL, 0, 0), 0);
+        SendDlgItemMessageA(dialog, IDC_LATTICE, CB_SETCURSEL, LatticeHexagonal, 0);
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.params.lattice, LatticeHexagonal);
+    EXPECT_EQ(app.grid, nullptr) << "a new lattice discards the map, as a new size does";
+    command(IDM_INITIALIZE);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.grid->lattice, LatticeHexagonal);
+    const MapGrid *grid = app.grid;
+
+    // The dialog shows the setting, and OK without a change keeps the map.
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_LATTICE, CB_GETCURSEL, 0, 0), 1);
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.grid, grid);
+
+    play_dialog(IDM_GRID_SHAPE, [](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_EDGES, CB_SETCURSEL, EdgesWrapped, 0);
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_EQ(app.params.edges, EdgesWrapped);
+    EXPECT_EQ(app.grid, nullptr);
+}
+
+TEST_F(ShellTest, GridShapeRefusesAHexagonalTorusOfOddHeight) {
+    command(IDM_INITIALIZE);
+    const MapGrid *grid = app.grid;
+    const TrainingParameters before = app.params;
+    bool open_after_ok = false;
+    INT_PTR result = play_dialog(IDM_GRID_SHAPE, [&](HWND dialog) {
+        SendDlgItemMessageA(dialog, IDC_LATTICE, CB_SETCURSEL, LatticeHexagonal, 0);
+        SendDlgItemMessageA(dialog, IDC_EDGES, CB_SETCURSEL, EdgesWrapped, 0);
+        headless_dialog_type(dialog, IDC_HEIGHT, "9");
+        headless_dialog_click(dialog, IDOK);
+        INT_PTR ended = 0;
+        open_after_ok = !headless_dialog_ended(dialog, &ended);
+        EXPECT_EQ(take_messages(), "vank|a hexagonal map with wrapped edges needs an even height\n");
+        headless_dialog_type(dialog, IDC_HEIGHT, "8");
+        headless_dialog_click(dialog, IDOK);
+    });
+    EXPECT_TRUE(open_after_ok);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(app.params.height, 8);
+    EXPECT_EQ(app.params.edges, EdgesWrapped);
+    EXPECT_NE(before.edges, app.params.edges);
+    EXPECT_EQ(app.grid, nullptr);
+    (void)grid;
+}
+
+// The decays the Schedule dialog works out take the Parameters dialog's initial values to
+// the final ones at the step given (the rate within 1e-12), for both kinds of decay; they go into
+// the decay fields with every digit they need, and apply at once.
+TEST_F(ShellTest, TheScheduleReachesItsFinalValuesAtItsStep) {
+    const struct {
+        const char *rate, *radius, *steps;
+        int kind;  // 0 factor, 1 power law
+        double final_rate, final_radius;
+        int32_t n;
+    } cases[] = {
+        {"0.01", "1", "30000", 0, 0.01, 1, 30000},
+        {"0.01", "1", "30000", 1, 0.01, 1, 30000},
+        {"0.6", "2.5", "1", 0, 0.6, 2.5, 1},       // already there: factor 1
+        {"1e-6", "0.001", "1000000", 0, 1e-6, 0.001, 1000000},
+        {"0.3", "0.5", "7", 1, 0.3, 0.5, 7},
+    };
+    for (const auto &c : cases) {
+        app.params.learning_rate = 0.6;
+        app.params.radius = 2.5;
+        std::string rate_field, radius_field;
+        INT_PTR result = play_schedule(
+            [&](HWND dialog) { type_schedule(dialog, c.rate, c.radius, c.steps, c.kind); },
+            [&](HWND dialog) {
+                rate_field = field_text(dialog, IDC_LEARNING_RATE_DECAY);
+                radius_field = field_text(dialog, IDC_RADIUS_DECAY);
+                headless_dialog_click(dialog, IDOK);
+            });
+        EXPECT_EQ(result, 0) << c.rate;
+        // What the fields say is what is stored.
+        EXPECT_EQ(std::strtod(rate_field.c_str(), nullptr), app.params.learning_rate_decay);
+        EXPECT_EQ(std::strtod(radius_field.c_str(), nullptr), app.params.radius_decay);
+        EXPECT_EQ(app.params.learning_rate_decay > 0, c.kind == 0);
+        EXPECT_NEAR(learning_rate(c.n), c.final_rate, 1e-12) << c.rate << " kind " << c.kind;
+        // A factor's next double moves its n-th power by about n ulps (3e-12 of the value at
+        // 30,000 steps), so the radius is as near as a double factor gets: within n ulps.
+        EXPECT_NEAR(neighborhood_radius(c.n), c.final_radius, c.final_radius * c.n * 1e-16)
+            << c.radius;
+    }
+}
+
+TEST_F(ShellTest, TheScheduleRefusesValuesItCannotReachAndCancelPutsItBack) {
+    const TrainingParameters before = app.params;
+    const struct {
+        const char *rate, *radius, *steps;
+        int kind;
+    } refused[] = {
+        {"0.7", "1", "100", 0},   // above the initial rate
+        {"0.1", "0", "100", 0},   // 0
+        {"-0.1", "1", "100", 1},  // negative
+        {"0.1", "1", "1", 1},     // a power law changes nothing in one step
+        {"abc", "1", "100", 0},
+    };
+    for (const auto &c : refused) {
+        bool stayed = false;
+        std::string messages;
+        play_schedule(
+            [&](HWND dialog) {
+                type_schedule(dialog, c.rate, c.radius, c.steps, c.kind);
+                INT_PTR ended = 0;
+                stayed = !headless_dialog_ended(dialog, &ended);
+                messages = take_messages();
+                headless_dialog_click(dialog, IDCANCEL);
+            },
+            [](HWND dialog) { headless_dialog_click(dialog, IDOK); });
+        EXPECT_TRUE(stayed) << c.rate << " " << c.radius;
+        EXPECT_NE(messages.find("cannot be reached"), std::string::npos) << messages;
+        EXPECT_TRUE(same_params(app.params, before)) << c.rate;
+    }
+
+    // Applied at once by the Schedule dialog's OK, put back by the Parameters dialog's Cancel.
+    double applied = 0;
+    play_schedule([](HWND dialog) { type_schedule(dialog, "0.01", "1", "1000", 0); },
+                  [&](HWND dialog) {
+                      applied = app.params.learning_rate_decay;
+                      headless_dialog_click(dialog, IDCANCEL);
+                  });
+    EXPECT_GT(applied, 0);
+    EXPECT_LT(applied, 1);
+    EXPECT_TRUE(same_params(app.params, before));
+}

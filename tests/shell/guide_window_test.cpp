@@ -78,15 +78,20 @@ TEST_F(GuideTest, TheParagraphsComeFromTheStringTableWithTheirMarksRead) {
         char raw[4096];
         ASSERT_GT(LoadStringA(shell_instance, UINT(IDS_GUIDE_FIRST + i), raw, sizeof raw), 0);
         const std::string text = raw;
-        const std::string mark = paragraphs[i].kind == GuideHeading ? "# "
-                                 : paragraphs[i].kind == GuideItem  ? "- "
-                                                                    : "";
+        const std::string mark = paragraphs[i].kind == GuideHeading   ? "# "
+                                 : paragraphs[i].kind == GuideItem    ? "- "
+                                 : paragraphs[i].kind == GuidePicture ? "@ "
+                                                                      : "";
         EXPECT_EQ(mark + paragraphs[i].text, text) << i;
         items += paragraphs[i].kind == GuideItem;
         headings += paragraphs[i].kind == GuideHeading;
     }
     EXPECT_GT(items, 0);
     EXPECT_GT(headings, 4);
+    const auto picture = std::find_if(paragraphs.begin(), paragraphs.end(),
+                                      [](const GuideParagraph &p) { return p.kind == GuidePicture; });
+    ASSERT_NE(picture, paragraphs.end()) << "the hexagonal net";
+    EXPECT_EQ(picture->text, "hexagonal net");
     char beyond[16];
     EXPECT_EQ(LoadStringA(shell_instance, UINT(IDS_GUIDE_FIRST + paragraphs.size()), beyond,
                           sizeof beyond),

@@ -84,6 +84,39 @@ TEST_F(ShellTest, LatticeOpensAndClosesFromTheMenuAndItsCloseBox) {
     EXPECT_EQ(take_messages(), "");
 }
 
+// The side windows closed by their close boxes while batches run, one after the other and
+// in both orders: training goes on, the next updates touch neither window, and each opens
+// again with the run.
+TEST_F(ShellTest, SideWindowsClosedWhileTrainingLeaveTheRunGoingOn) {
+    app.params.patterns_per_redraw = 50;
+    for (bool lattice_first : {true, false}) {
+        SCOPED_TRACE(lattice_first ? "lattice first" : "statistics first");
+        command(IDM_STATISTICS);
+        command(IDM_LATTICE);
+        ASSERT_NE(stats.window, nullptr);
+        ASSERT_NE(lattice.window, nullptr);
+        command(IDM_START_TRAINING);
+        run_for(110);
+        headless_close_window(lattice_first ? lattice.window : stats.window);
+        run_for(110);
+        headless_close_window(lattice_first ? stats.window : lattice.window);
+        const int32_t steps = app.steps;
+        for (int i = 0; i < 3; ++i) run_for(110);
+        EXPECT_EQ(stats.window, nullptr);
+        EXPECT_EQ(lattice.window, nullptr);
+        EXPECT_GT(app.steps, steps) << "training stopped with the windows";
+        command(IDM_STATISTICS);
+        command(IDM_LATTICE);
+        run_for(110);
+        EXPECT_NE(stats.window, nullptr);
+        EXPECT_NE(lattice.window, nullptr);
+        command(IDM_STOP_TRAINING);
+        command(IDM_STATISTICS);
+        command(IDM_LATTICE);
+    }
+    EXPECT_EQ(take_messages(), "");
+}
+
 TEST_F(ShellTest, LatticeShowsWhatLatticePictureDrawsInEachView) {
     app.params.width = 9;
     app.params.height = 6;

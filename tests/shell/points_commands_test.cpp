@@ -184,6 +184,16 @@ TEST_F(PointsCommandsTest, SaveMapNamesThePointsAndLoadMapFindsThemBesideTheMap)
     EXPECT_EQ(app.points, nullptr);
     EXPECT_EQ(app.params.shape, ShapeCube);
     ASSERT_NE(app.grid, nullptr);
+
+    // Found but not right: its message, and the map with its stored shape all the same.
+    write("roll.csv", "0 0 0\n2 2\n");
+    command(IDM_LOAD_MAP);
+    EXPECT_EQ(take_messages(), "vank|" + (dir / "roll.csv").string() +
+                                   ", line 2:\n2 values, but line 1 has 3"
+                                   "\nThe map is loaded with its stored region.\n");
+    EXPECT_EQ(app.points, nullptr);
+    EXPECT_EQ(app.params.shape, ShapeCube);
+    ASSERT_NE(app.grid, nullptr);
 }
 
 TEST_F(PointsCommandsTest, ADataSetsPresetLoadsItsFileAndItsSettings) {

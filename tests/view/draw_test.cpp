@@ -60,6 +60,31 @@ TEST(GridDraw, FlatGridRowsThenColumnsFromLastToFirst) {
     for (const MapNode &n : g.nodes) EXPECT_EQ(n.code, 0);
 }
 
+// The hexagonal net: rows and columns as on the rectangular one, then the zigzags from the
+// last (z = width) to the first, each up the rows through (r, z - (r & 1)): every node's
+// link to its other upper neighbour. A zigzag breaks where it leaves the grid. A torus
+// draws the same: no links round its edges.
+TEST(GridDraw, HexagonalNetAddsTheZigzags) {
+    for (int32_t edges : {EdgesOpen, EdgesWrapped}) {
+        TestGrid g(3, 2, [](int r, int c, MapNode &n) {
+            n.x = c + 0.5 * (r & 1);
+            n.y = r * 10;
+        });
+        g.grid.lattice = LatticeHexagonal;
+        g.grid.edges = edges;
+        calls.clear();
+        grid_draw(&g.grid, nullptr, record);
+        const std::vector<Call> want = expected_calls(
+            g, {// rows
+                {1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {0, 0, 0}, {0, 1, 1}, {0, 2, 2},
+                // columns
+                {0, 2, 0}, {1, 2, 1}, {0, 1, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 1},
+                // zigzags 3 (only row 1's last node), 2, 1 and 0 (only row 0's first)
+                {1, 2, 0}, {0, 2, 0}, {1, 1, 1}, {0, 1, 0}, {1, 0, 1}, {0, 0, 0}});
+        EXPECT_EQ(calls, want) << "edges " << edges;
+    }
+}
+
 TEST(GridDraw, ThroughTheCameraEveryNodeIsProjectedOnce) {
     ViewCamera *camera = camera_create();
     ASSERT_NE(camera, nullptr);

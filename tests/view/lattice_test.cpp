@@ -166,6 +166,48 @@ TEST_F(LatticeTest, EveryPixelOfACellFindsItsNodeAndNothingElseDoes) {
     }
 }
 
+// Hexagonal cells tile the cells' area: every pixel belongs to at most one cell's spans,
+// lattice_node_at finds exactly that cell, the hexagons of a row touch without a gap, and
+// an odd row stands half a cell to the right of an even one.
+TEST_F(LatticeTest, HexagonalCellsTileWithoutGapsOrOverlaps) {
+    for (const auto &size : {std::pair<int, int>{400, 460}, {123, 97}}) {
+        for (const auto &map : {std::pair<int, int>{7, 4}, {1, 1}, {20, 20}}) {
+            const LatticeLayout l =
+                lattice_layout(size.first, size.second, map.first, map.second, true);
+            std::vector<int32_t> owner(size_t(size.first) * size_t(size.second), -1);
+            for (int32_t r = 0; r < map.second; ++r)
+                for (int32_t c = 0; c < map.first; ++c) {
+                    const RECT box = lattice_cell(l, r, c);
+                    for (int y = box.top; y < box.bottom; ++y) {
+                        int left = 0, right = 0;
+                        if (!lattice_cell_span(l, r, c, y, &left, &right)) continue;
+                        for (int x = left; x < right; ++x) {
+                            ASSERT_TRUE(x >= 0 && x < size.first && y >= 0 && y < size.second);
+                            int32_t &o = owner[size_t(y) * size_t(size.first) + size_t(x)];
+                            ASSERT_EQ(o, -1) << "pixel " << x << ", " << y << " twice";
+                            o = r * map.first + c;
+                        }
+                    }
+                }
+            for (int y = 0; y < size.second; ++y)
+                for (int x = 0; x < size.first; ++x)
+                    ASSERT_EQ(lattice_node_at(l, x, y),
+                              owner[size_t(y) * size_t(size.first) + size_t(x)])
+                        << x << ", " << y;
+            // Cells of a few pixels may miss a pixel row; larger ones meet along it.
+            if (map.first < 2 || map.second < 2 || l.cell < 8) continue;
+            // Along the middle of row 1, the cells of columns 0 and 1 meet.
+            const RECT a = lattice_cell(l, 1, 0), e = lattice_cell(l, 0, 0);
+            const int y = (a.top + a.bottom) / 2;
+            int l0, r0, l1, r1;
+            ASSERT_TRUE(lattice_cell_span(l, 1, 0, y, &l0, &r0));
+            ASSERT_TRUE(lattice_cell_span(l, 1, 1, y, &l1, &r1));
+            EXPECT_EQ(r0, l1);
+            EXPECT_NEAR((a.left + a.right) / 2.0 - (e.left + e.right) / 2.0, l.cell / 2, 1.0);
+        }
+    }
+}
+
 TEST_F(LatticeTest, TheMarkedNodeIsOutlinedAndNamed) {
     TestGrid grid(3, 3, [](int r, int c, MapNode &n) {
         n.x = c;

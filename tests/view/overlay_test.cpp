@@ -227,11 +227,14 @@ TEST_F(SceneTest, StyledNetCoversThePlainNetsPixelsExactly) {
         const char *name;
         PatternShape shape;
         double spread;
+        int32_t lattice = LatticeRectangular;
     };
     const Case cases[] = {
         {"a crumpled sphere map, some nodes behind the eye", ShapeSphere, 8},
         {"a crumpled cube map in front of the eye", ShapeCube, 1},
         {"a flat map reaching past the window", ShapeSquare, 1.5},
+        {"a hexagonal sphere map, its zigzags too", ShapeSphere, 8, LatticeHexagonal},
+        {"a flat hexagonal map", ShapeSquare, 1.5, LatticeHexagonal},
     };
     const NetStyle styles[] = {{true, false}, {false, true}, {true, true}};
     for (const Case &c : cases) {
@@ -245,6 +248,7 @@ TEST_F(SceneTest, StyledNetCoversThePlainNetsPixelsExactly) {
             if (k % 151 == 11) v = std::nan("");
             (&grid->rows[0][k / 3].x)[k % 3] = v;
         }
+        ASSERT_TRUE(grid_set_lattice(grid, c.lattice, EdgesOpen));
         app_set_grid(grid);
         net_style = NetStyle{false, false};
         scene_render(nullptr);

@@ -364,11 +364,14 @@ TEST_F(RenderFixture, MapLinesAreThoseOfGridDrawWithPlotPoint) {
         const char *name;
         PatternShape shape;
         double spread;  // weights uniform in [-spread, spread]
+        int32_t lattice = LatticeRectangular;
     };
     const Case cases[] = {
         {"a crumpled sphere map, some nodes behind the eye", ShapeSphere, 8},
         {"a crumpled cube map in front of the eye", ShapeCube, 1},
         {"a flat map reaching past the window", ShapeSquare, 1.5},
+        {"a hexagonal sphere map, some nodes behind the eye", ShapeSphere, 8, LatticeHexagonal},
+        {"a flat hexagonal map reaching past the window", ShapeSquare, 1.5, LatticeHexagonal},
     };
     for (const Case &c : cases) {
         app.params.shape = c.shape;
@@ -383,6 +386,7 @@ TEST_F(RenderFixture, MapLinesAreThoseOfGridDrawWithPlotPoint) {
             if (k % 173 == 13) return HUGE_VAL;
             return (random_uniform() * 2 - 1) * spread;
         });
+        ASSERT_TRUE(grid_set_lattice(app.grid, c.lattice, EdgesOpen));
         scene_render(nullptr);
         PixelBuffer *s = gdi_window_surface(window);
         std::vector<uint32_t> rendered = s->pixels;

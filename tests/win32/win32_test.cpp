@@ -968,7 +968,11 @@ TEST_F(Win32Shell, PresetsSetTheSettingsAndAreGreyedWhileTraining) {
         EXPECT_NE(text.find(kPresets[i].title), std::string::npos) << text;
         EXPECT_NE(text.find(" steps)"), std::string::npos) << text;
     }
-    EXPECT_EQ(menu_text(IDM_PRESET_FIRST + kPresetCount), "<none>");
+    // After the table's last item comes none of its own: the data sets' presets, whose ids
+    // follow on, or nothing.
+    if (IDM_PRESET_FIRST + kPresetCount != IDM_DATA_PRESET_FIRST) {
+        EXPECT_EQ(menu_text(IDM_PRESET_FIRST + kPresetCount), "<none>");
+    }
 
     command(IDM_INITIALIZE);
     ASSERT_NE(app.grid, nullptr);

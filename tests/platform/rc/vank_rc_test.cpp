@@ -103,18 +103,19 @@ TEST(VankResources, MainMenu) {
     const char *const preset_items[] = {
         "&Quick demo: 10 x 10 square (5,000 steps)", "&Sphere 20 x 20 (30,000 steps)",
         "C&ube 20 x 20 (20,000 steps)", "&Cosine 30 x 30 (30,000 steps)",
-        "&Large: 100 x 100 square (50,000 steps)"};
-    ASSERT_EQ(presets.child_count, 5 + 1 + 5);
-    for (int i = 0; i < 5; ++i) {
+        "&Large: 100 x 100 square (50,000 steps)", "&Hexagonal 20 x 20 square (20,000 steps)",
+        "T&orus 30 x 30 in the cube (30,000 steps)"};
+    ASSERT_EQ(presets.child_count, 7 + 1 + 5);
+    for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(presets.children[i].kind, RcMenuCommand);
         EXPECT_EQ(presets.children[i].id, unsigned(IDM_PRESET_FIRST + i));
         EXPECT_STREQ(presets.children[i].text, preset_items[i]);
     }
     // The data sets' presets after a separator, in the order of kDataPresets.
-    EXPECT_EQ(presets.children[5].kind, RcMenuSeparator);
+    EXPECT_EQ(presets.children[7].kind, RcMenuSeparator);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(presets.children[6 + i].kind, RcMenuCommand);
-        EXPECT_EQ(presets.children[6 + i].id, unsigned(IDM_DATA_PRESET_FIRST + i));
+        EXPECT_EQ(presets.children[8 + i].kind, RcMenuCommand);
+        EXPECT_EQ(presets.children[8 + i].id, unsigned(IDM_DATA_PRESET_FIRST + i));
     }
 }
 
@@ -235,7 +236,13 @@ TEST(VankResources, Strings) {
         {60, "Load Points..."}, {61, "Points: %s"}, {62, "vank - loading %s: %d%%"},
         {63, "the map's point file was not found, beside the map or where it was:\n%s\nThe "
              "map is loaded with its stored region."},
+        {64, "%s\nThe map is loaded with its stored region."},
         {65, "%s: %ld pts, scale %g"}, {66, "the data set %s is not installed"},
+        {70, "rectangular"}, {71, "hexagonal"}, {72, "open"}, {73, "wrapped"},
+        {74, "a hexagonal map with wrapped edges needs an even height"},
+        {75, "per-step factor"}, {76, "power law"},
+        {77, "these final values cannot be reached: each must be above 0 and at most the "
+             "initial one, and a power law needs at least 2 steps to change a value"},
         {80, "Save Timeline..."}, {81, "Open Timeline..."},
     };
     for (const Entry &e : expected) {
@@ -364,7 +371,7 @@ void expect_dialog(unsigned id, const char *caption, int cx, int cy,
 }
 
 TEST(VankResources, GridShapeDialog) {
-    expect_dialog(IDD_GRID_SHAPE, "Grid/Shape...", 155, 67,
+    expect_dialog(IDD_GRID_SHAPE, "Grid/Shape...", 155, 93,
                   {
                       {Label, IDC_STATIC, "&Shape of pattern region:", 5, 7, 90, 12},
                       {DropList, 1024, nullptr, 95, 5, 55, 150},
@@ -372,8 +379,28 @@ TEST(VankResources, GridShapeDialog) {
                       {NumberEdit, 1025, nullptr, 95, 18, 55, 12},
                       {Label, IDC_STATIC, "Map &height:", 5, 33, 90, 12},
                       {NumberEdit, 1026, nullptr, 95, 31, 55, 12},
-                      {DefaultButton, IDOK, "&OK", 5, 49, 70, 13},
-                      {Button, IDCANCEL, "&Cancel", 80, 49, 70, 13},
+                      {Label, IDC_STATIC, "&Lattice:", 5, 46, 90, 12},
+                      {DropList, IDC_LATTICE, nullptr, 95, 44, 55, 150},
+                      {Label, IDC_STATIC, "&Edges:", 5, 59, 90, 12},
+                      {DropList, IDC_EDGES, nullptr, 95, 57, 55, 150},
+                      {DefaultButton, IDOK, "&OK", 5, 75, 70, 13},
+                      {Button, IDCANCEL, "&Cancel", 80, 75, 70, 13},
+                  });
+}
+
+TEST(VankResources, ScheduleDialog) {
+    expect_dialog(IDD_SCHEDULE, "Schedule...", 175, 75,
+                  {
+                      {Label, IDC_STATIC, "Final &learning rate:", 5, 7, 105, 12},
+                      {Edit, IDC_FINAL_RATE, nullptr, 115, 5, 55, 12},
+                      {Label, IDC_STATIC, "Final &radius:", 5, 20, 105, 12},
+                      {Edit, IDC_FINAL_RADIUS, nullptr, 115, 18, 55, 12},
+                      {Label, IDC_STATIC, "At &step:", 5, 33, 105, 12},
+                      {NumberEdit, IDC_SCHEDULE_STEPS, nullptr, 115, 31, 55, 12},
+                      {Label, IDC_STATIC, "&Kind of decay:", 5, 46, 105, 12},
+                      {DropList, IDC_DECAY_KIND, nullptr, 115, 44, 55, 150},
+                      {DefaultButton, IDOK, "&OK", 5, 57, 80, 13},
+                      {Button, IDCANCEL, "&Cancel", 90, 57, 80, 13},
                   });
 }
 
@@ -411,9 +438,10 @@ TEST(VankResources, ParametersDialog) {
         controls.push_back({r.kind, r.id, nullptr, 115, 5 + 13 * row, 55, r.kind == DropList ? 150 : 12});
         ++row;
     }
-    controls.push_back({DefaultButton, IDOK, "&OK", 5, 114, 80, 13});
-    controls.push_back({Button, IDCANCEL, "&Cancel", 90, 114, 80, 13});
-    expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 132, controls);
+    controls.push_back({Button, IDC_SCHEDULE, "&Schedule...", 115, 109, 55, 13});
+    controls.push_back({DefaultButton, IDOK, "&OK", 5, 127, 80, 13});
+    controls.push_back({Button, IDCANCEL, "&Cancel", 90, 127, 80, 13});
+    expect_dialog(IDD_PARAMETERS, "Parameters...", 175, 145, controls);
 }
 
 // The About box gives the version of CMakeLists.txt's project(), the one place it is set.
@@ -481,7 +509,7 @@ TEST(VankResources, IconAndVersionInformationForWindows) {
 
 TEST(VankResources, LookupsOfAbsentIdsGiveNone) {
     EXPECT_EQ(rc_find_menu(257), nullptr);
-    EXPECT_EQ(rc_find_dialog(772), nullptr);
+    EXPECT_EQ(rc_find_dialog(773), nullptr);
     EXPECT_EQ(rc_find_dialog(256), nullptr);  // ids are per kind
     EXPECT_EQ(rc_find_bitmap(3842), nullptr);
     EXPECT_EQ(rc_find_menu(768), nullptr);
