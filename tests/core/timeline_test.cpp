@@ -164,6 +164,42 @@ TEST_F(TimelineTest, BranchingFromASnapshotAndContinuingRepeatsTheRunBitForBit) 
     }
 }
 
+// On another lattice: showing a snapshot keeps the map's lattice in the settings, the
+// continued run repeats the first, and resuming without a map makes one of that lattice.
+TEST_F(TimelineTest, AHexagonalTorusKeepsItsLatticeThroughTheTimeline) {
+    auto start = [&]() {
+        app_reset();
+        random_seed(777);
+        app.params.width = 12;
+        app.params.height = 8;
+        app.params.lattice = LatticeHexagonal;
+        app.params.edges = EdgesWrapped;
+        app.params.patterns_per_redraw = 50;
+        app.params.radius = 4.0;
+        ASSERT_EQ(map_initialize(), ErrOk);
+        app.training = 1;
+    };
+    start();
+    train_to(2000, nullptr);
+    const std::vector<double> plain = weights_of(app.grid);
+    start();
+    ASSERT_EQ(timeline_start(&timeline), ErrOk);
+    train_to(2000, &timeline);
+    app.params.lattice = LatticeRectangular;  // a setting changed since the snapshots
+    timeline_show(&timeline, timeline_nearest(&timeline, 500));
+    EXPECT_EQ(app.params.lattice, LatticeHexagonal);
+    EXPECT_EQ(app.params.edges, EdgesWrapped);
+    train_to(2000, &timeline);
+    EXPECT_TRUE(same_bits(weights_of(app.grid), plain));
+
+    app_set_grid(nullptr);
+    ASSERT_EQ(timeline_resume(&timeline), ErrOk);
+    ASSERT_NE(app.grid, nullptr);
+    EXPECT_EQ(app.grid->lattice, LatticeHexagonal);
+    EXPECT_EQ(app.grid->edges, EdgesWrapped);
+    EXPECT_TRUE(same_bits(weights_of(app.grid), plain));
+}
+
 TEST_F(TimelineTest, ASingleStepFromASnapshotDropsTheLaterOnes) {
     start_map(5, 5, 10);
     ASSERT_EQ(timeline_start(&timeline), ErrOk);
