@@ -60,11 +60,16 @@ constexpr TrainingParameters with_shape(TrainingParameters params, PatternShape 
     return params;
 }
 
-// The data sets' maps. The flat ring and clusters and the flowers in three dimensions unfold
-// alike. The spiral is a line, so its map is a chain; a starting radius of half its length
-// orders it from end to end, though it still cuts across the turns where they come close.
+// The data sets' maps. The flat ring and clusters unfold alike. The iris flowers lie along
+// one long axis, from the small setosa to the large virginica: a square map of 10 x 10 over
+// their 150 points leaves up to a tenth of them with their two best nodes apart, a long one
+// of 12 x 6 with the same schedule follows the axis and keeps that below a twentieth. The
+// spiral is a line, so its map is a chain; a starting radius of half its length orders it
+// from end to end, though it still cuts across the turns where they come close.
 constexpr TrainingParameters kDataTen = {
     ShapePoints, 10, 10, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
+constexpr TrainingParameters kIris = {
+    ShapePoints, 12, 6, 0.5, 0.6, -0.3, NeighborhoodGaussian, 5.0, -0.2, 50, 0.01};
 constexpr TrainingParameters kClusters = {
     ShapePoints, 10, 10, 0.5, 0.6, 0.999795, NeighborhoodGaussian, 5.0, 0.999885, 50, 0.01};
 constexpr TrainingParameters kSpiral = {
@@ -79,7 +84,7 @@ const TrainingPreset kDataPresets[] = {
     {"clusters", "Two clusters: 10 x 10", kClusters, 20000, "clusters.csv"},
     {"spiral", "Spiral: 1 x 100", kSpiral, 50000, "spiral.csv"},
     {"swissroll", "Swiss roll: 30 x 10", kSwissRoll, 60000, "swissroll.csv"},
-    {"flowers", "Flowers: 10 x 10", kDataTen, 20000, "flowers.csv"},
+    {"iris", "Iris: 12 x 6", kIris, 20000, "iris.csv"},
 };
 
 const int32_t kDataPresetCount = int32_t(sizeof kDataPresets / sizeof kDataPresets[0]);

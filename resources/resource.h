@@ -98,7 +98,7 @@
 #define IDM_PRESET_CLUSTERS 588
 #define IDM_PRESET_SPIRAL 589
 #define IDM_PRESET_SWISS_ROLL 590
-#define IDM_PRESET_FLOWERS 591
+#define IDM_PRESET_IRIS 591
 #define IDS_LOAD_POINTS 60
 #define IDS_POINTS_REGION 61  /* the region's name, with the file's name (%s) */
 #define IDS_POINTS_LOADING 62 /* the title while loading: the file's name, the percentage */

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-# Writes the data sets of examples/data. Each comes from a fixed seed, so running this
-# again gives the same files byte for byte. Usage: scripts/data_sets.py [folder]
+# Writes the made-up data sets of examples/data (iris.csv is Fisher's measurements, not
+# written here). Each comes from a fixed seed, so running this again gives the same files
+# byte for byte. Usage: scripts/data_sets.py [folder]
 import math
 import random
 import sys
@@ -56,19 +57,3 @@ for _ in range(1500):
     rows.append([num(t * math.cos(t)), num(r.uniform(0, 20)), num(t * math.sin(t))])
 write("swissroll.csv", "x,y,z", "A Swiss roll: 1500 points, a 20-wide sheet rolled 1.5 turns.",
       rows)
-
-# Flowers: a made-up labelled set of three species, 50 each, three measurements in cm.
-# Synthetic (drawn from normal distributions), not a measured data set.
-r = random.Random(5)
-species = [
-    ("alba", (5.0, 3.4, 1.5), (0.35, 0.38, 0.17)),
-    ("rubra", (5.9, 2.8, 4.3), (0.50, 0.31, 0.47)),
-    ("lutea", (6.6, 3.0, 5.6), (0.63, 0.32, 0.55)),
-]
-rows = []
-for name, mean, sd in species:
-    for _ in range(50):
-        rows.append([num(max(0.1, r.gauss(m, s)), 1) for m, s in zip(mean, sd)] + [name])
-write("flowers.csv", "stem,sepal,petal,species",
-      "Flowers: a synthetic set of three species, 50 each (stem, sepal and petal length "
-      "in cm); made up for vank, not measured.", rows)

@@ -2,7 +2,7 @@
 # Makes the README's pictures with vank-train: docs/screenshot.png, a 20 x 20 map that has
 # learned the cosine surface, and docs/unfolding.gif with docs/unfolding-strip.png, a 20 x 20
 # map unfolding over the sphere, from frames written by vank-train --frames,
-# docs/points.png, three of the data sets' maps, docs/points-labels.png, the flowers' map
+# docs/points.png, three of the data sets' maps, docs/points-labels.png, the iris map
 # and lattice by label, and docs/hexagonal.png, the hexagonal preset's map.
 #
 # Usage: scripts/pictures.sh [--out DIR] [path/to/vank-train]
@@ -62,20 +62,20 @@ convert "$work/early/frame-000001.png" "$work/early/frame-000005.png" \
   +append -strip "$out/unfolding-strip.png"
 
 # Your own data: the data sets' presets, each trained for its steps from seed 1: the ring
-# (its hole left open), the two clusters and the flowers, tilted to show the third axis.
+# (its hole left open), the two clusters and the iris flowers, tilted to show the third axis.
 "$train" --preset ring --seed 1 --view 240x240 --quiet --png "$work/ring.png"
 "$train" --preset clusters --seed 1 --view 240x240 --quiet --png "$work/clusters.png"
-"$train" --preset flowers --seed 1 --view 240x240 --tilt -60 --quiet \
-  --png "$work/flowers.png"
-convert "$work/ring.png" "$work/clusters.png" "$work/flowers.png" +append -strip \
+"$train" --preset iris --seed 1 --view 240x240 --tilt -60 --quiet \
+  --png "$work/iris.png"
+convert "$work/ring.png" "$work/clusters.png" "$work/iris.png" +append -strip \
   "$out/points.png"
 
-# The flowers by label: the map over its points coloured by species (Show Samples) and
+# The iris flowers by label: the map over its points coloured by species (Show Samples) and
 # the lattice's Labels view with its legend.
-"$train" --preset flowers --seed 1 --view 300x300 --tilt -60 --samples --quiet \
-  --png "$work/flowers-map.png" --lattice "$work/flowers-labels.png" --lattice-view labels \
+"$train" --preset iris --seed 1 --view 300x300 --tilt -60 --samples --quiet \
+  --png "$work/iris-map.png" --lattice "$work/iris-labels.png" --lattice-view labels \
   --lattice-size 300x300
-convert "$work/flowers-map.png" "$work/flowers-labels.png" +append -strip \
+convert "$work/iris-map.png" "$work/iris-labels.png" +append -strip \
   "$out/points-labels.png"
 
 # The hexagonal lattice: its preset, whose net of triangles shows each node's six

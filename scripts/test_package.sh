@@ -94,7 +94,7 @@ examples=$usr/share/doc/vank/examples
 for region in square triangle circle sphere parabola cubic cosine cube; do
     [ -s "$examples/$region.som" ] || fail "no example map $region.som"
 done
-for data in ring clusters spiral swissroll flowers; do
+for data in ring clusters spiral swissroll iris; do
     [ -s "$usr/share/vank/data/$data.csv" ] || fail "no data set $data.csv"
 done
 log "files: the program, desktop entry, icons at 48, 128 and 256 px, man pages (gzip -9n), README, copyright, eight example maps, five data sets"

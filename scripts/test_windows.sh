@@ -196,7 +196,7 @@ if is_built vank && is_built vank_package_files && { ! has_target vank-train || 
     for region in square triangle circle sphere parabola cubic cosine cube; do
       expected+=("examples/$region.som")
     done
-    for data in ring clusters spiral swissroll flowers; do
+    for data in ring clusters spiral swissroll iris; do
       expected+=("examples/data/$data.csv")
     done
     for file in "${expected[@]}"; do
@@ -245,16 +245,16 @@ if is_built vank-train; then
   fi
   # A data set's preset finds its file beside the unpacked program, wherever it was unzipped.
   if [ -n "${program_dir:-}" ] && [ -x "$program_dir/vank-train.exe" ]; then
-    (cd "$out" && timeout 120 wine "$program_dir/vank-train.exe" --preset flowers --steps 500 \
-       --seed 3 --out flowers.som) </dev/null >"$logs/vank-train-flowers.log" 2>&1
+    (cd "$out" && timeout 120 wine "$program_dir/vank-train.exe" --preset iris --steps 500 \
+       --seed 3 --out iris.som) </dev/null >"$logs/vank-train-iris.log" 2>&1
     rc=$?
-    named=$(grep -a '^points ' "$out/flowers.som" 2>/dev/null | tr -d '\r')
-    header=$(head -n1 "$out/flowers.som" 2>/dev/null | tr -d '\r')
-    if [ "$rc" -eq 0 ] && [ "$header" = "7 10 10" ] && [[ "$named" == *'examples/data/flowers.csv' ]]; then
-      ok "vank-train.exe --preset flowers trains on the zip's examples/data/flowers.csv"
+    named=$(grep -a '^points ' "$out/iris.som" 2>/dev/null | tr -d '\r')
+    header=$(head -n1 "$out/iris.som" 2>/dev/null | tr -d '\r')
+    if [ "$rc" -eq 0 ] && [ "$header" = "7 12 6" ] && [[ "$named" == *'examples/data/iris.csv' ]]; then
+      ok "vank-train.exe --preset iris trains on the zip's examples/data/iris.csv"
     else
-      fail "vank-train.exe --preset flowers: exit code $rc, header \"$header\", \"$named\" (log: $logs/vank-train-flowers.log)"
-      show_log "$logs/vank-train-flowers.log"
+      fail "vank-train.exe --preset iris: exit code $rc, header \"$header\", \"$named\" (log: $logs/vank-train-iris.log)"
+      show_log "$logs/vank-train-iris.log"
     fi
   fi
   (cd "$out" && timeout 60 wine "$train" --steps ten --out never.som) </dev/null \

@@ -192,7 +192,7 @@ TEST(TrainParse, RefusesWhatItCannotFollowWithOneLine) {
          "vank-train: --size and --load do not go together: a loaded map keeps its own size"},
         {{"--preset", "Sphere 20 x 20"},
          "vank-train: --preset 'Sphere 20 x 20' is not a preset (quick, sphere, cube, cosine, "
-         "large, hexagonal, torus, ring, clusters, spiral, swissroll, flowers; --preset list prints them)"},
+         "large, hexagonal, torus, ring, clusters, spiral, swissroll, iris; --preset list prints them)"},
         {{"--points", "p.csv", "--shape", "cube"},
          "vank-train: --shape and --points do not go together: the points are the region"},
         {{"--preset"}, "vank-train: --preset needs a value"},

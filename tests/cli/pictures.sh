@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs scripts/pictures.sh with the built vank-train into a folder of the build and checks
 # what it made: the headline picture at its size, the animation with all its frames, the
-# strip of five frames, the data sets' strip of three maps and the flowers by label.
+# strip of five frames, the data sets' strip of three maps and the iris map by label.
 # Usage: pictures.sh <scripts/pictures.sh> <vank-train> <output folder>
 set -uo pipefail
 script=$1 train=$2 out=$3

@@ -72,15 +72,15 @@ keys Escape
 closed "Grid/Shape..."
 log "a bad file was refused; the points stay the region"
 
-# Settings > Presets > Flowers trains on the installed data set.
+# Settings > Presets > Iris trains on the installed data set.
 focus_main
-keys alt+s r f
+keys alt+s r i
 keys alt+a s
-wait_for 60 "the flowers to train" steps_at_least 2000
+wait_for 60 "the iris flowers to train" steps_at_least 2000
 keys alt+a t
-shot "$OUT/points-flowers.png"
-[ "$(black_pixels "$OUT/points-flowers.png")" -gt 300 ] || fail "no net drawn for the flowers"
-log "the flowers preset trained: $(steps) steps"
+shot "$OUT/points-iris.png"
+[ "$(black_pixels "$OUT/points-iris.png")" -gt 300 ] || fail "no net drawn for the iris flowers"
+log "the iris preset trained: $(steps) steps"
 
 focus_main
 keys alt+f q

@@ -44,7 +44,7 @@ const char kStoppedMenu[] =
     "586 T&orus 30 x 30 in the cube (30,000 steps)\n"
     "-\n587 &Ring: 10 x 10 (20,000 steps)\n588 &Two clusters: 10 x 10 (20,000 steps)\n"
     "589 S&piral: 1 x 100 (50,000 steps)\n590 S&wiss roll: 30 x 10 (60,000 steps)\n"
-    "591 &Flowers: 10 x 10 (20,000 steps)\n"
+    "591 &Iris: 12 x 6 (20,000 steps)\n"
         "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
@@ -65,7 +65,7 @@ const char kTrainingMenu[] =
     "586 T&orus 30 x 30 in the cube (30,000 steps) grey\n"
     "-\n587 &Ring: 10 x 10 (20,000 steps) grey\n588 &Two clusters: 10 x 10 (20,000 steps) grey\n"
     "589 S&piral: 1 x 100 (50,000 steps) grey\n590 S&wiss roll: 30 x 10 (60,000 steps) grey\n"
-    "591 &Flowers: 10 x 10 (20,000 steps) grey\n"
+    "591 &Iris: 12 x 6 (20,000 steps) grey\n"
         "[&View]\n560 &Statistics\n564 &Lattice\n-\n561 &Depth Shading\n562 Colour by S&tretch\n"
     "563 Show Sa&mples\n-\n565 T&hick Lines\n566 &Full Screen\tF11\n567 Fit &Whole Map\n568 T&imeline\n"
     "[&Help]\n753 &Quick Guide\tF1\n752 &About VANK...\n";
