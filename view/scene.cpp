@@ -135,8 +135,7 @@ bool has_avx2() {
 // pixel inside the offset limit: the same products and sums, and the same truncation, in
 // every lane. Returns how many nodes it did (all drawn); the rest take plot_pixel.
 __attribute__((target("avx2"))) size_t row_pixels_avx2(const PlotFrame &f, const MapNode *node,
-                                                       size_t count, POINT *pixel,
-                                                       NodeMark *mark) {
+                                                       size_t count, POINT *pixel) {
     const __m256d xs = _mm256_set1_pd(f.xs), s = _mm256_set1_pd(f.s);
     const __m256d cx = _mm256_set1_pd(f.cx), cy = _mm256_set1_pd(f.cy);
     const __m256d limit = _mm256_set1_pd(kOffsetLimit);
@@ -156,7 +155,6 @@ __attribute__((target("avx2"))) size_t row_pixels_avx2(const PlotFrame &f, const
         const __m128i y = _mm256_cvttpd_epi32(_mm256_sub_pd(cy, oy));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + k), _mm_unpacklo_epi32(x, y));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(pixel + k + 2), _mm_unpackhi_epi32(x, y));
-        mark[k] = mark[k + 1] = mark[k + 2] = mark[k + 3] = MarkDraw;
     }
     return k;
 }
@@ -197,8 +195,8 @@ bool grid_render(MapGrid *grid, const ViewCamera *camera) {
         const size_t row_end = k + width;
 #if defined(__x86_64__) || defined(__i386__)
         if (has_avx2()) {
-            const size_t done = row_pixels_avx2(frame, node + k, width, node_pixels.pixel.get() + k,
-                                                node_pixels.mark.get() + k);
+            const size_t done = row_pixels_avx2(frame, node + k, width, node_pixels.pixel.get() + k);
+            std::fill(node_pixels.mark.get() + k, node_pixels.mark.get() + k + done, MarkDraw);
             for (size_t c = 0; c < done; ++c)
                 node_pixels.across[c * height + r] = node_pixels.pixel[k + c];
             k += done;
@@ -371,6 +369,14 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
 
 bool scene_pixel(double sx, double sy, int *px, int *py) {
     return plot_pixel(frame, sx, sy, px, py);
+}
+
+size_t scene_pixels_drawn(const MapNode *node, size_t count, POINT *pixel) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (has_avx2()) return row_pixels_avx2(frame, node, count, pixel);
+#endif
+    (void)node, (void)count, (void)pixel;
+    return 0;
 }
 
 void plot_point(double sx, double sy, int index) {

@@ -4,12 +4,14 @@
 // so a picture and the window never differ.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win32.h"
 #include "view/net_style.h"
 
 struct MapGrid;
+struct MapNode;
 struct ViewCamera;
 
 // What a picture shows: the shape setting (it picks the outline and whether the camera is
@@ -65,6 +67,11 @@ SceneFrame scene_draw(HDC target, int w, int h, const Scene &scene, const SceneP
 // last), as the net's nodes get theirs: truncated toward zero, points far outside pulled
 // in along their direction from the centre. False for a point that is not finite.
 bool scene_pixel(double sx, double sy, int *px, int *py);
+
+// scene_pixel for a run of projected nodes from its start, several at a time, while every
+// node is drawable (code not -1) and has its pixel: writes those pixels and returns how many
+// it did, possibly none; the caller finds the rest with scene_pixel.
+size_t scene_pixels_drawn(const MapNode *node, size_t count, POINT *pixel);
 
 // The plot callback of scene_draw's slow path (and of grid_draw in general): index 0 moves
 // to the point, any other draws a line, in the frame and target of the last scene_draw.
