@@ -129,7 +129,7 @@ void open_window() {
     // Screen).
     RECT frame = {0, 0, kLatticeClientWidth, kLatticeClientHeight};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
-    RECT smallest = {0, 0, kLatticeClientWidth / 2, kLatticeClientHeight / 2};
+    RECT smallest = {0, 0, kLatticeMinClientWidth, kLatticeMinClientHeight};
     AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, TRUE);
     const RECT place =
         side_window_place(&lattice_place, frame.right - frame.left, frame.bottom - frame.top,
@@ -186,10 +186,15 @@ void lattice_window_click(int x, int y) {
     if (!lattice.window || !GetClientRect(lattice.window, &client)) return;
     int32_t node = -1;
     if (app.grid) {
-        const LatticeLayout l = lattice_layout(
-            client.right - client.left, client.bottom - client.top, app.grid->width,
-            app.grid->height, app.grid->lattice == LatticeHexagonal);
-        node = lattice_node_at(l, x, y);
+        // Laid out as the picture on the screen is, its text measured as it was drawn: a
+        // wrapped line of text moves the cells up.
+        HDC dc = lattice.memory_dc ? lattice.memory_dc : GetDC(lattice.window);
+        if (dc) {
+            const LatticeLayout l = lattice_scene_layout(dc, client.right - client.left,
+                                                         client.bottom - client.top, scene_now());
+            if (dc != lattice.memory_dc) ReleaseDC(lattice.window, dc);
+            node = lattice_node_at(l, x, y);
+        }
     }
     view_layers.marked = node;
     lattice.mark_grid = app.grid;
@@ -214,6 +219,15 @@ LRESULT CALLBACK lattice_window_proc(HWND window, UINT message, WPARAM wparam, L
             return 0;
         }
         break;
+    }
+    case WM_GETMINMAXINFO: {
+        // Asked before the window exists, when it is being made.
+        RECT smallest = {0, 0, kLatticeMinClientWidth, kLatticeMinClientHeight};
+        AdjustWindowRect(&smallest, WS_OVERLAPPEDWINDOW, TRUE);
+        MINMAXINFO *limits = reinterpret_cast<MINMAXINFO *>(lparam);
+        limits->ptMinTrackSize.x = smallest.right - smallest.left;
+        limits->ptMinTrackSize.y = smallest.bottom - smallest.top;
+        return 0;
     }
     case WM_DESTROY:
         if (window == lattice.window) {

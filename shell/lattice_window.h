@@ -20,6 +20,10 @@ struct MapGrid;
 // The window's client area when it opens.
 constexpr int kLatticeClientWidth = 400;
 constexpr int kLatticeClientHeight = 460;
+// The smallest client area the window can be dragged to: room for a small map, the bar
+// and its scale, and a caption wrapped onto two lines.
+constexpr int kLatticeMinClientWidth = kLatticeClientWidth / 2;
+constexpr int kLatticeMinClientHeight = kLatticeClientHeight / 2;
 
 struct LatticeWindowState {
     HWND window;  // none while closed

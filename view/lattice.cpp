@@ -331,12 +331,12 @@ COLORREF lattice_diverging(int level) {
 }
 
 LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height,
-                             bool hexagonal) {
+                             bool hexagonal, int text_lines) {
     LatticeLayout l;
     l.hexagonal = hexagonal;
     l.columns = std::max<int32_t>(grid_width, 1);
     l.rows = std::max<int32_t>(grid_height, 1);
-    l.text_y = h - kMargin - kLine;
+    l.text_y = h - kMargin - kLine * std::max(text_lines, 1);
     l.scale_y = l.text_y - kLine - 2;
     l.bar = RECT{kMargin + 1, l.scale_y - 2 - kBarHeight, w - kMargin - 1, l.scale_y - 2};
     const int area_w = std::max(1, w - 2 * kMargin);
@@ -501,37 +501,47 @@ void lattice_hits(const MapGrid *grid, const int32_t *winners, int32_t samples, 
         if (winners[i] >= 0 && winners[i] < n) ++out[winners[i]];
 }
 
-bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
-    const RECT all = {0, 0, w, h};
-    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+namespace {
+
+// What the picture of a scene shows besides its cells: worked out before anything is drawn,
+// so that the layout knows how many lines of text it holds.
+struct Prepared {
+    bool ok;                  // false: the memory for the node values could not be had
+    bool measured;
+    const PointSet *points;   // the labelled point file, or none
+    Scale s;
+    double box_lo[3], box_hi[3];
+    char line[160];           // the text under the bar
+};
+
+// Fills the node values (values, hit_counts) and p's fields for the scene's map.
+void prepare(const LatticeScene &scene, int32_t view, Prepared *p) {
     const MapGrid *grid = scene.grid;
-    const int32_t view = std::clamp<int32_t>(scene.view, 0, kLatticeViewCount - 1);
-    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    const int mode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF ink = SetTextColor(dc, RGB(0, 0, 0));
-    auto done = [&](bool result) {
-        SetTextColor(dc, ink);
-        SetBkMode(dc, mode);
-        if (font) SelectObject(dc, font);
-        return result;
-    };
-    const LatticeLayout l = lattice_layout(w, h, grid ? grid->width : 1, grid ? grid->height : 1,
-                                           grid && grid->lattice == LatticeHexagonal);
+    p->ok = true;
+    p->measured = false;
+    p->points = nullptr;
+    p->s = Scale{0, 0};
+    for (int a = 0; a < 3; ++a) p->box_lo[a] = p->box_hi[a] = 0;
     if (!grid || grid->width < 1 || grid->height < 1) {
-        text(dc, kMargin, l.text_y, "no map", DT_LEFT);
-        return done(true);
+        std::snprintf(p->line, sizeof p->line, "no map");
+        return;
     }
+    p->line[0] = '\0';
     const size_t n = size_t(grid->width) * size_t(grid->height);
-    if (!values.reserve(n) || !hit_counts.reserve(n)) return done(false);
+    if (!values.reserve(n) || !hit_counts.reserve(n)) {
+        p->ok = false;
+        return;
+    }
     double *v = values.data.get();
     const MapNode *node = grid->rows[0];
     const PointSet *points = labelled_points(scene.shape);
+    p->points = points;
     const bool measured = (view != LatticeHits && view != LatticeLabels) ||
                           (scene.winners && (view == LatticeHits || points));
+    p->measured = measured;
 
     // The values and their scale.
-    Scale s = {0, 0};
-    double box_lo[3] = {0, 0, 0}, box_hi[3] = {0, 0, 0};
+    Scale &s = p->s;
     if (view == LatticeUMatrix) {
         lattice_umatrix(grid, v);
     } else if (view == LatticeHits && scene.winners) {
@@ -540,11 +550,13 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
     } else if (view >= LatticeX && view <= LatticeZ) {
         for (size_t k = 0; k < n; ++k) v[k] = component(node[k], view);
     } else if (view == LatticeColour) {
-        samples_box(scene.shape, box_lo, box_hi);
+        samples_box(scene.shape, p->box_lo, p->box_hi);
     } else if (view == LatticeLabels && measured) {
         const size_t labels = size_t(points->label_count);
-        if (!label_counts.reserve(n * labels) || !sample_labels.reserve(size_t(scene.samples)))
-            return done(false);
+        if (!label_counts.reserve(n * labels) || !sample_labels.reserve(size_t(scene.samples))) {
+            p->ok = false;
+            return;
+        }
         for (int32_t i = 0; i < scene.samples; ++i)
             sample_labels.data[i] =
                 points->labels[point_sample_index(points->count, i, scene.samples)];
@@ -564,42 +576,124 @@ bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
         if (view >= LatticeX) s.lo = -s.hi;
     }
 
-    for (int32_t r = 0; r < grid->height; ++r)
-        for (int32_t c = 0; c < grid->width; ++c) {
-            const size_t k = size_t(r) * size_t(grid->width) + size_t(c);
-            const int32_t label = view == LatticeLabels && measured ? hit_counts.data[k] : -1;
-            const COLORREF colour = !measured               ? kUnmeasured
-                                    : view == LatticeColour ? colour_of(node[k], box_lo, box_hi)
-                                    : view == LatticeLabels
-                                        ? (label < 0 ? RGB(255, 255, 255) : samples_label_colour(label))
-                                        : value_colour(view, v[k], s);
-            fill_cell(dc, l, r, c, colour);
-        }
-    if (scene.step) step_draw(dc, l, grid, *scene.step);
-
-    char line[160];
-    if (measured && view == LatticeLabels) legend_draw(dc, l, *points);
-    else if (measured) scale_draw(dc, l, view, s, scene.samples, box_lo, box_hi);
+    char *line = p->line;
+    const size_t size = sizeof p->line;
     if (scene.marked >= 0 && size_t(scene.marked) < n) {
         const int32_t r = scene.marked / grid->width, c = scene.marked % grid->width;
-        frame_cell(dc, l, r, c, kLatticeMarkColour, 2);
         const MapNode &m = node[scene.marked];
-        int used = std::snprintf(line, sizeof line, "row %ld, column %ld: x %.3f, y %.3f, z %.3f",
+        int used = std::snprintf(line, size, "row %ld, column %ld: x %.3f, y %.3f, z %.3f",
                                  long(r), long(c), m.x, m.y, m.z);
-        if (measured && view == LatticeLabels && used > 0 && size_t(used) < sizeof line) {
+        if (measured && view == LatticeLabels && used > 0 && size_t(used) < size) {
             const int32_t label = hit_counts.data[scene.marked];
-            std::snprintf(line + used, sizeof line - size_t(used), "; %s",
+            std::snprintf(line + used, size - size_t(used), "; %s",
                           label < 0 ? "no points" : points->label_names[label]);
-        } else if (measured && view != LatticeColour && used > 0 && size_t(used) < sizeof line) {
-            std::snprintf(line + used, sizeof line - size_t(used),
+        } else if (measured && view != LatticeColour && used > 0 && size_t(used) < size) {
+            std::snprintf(line + used, size - size_t(used),
                           view == LatticeHits ? "; %.0f hits" : "; %.3g", v[scene.marked]);
         }
     } else {
         const char *unmeasured = view == LatticeHits      ? "Hits: not measured yet"
                                  : !points                ? "Labels: only for points of a file with labels"
                                                           : "Labels: not measured yet";
-        std::snprintf(line, sizeof line, "%s", measured ? kCaptions[view] : unmeasured);
+        std::snprintf(line, size, "%s", measured ? kCaptions[view] : unmeasured);
     }
-    text(dc, kMargin, l.text_y, line, DT_LEFT);
+}
+
+// Where the text of a w pixels wide picture breaks onto its second line: the length of its
+// first line, the whole text when it fits between the margins. Otherwise the longest start
+// that fits and ends before a space, or the first word when none does; what is left of the
+// second line past the picture's edge is cut.
+int first_line_length(HDC dc, int w, const char *s) {
+    const int n = int(std::strlen(s)), room = w - 2 * kMargin;
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, s, n, &size);
+    if (size.cx <= room) return n;
+    int best = -1;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] != ' ') continue;
+        GetTextExtentPoint32A(dc, s, i, &size);
+        if (best >= 0 && size.cx > room) break;
+        best = i;
+    }
+    return best < 0 ? n : best;
+}
+
+// The layout of the scene's picture, with p prepared and the GUI font in dc.
+LatticeLayout scene_layout(HDC dc, int w, int h, const LatticeScene &scene, const Prepared &p,
+                           int *first_length) {
+    const MapGrid *grid = scene.grid;
+    *first_length = p.ok ? first_line_length(dc, w, p.line) : 0;
+    const int lines = p.ok && p.line[*first_length] != '\0' ? 2 : 1;
+    return lattice_layout(w, h, grid ? grid->width : 1, grid ? grid->height : 1,
+                          grid && grid->lattice == LatticeHexagonal, lines);
+}
+
+}  // namespace
+
+LatticeLayout lattice_scene_layout(HDC dc, int w, int h, const LatticeScene &scene) {
+    const int32_t view = std::clamp<int32_t>(scene.view, 0, kLatticeViewCount - 1);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    Prepared p;
+    prepare(scene, view, &p);
+    int first = 0;
+    const LatticeLayout l = scene_layout(dc, w, h, scene, p, &first);
+    if (font) SelectObject(dc, font);
+    return l;
+}
+
+bool lattice_render(HDC dc, int w, int h, const LatticeScene &scene) {
+    const RECT all = {0, 0, w, h};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    const MapGrid *grid = scene.grid;
+    const int32_t view = std::clamp<int32_t>(scene.view, 0, kLatticeViewCount - 1);
+    HGDIOBJ font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int mode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF ink = SetTextColor(dc, RGB(0, 0, 0));
+    auto done = [&](bool result) {
+        SetTextColor(dc, ink);
+        SetBkMode(dc, mode);
+        if (font) SelectObject(dc, font);
+        return result;
+    };
+    Prepared p;
+    prepare(scene, view, &p);
+    if (!p.ok) return done(false);
+    int first = 0;
+    const LatticeLayout l = scene_layout(dc, w, h, scene, p, &first);
+    auto text_lines = [&] {
+        TextOutA(dc, kMargin, l.text_y, p.line, first);
+        if (p.line[first] != '\0') {
+            const char *rest = p.line + first + 1;
+            TextOutA(dc, kMargin, l.text_y + kLine, rest, int(std::strlen(rest)));
+        }
+    };
+    if (!grid || grid->width < 1 || grid->height < 1) {
+        text_lines();
+        return done(true);
+    }
+    const size_t n = size_t(grid->width) * size_t(grid->height);
+    const double *v = values.data.get();
+    const MapNode *node = grid->rows[0];
+    const bool measured = p.measured;
+
+    for (int32_t r = 0; r < grid->height; ++r)
+        for (int32_t c = 0; c < grid->width; ++c) {
+            const size_t k = size_t(r) * size_t(grid->width) + size_t(c);
+            const int32_t label = view == LatticeLabels && measured ? hit_counts.data[k] : -1;
+            const COLORREF colour = !measured               ? kUnmeasured
+                                    : view == LatticeColour ? colour_of(node[k], p.box_lo, p.box_hi)
+                                    : view == LatticeLabels
+                                        ? (label < 0 ? RGB(255, 255, 255) : samples_label_colour(label))
+                                        : value_colour(view, v[k], p.s);
+            fill_cell(dc, l, r, c, colour);
+        }
+    if (scene.step) step_draw(dc, l, grid, *scene.step);
+
+    if (measured && view == LatticeLabels) legend_draw(dc, l, *p.points);
+    else if (measured) scale_draw(dc, l, view, p.s, scene.samples, p.box_lo, p.box_hi);
+    if (scene.marked >= 0 && size_t(scene.marked) < n)
+        frame_cell(dc, l, scene.marked / grid->width, scene.marked % grid->width,
+                   kLatticeMarkColour, 2);
+    text_lines();
     return done(true);
 }

@@ -61,10 +61,14 @@ struct LatticeLayout {
     bool hexagonal;
     RECT bar;               // the colour bar
     int scale_y;            // the top of the scale's labels, under the bar
-    int text_y;             // the top of the line of text
+    int text_y;             // the top of the (first) line of text
 };
+// text_lines: 2 when the text under the bar is wrapped onto a second line.
 LatticeLayout lattice_layout(int w, int h, int32_t grid_width, int32_t grid_height,
-                             bool hexagonal = false);
+                             bool hexagonal = false, int text_lines = 1);
+// The layout lattice_render draws the scene in: its text measured in the GUI font of dc
+// (which it leaves as it was), a second line reserved when the text does not fit w.
+LatticeLayout lattice_scene_layout(HDC dc, int w, int h, const LatticeScene &scene);
 
 // The cell of node (row, col): its rectangle, right and bottom excluded (a hexagon's: the
 // box around it). Every cell is drawn, hit and outlined through this, lattice_cell_span

@@ -309,3 +309,38 @@ TEST_F(ShellTest, FullScreenFillsTheScreenWithTheMenuAndF11OrEscComesBack) {
     run_loop();
     EXPECT_FALSE(view_layers.full_screen);
 }
+
+// Shrunk, the window stops at its minimum; there its caption wraps onto a second line, the
+// cells move up, and a click finds the node drawn under it, not the one a one-line layout
+// would put there.
+TEST_F(ShellTest, AtItsSmallestTheWindowWrapsItsTextAndClicksFollowTheCells) {
+    app.params.width = 5;
+    app.params.height = 4;
+    command(IDM_INITIALIZE);
+    command(IDM_LATTICE);
+    headless_set_client_size(lattice.window, 40, 30);
+    ASSERT_TRUE(headless_choose_menu(lattice.window, UINT(IDM_LATTICE_VIEW_FIRST + LatticeLabels)));
+    headless_pump();
+    RECT client;
+    GetClientRect(lattice.window, &client);
+    EXPECT_EQ(client.right, kLatticeMinClientWidth);
+    EXPECT_EQ(client.bottom, kLatticeMinClientHeight);
+    const LatticeScene scene{app.grid, app.params.shape, LatticeLabels, nullptr, 0, -1, nullptr};
+    HDC dc = GetDC(lattice.window);
+    const LatticeLayout l = lattice_scene_layout(dc, client.right, client.bottom, scene);
+    ReleaseDC(lattice.window, dc);
+    const LatticeLayout one = lattice_layout(client.right, client.bottom, 5, 4);
+    ASSERT_LT(l.text_y, one.text_y) << "the caption takes two lines";
+    const RECT cell = lattice_cell(l, 3, 1);
+    int px = -1, py = -1;
+    for (int y = cell.top; y < cell.bottom && px < 0; ++y)
+        for (int x = cell.left; x < cell.right && px < 0; ++x)
+            if (lattice_node_at(one, x, y) != 3 * 5 + 1) {
+                px = x;
+                py = y;
+            }
+    ASSERT_GE(px, 0);
+    headless_mouse(lattice.window, WM_LBUTTONDOWN, MK_LBUTTON, px, py);
+    headless_pump();
+    EXPECT_EQ(view_layers.marked, 3 * 5 + 1);
+}

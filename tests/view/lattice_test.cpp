@@ -39,6 +39,14 @@ uint32_t cell_colour(const ScenePicture &p, const MapGrid &g, int32_t r, int32_t
     return at(p, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
 }
 
+// The layout the picture of the scene is drawn in (its text may take a second line).
+LatticeLayout scene_layout(const LatticeScene &scene, int w, int h) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    const LatticeLayout l = lattice_scene_layout(dc, w, h, scene);
+    DeleteDC(dc);
+    return l;
+}
+
 struct LatticeTest : ::testing::Test {
     void SetUp() override { headless_reset(); }
     void TearDown() override {
@@ -218,7 +226,7 @@ TEST_F(LatticeTest, TheMarkedNodeIsOutlinedAndNamed) {
     ASSERT_EQ(lattice_picture(scene, 200, 200, nullptr, &plain), ErrOk);
     scene.marked = 5;  // row 1, column 2
     ASSERT_EQ(lattice_picture(scene, 200, 200, nullptr, &marked), ErrOk);
-    const LatticeLayout l = lattice_layout(200, 200, 3, 3);
+    const LatticeLayout l = scene_layout(scene, 200, 200);
     const RECT cell = lattice_cell(l, 1, 2);
     EXPECT_EQ(at(marked, cell.left, (cell.top + cell.bottom) / 2), pixel_of(kLatticeMarkColour));
     EXPECT_EQ(at(marked, cell.left - 1, cell.top - 1), pixel_of(kLatticeMarkColour));
@@ -408,7 +416,7 @@ TEST_F(LatticeTest, TheLabelsViewColoursEachNodeByItsLabelWithALegend) {
     EXPECT_EQ(cell_colour(picture, grid.grid, 0, 1), 0xffffffu);
     EXPECT_EQ(cell_colour(picture, grid.grid, 0, 2), pixel_of(samples_label_colour(1)));
     // The legend: a swatch of each label under the cells.
-    const LatticeLayout l = lattice_layout(200, 150, 3, 1);
+    const LatticeLayout l = scene_layout(scene, 200, 150);
     int swatches[2] = {0, 0};
     for (int y = l.bar.top - 2; y < l.text_y; ++y)
         for (int x = 0; x < 200; ++x)
@@ -449,6 +457,56 @@ TEST_F(LayerTest, SamplesOfALabelledFileAreItsPointsInTheirLabelsColours) {
     int first = 0;
     for (int i = 0; i < 200 * 200; ++i) first += again.pixels[i] == pixel_of(samples_label_colour(0));
     EXPECT_EQ(first, 12);
+}
+
+// A text too wide for the picture goes on onto a second line, inside the margins, with
+// every pixel of it that a wide picture shows; a text that fits keeps the one line.
+TEST_F(LatticeTest, TextTooWideWrapsOntoASecondLineAndLosesNothing) {
+    TestGrid grid(3, 2, [](int r, int c, MapNode &n) {
+        n.x = c;
+        n.y = r;
+    });
+    struct Case {
+        int32_t view, width, marked;
+        bool wraps;
+    } cases[] = {
+        {LatticeUMatrix, 150, -1, true}, {LatticeColour, 200, -1, true},
+        {LatticeLabels, 200, -1, true},  {LatticeX, 140, -1, true},
+        {LatticeX, 180, 4, true},        {LatticeX, 400, -1, false},
+    };
+    const int height = 240;
+    auto dark = [](const ScenePicture &p, int x0, int x1, int y0, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) count += at(p, x, y) == kBlackPixel;
+        return count;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << lattice_view_key(c.view) << " at " << c.width);
+        const LatticeScene scene{&grid.grid, ShapeSquare, c.view, nullptr, 0, c.marked, nullptr};
+        ScenePicture narrow, wide;
+        ASSERT_EQ(lattice_picture(scene, c.width, height, nullptr, &narrow), ErrOk);
+        ASSERT_EQ(lattice_picture(scene, 1000, height, nullptr, &wide), ErrOk);
+        const LatticeLayout l = scene_layout(scene, c.width, height);
+        const LatticeLayout one = lattice_layout(c.width, height, 3, 2);
+        const LatticeLayout w = scene_layout(scene, 1000, height);
+        EXPECT_EQ(w.text_y, lattice_layout(1000, height, 3, 2).text_y);
+        if (!c.wraps) {
+            EXPECT_EQ(l.text_y, one.text_y);
+            continue;
+        }
+        ASSERT_EQ(l.text_y, one.text_y - 16) << "a second line is reserved";
+        const int second = l.text_y + 16;
+        EXPECT_GT(dark(narrow, 0, c.width, l.text_y, second), 5);
+        EXPECT_GT(dark(narrow, 0, c.width, second, height), 5);
+        EXPECT_EQ(dark(narrow, c.width - 6, c.width, l.text_y, height), 0) << "the right margin";
+        EXPECT_EQ(dark(narrow, 0, c.width, l.text_y, height),
+                  dark(wide, 0, 1000, w.text_y, height));
+        // The cells stay above the bar, the bar above the text.
+        const RECT last = lattice_cell(l, 1, 2);
+        EXPECT_LE(last.bottom, l.bar.top);
+        EXPECT_LT(l.scale_y + 12, l.text_y + 1);
+    }
 }
 
 }  // namespace
