@@ -235,6 +235,31 @@ void row_pull(MapNode *row, double *cx, double *cy, double *cz, int64_t r, int64
 }
 
 #if VANK_PULL_AVX
+// Nodes c .. c + 3 of the copy pulled by the factors k, each weight w + k (p - w) with one
+// rounding per operation, and written back to the nodes too when there are nodes (row).
+__attribute__((target("avx2"), always_inline)) inline void pull4_avx2(
+    __m256d k, __m256d vpx, __m256d vpy, __m256d vpz, double *cx, double *cy, double *cz,
+    MapNode *row) {
+    const __m256d x = _mm256_loadu_pd(cx), y = _mm256_loadu_pd(cy), z = _mm256_loadu_pd(cz);
+    const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
+    const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
+    const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
+    _mm256_storeu_pd(cx, nx);
+    _mm256_storeu_pd(cy, ny);
+    _mm256_storeu_pd(cz, nz);
+    if (!row) return;
+    const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
+    const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
+    _mm_storeu_pd(&row[0].x, _mm256_castpd256_pd128(xy02));
+    _mm_storeu_pd(&row[1].x, _mm256_castpd256_pd128(xy13));
+    _mm_storeu_pd(&row[2].x, _mm256_extractf128_pd(xy02, 1));
+    _mm_storeu_pd(&row[3].x, _mm256_extractf128_pd(xy13, 1));
+    _mm_storel_pd(&row[0].z, z01);
+    _mm_storeh_pd(&row[1].z, z01);
+    _mm_storel_pd(&row[2].z, z23);
+    _mm_storeh_pd(&row[3].z, z23);
+}
+
 // row_pull<kGaussian, true, false> four nodes at a time, with the same subtraction, product
 // and sum for every weight (the build forbids contracting them, and the target has no
 // fused multiply-add).
@@ -260,25 +285,7 @@ __attribute__((target("avx2"))) void row_pull_avx2(MapNode *row, double *cx, dou
                 const __m256i d = _mm256_add_epi64(_mm256_mul_epi32(col, col), vdr2);
                 k = _mm256_mul_pd(vrate, _mm256_i64gather_pd(factors.value, d, 8));
             }
-            const __m256d x = _mm256_loadu_pd(cx + c), y = _mm256_loadu_pd(cy + c),
-                          z = _mm256_loadu_pd(cz + c);
-            const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
-            const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
-            const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
-            _mm256_storeu_pd(cx + c, nx);
-            _mm256_storeu_pd(cy + c, ny);
-            _mm256_storeu_pd(cz + c, nz);
-            if (!row) continue;
-            const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
-            const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
-            _mm_storeu_pd(&row[c].x, _mm256_castpd256_pd128(xy02));
-            _mm_storeu_pd(&row[c + 1].x, _mm256_castpd256_pd128(xy13));
-            _mm_storeu_pd(&row[c + 2].x, _mm256_extractf128_pd(xy02, 1));
-            _mm_storeu_pd(&row[c + 3].x, _mm256_extractf128_pd(xy13, 1));
-            _mm_storel_pd(&row[c].z, z01);
-            _mm_storeh_pd(&row[c + 1].z, z01);
-            _mm_storel_pd(&row[c + 2].z, z23);
-            _mm_storeh_pd(&row[c + 3].z, z23);
+            pull4_avx2(k, vpx, vpy, vpz, cx + c, cy + c, cz + c, row ? row + c : nullptr);
         }
     }
     row_pull<kGaussian, true, false>(row, cx, cy, cz, r, c, last, win_col, dr2, px, py, pz,
@@ -529,25 +536,7 @@ __attribute__((target("avx2"))) void lattice_row_pull_avx2(const Pull &p, MapNod
                 const __m256i d = _mm256_add_epi64(_mm256_mul_epi32(col, col), vrow);
                 k = _mm256_mul_pd(vrate, _mm256_i64gather_pd(values, d, 8));
             }
-            const __m256d x = _mm256_loadu_pd(cx + c), y = _mm256_loadu_pd(cy + c),
-                          z = _mm256_loadu_pd(cz + c);
-            const __m256d nx = _mm256_add_pd(x, _mm256_mul_pd(k, _mm256_sub_pd(vpx, x)));
-            const __m256d ny = _mm256_add_pd(y, _mm256_mul_pd(k, _mm256_sub_pd(vpy, y)));
-            const __m256d nz = _mm256_add_pd(z, _mm256_mul_pd(k, _mm256_sub_pd(vpz, z)));
-            _mm256_storeu_pd(cx + c, nx);
-            _mm256_storeu_pd(cy + c, ny);
-            _mm256_storeu_pd(cz + c, nz);
-            if (!row) continue;
-            const __m256d xy02 = _mm256_unpacklo_pd(nx, ny), xy13 = _mm256_unpackhi_pd(nx, ny);
-            const __m128d z01 = _mm256_castpd256_pd128(nz), z23 = _mm256_extractf128_pd(nz, 1);
-            _mm_storeu_pd(&row[c].x, _mm256_castpd256_pd128(xy02));
-            _mm_storeu_pd(&row[c + 1].x, _mm256_castpd256_pd128(xy13));
-            _mm_storeu_pd(&row[c + 2].x, _mm256_extractf128_pd(xy02, 1));
-            _mm_storeu_pd(&row[c + 3].x, _mm256_extractf128_pd(xy13, 1));
-            _mm_storel_pd(&row[c].z, z01);
-            _mm_storeh_pd(&row[c + 1].z, z01);
-            _mm_storel_pd(&row[c + 2].z, z23);
-            _mm_storeh_pd(&row[c + 3].z, z23);
+            pull4_avx2(k, vpx, vpy, vpz, cx + c, cy + c, cz + c, row ? row + c : nullptr);
         }
     }
     lattice_row_pull<kType, kGaussian, true, false>(p, row, cx, cy, cz, r, c, last, win_col,

@@ -67,6 +67,24 @@ int32_t copy_search_portable(const double *x, const double *y, const double *z, 
 }  // namespace
 #endif
 
+#if defined(VANK_WINNER_AVX) || defined(__wasm_simd128__)
+namespace {
+
+// A group of eight of the copy's distances (lane j is node base + j) that holds one closer
+// than *best, resolved from its highest index down with "<", as the scan visits the nodes:
+// among equal distances the first visited keeps winning.
+inline void group_resolve(const double lane[8], int32_t base, double *best, int32_t *winner) {
+    for (int j = 7; j >= 0; --j) {
+        if (lane[j] < *best) {
+            *best = lane[j];
+            *winner = base + j;
+        }
+    }
+}
+
+}  // namespace
+#endif
+
 #ifdef VANK_WINNER_AVX
 
 namespace {
@@ -193,12 +211,7 @@ __attribute__((target("avx2"))) int32_t copy_search_avx2(const double *x, const 
         if (!hit) continue;
         _mm256_store_pd(lane, low);
         _mm256_store_pd(lane + 4, high);
-        for (int j = 7; j >= 0; --j) {
-            if (lane[j] < best) {
-                best = lane[j];
-                winner = i + j;
-            }
-        }
+        group_resolve(lane, i, &best, &winner);
         vbest = _mm256_set1_pd(best);
     }
     for (--i; i >= 0; --i) {
@@ -269,12 +282,7 @@ int32_t copy_search_simd128(const double *x, const double *y, const double *z, i
             wasm_v128_or(wasm_f64x2_lt(d[2], vbest), wasm_f64x2_lt(d[3], vbest)));
         if (!wasm_v128_any_true(hit)) continue;
         for (int k = 0; k < 4; ++k) wasm_v128_store(lane + 2 * k, d[k]);
-        for (int j = 7; j >= 0; --j) {
-            if (lane[j] < best) {
-                best = lane[j];
-                winner = i + j;
-            }
-        }
+        group_resolve(lane, i, &best, &winner);
         vbest = wasm_f64x2_splat(best);
     }
     for (--i; i >= 0; --i) {

@@ -13,6 +13,7 @@
 #include "shell/errors.h"
 #include "shell/main_window.h"
 #include "shell/measure.h"
+#include "shell/offscreen.h"
 #include "shell/side_window.h"
 #include "shell/stats_window.h"
 #include "view/lattice.h"
@@ -52,35 +53,6 @@ void update(bool with_measurement) {
     InvalidateRect(lattice.window, nullptr, FALSE);
 }
 
-void release_bitmap() {
-    if (lattice.memory_dc) {
-        if (lattice.original_bitmap) SelectObject(lattice.memory_dc, lattice.original_bitmap);
-        DeleteDC(lattice.memory_dc);
-    }
-    if (lattice.bitmap) DeleteObject(lattice.bitmap);
-    lattice.memory_dc = nullptr;
-    lattice.bitmap = nullptr;
-    lattice.original_bitmap = nullptr;
-    lattice.bitmap_width = lattice.bitmap_height = 0;
-}
-
-bool ensure_bitmap(HDC window_dc, int width, int height) {
-    if (lattice.bitmap && lattice.bitmap_width == width && lattice.bitmap_height == height)
-        return true;
-    release_bitmap();
-    lattice.memory_dc = CreateCompatibleDC(window_dc);
-    if (!lattice.memory_dc) return false;
-    lattice.bitmap = CreateCompatibleBitmap(window_dc, width, height);
-    if (!lattice.bitmap) {
-        release_bitmap();
-        return false;
-    }
-    lattice.original_bitmap = SelectObject(lattice.memory_dc, lattice.bitmap);
-    lattice.bitmap_width = width;
-    lattice.bitmap_height = height;
-    return true;
-}
-
 LatticeScene scene_now() {
     const bool measured = measure_current();
     return LatticeScene{app.grid,
@@ -102,7 +74,7 @@ void paint(HWND window) {
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width > 0 && height > 0) {
         const LatticeScene scene = scene_now();
-        if (ensure_bitmap(dc, width, height)) {
+        if (offscreen_ensure(&lattice, dc, width, height)) {
             lattice_render(lattice.memory_dc, width, height, scene);
             BitBlt(dc, 0, 0, width, height, lattice.memory_dc, 0, 0, SRCCOPY);
         } else {
@@ -232,7 +204,7 @@ LRESULT CALLBACK lattice_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_DESTROY:
         if (window == lattice.window) {
             side_window_closed(&lattice_place);
-            release_bitmap();
+            offscreen_release(&lattice);
             lattice.window = nullptr;
             set_check(GetMenu(view.window), IDM_LATTICE, false);
         }

@@ -20,6 +20,7 @@
 #include "shell/errors.h"
 #include "shell/main_window.h"
 #include "shell/measure.h"
+#include "shell/offscreen.h"
 #include "shell/side_window.h"
 #include "view/render.h"
 
@@ -175,37 +176,6 @@ void update(bool with_measurement) {
     InvalidateRect(stats.window, nullptr, FALSE);
 }
 
-void release_bitmap() {
-    if (stats.memory_dc) {
-        if (stats.original_bitmap) SelectObject(stats.memory_dc, stats.original_bitmap);
-        DeleteDC(stats.memory_dc);
-    }
-    if (stats.bitmap) DeleteObject(stats.bitmap);
-    stats.memory_dc = nullptr;
-    stats.bitmap = nullptr;
-    stats.original_bitmap = nullptr;
-    stats.bitmap_width = stats.bitmap_height = 0;
-}
-
-// The off-screen picture at the client size, compatible with the window's DC; false when
-// it cannot be had (then the picture is drawn straight into the window).
-bool ensure_bitmap(HDC window_dc, int width, int height) {
-    if (stats.bitmap && stats.bitmap_width == width && stats.bitmap_height == height)
-        return true;
-    release_bitmap();
-    stats.memory_dc = CreateCompatibleDC(window_dc);
-    if (!stats.memory_dc) return false;
-    stats.bitmap = CreateCompatibleBitmap(window_dc, width, height);
-    if (!stats.bitmap) {
-        release_bitmap();
-        return false;
-    }
-    stats.original_bitmap = SelectObject(stats.memory_dc, stats.bitmap);
-    stats.bitmap_width = width;
-    stats.bitmap_height = height;
-    return true;
-}
-
 void paint(HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
@@ -214,7 +184,7 @@ void paint(HWND window) {
     GetClientRect(window, &client);
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width > 0 && height > 0) {
-        if (ensure_bitmap(dc, width, height)) {
+        if (offscreen_ensure(&stats, dc, width, height)) {
             stats_render(stats.memory_dc, width, height, stats.panel, stats.resources);
             BitBlt(dc, 0, 0, width, height, stats.memory_dc, 0, 0, SRCCOPY);
         } else {
@@ -319,7 +289,7 @@ LRESULT CALLBACK stats_window_proc(HWND window, UINT message, WPARAM wparam, LPA
     case WM_DESTROY:
         if (window == stats.window) {
             side_window_closed(&stats_place);
-            release_bitmap();
+            offscreen_release(&stats);
             stats_resources_release(&stats.resources);
             stats.window = nullptr;
             set_check(false);

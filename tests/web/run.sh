@@ -16,4 +16,4 @@ done
 (cd "$here" && npm ci --no-audit --no-fund --silent)
 VANK_SITE=${VANK_WEB_BUILD_DIR:-$root/build-web}/site VANK_TRAIN=$bin/vank-train \
   VANK_REFERENCE=$bin/vank_web_reference \
-  node --test --test-reporter=spec "$here/page.test.js"
+  node --test "$here/page.test.js"
